@@ -1,0 +1,22 @@
+#pragma once
+// The one emulated device of this process. Set once at start-up (or by a test)
+// before any platform layer is used.
+#include "platform/device/DeviceProfile.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+const DeviceProfile& ActiveDevice();
+void SetActiveDevice(const DeviceProfile& profile);
+
+// The device root directory in which device paths resolve.
+std::filesystem::path DeviceRoot();
+
+// Maps a device path such as L"\\Program Files\\Wayfen\\GPSdata.txt" to a host
+// path under DeviceRoot(). Empty, "." and ".." components are refused (nullopt),
+// so no device path can leave the root.
+std::optional<std::filesystem::path> ResolveDevicePath(const std::wstring& devicePath);
+
+// The host device path a COM port name ("COM4:") is mapped to, if any.
+std::optional<std::string> ResolveComPort(const std::wstring& portName);
