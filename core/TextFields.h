@@ -1,0 +1,29 @@
+#pragma once
+// Text rules shared by the NMEA decoder and the receiver's satellite parsing.
+// One field splitter, one integer reader, one trimmer: every parser uses these.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Each byte becomes the wide character of the same value and back, so every
+// received byte survives the round trip exactly. Characters above 0xFF have no
+// byte form and become '?'.
+std::wstring BytesToWide(std::string_view bytes);
+std::string WideToBytes(std::wstring_view text);
+
+// Splits the way wcstok does with one delimiter: a run of delimiters counts as
+// one separator, so no empty field is produced, and leading or trailing
+// delimiters produce nothing.
+std::vector<std::wstring_view> SplitLikeWcstok(std::wstring_view text, wchar_t delimiter);
+
+// Reads an integer the way _wtol does: leading white space, an optional sign,
+// decimal digits up to the first other character; 0 when there are no digits.
+// Values beyond the 32-bit range saturate instead of overflowing.
+std::int32_t ParseLongLikeWtol(std::wstring_view text);
+
+// True for space, tab, carriage return, line feed, vertical tab and form feed.
+bool IsFieldSpace(wchar_t c);
+
+// Removes IsFieldSpace characters from both ends.
+std::wstring_view TrimFieldSpace(std::wstring_view text);

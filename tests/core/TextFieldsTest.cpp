@@ -1,0 +1,65 @@
+#include "core/TextFields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(SplitLikeWcstok, RunsOfDelimitersCountAsOne)
+{
+    struct Case {
+        std::wstring text;
+        std::vector<std::wstring> fields;
+    };
+    const Case cases[] = {
+        {L"", {}},
+        {L",,,", {}},
+        {L"a", {L"a"}},
+        {L"a,b", {L"a", L"b"}},
+        {L",a,,b,", {L"a", L"b"}},
+        {L"$GPGSV,3,1,,07", {L"$GPGSV", L"3", L"1", L"07"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> got;
+        for (auto field : SplitLikeWcstok(c.text, L','))
+            got.emplace_back(field);
+        EXPECT_EQ(got, c.fields) << "text: " << std::string(c.text.begin(), c.text.end());
+    }
+}
+
+TEST(ParseLongLikeWtol, ReadsLeadingNumber)
+{
+    struct Case {
+        std::wstring text;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {L"", 0},           {L"07", 7},          {L"  42", 42},        {L"\t-12x", -12},
+        {L"+5", 5},         {L"00*4A", 0},       {L"abc", 0},          {L"- 5", 0},
+        {L"2147483647", 2147483647},             {L"2147483648", 2147483647},
+        {L"-2147483648", -2147483647 - 1},       {L"99999999999999999999", 2147483647},
+        {L"-99999999999999999999", -2147483647 - 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseLongLikeWtol(c.text), c.value) << "text: " << std::string(c.text.begin(), c.text.end());
+}
+
+TEST(TrimFieldSpace, RemovesControlWhiteSpaceAtBothEnds)
+{
+    EXPECT_EQ(TrimFieldSpace(L"\n$GPGGA"), L"$GPGGA");
+    EXPECT_EQ(TrimFieldSpace(L"*47\r"), L"*47");
+    EXPECT_EQ(TrimFieldSpace(L" \t\v\f "), L"");
+    EXPECT_EQ(TrimFieldSpace(L"a b"), L"a b");
+}
+
+TEST(ByteWideConversion, EveryByteSurvivesTheRoundTrip)
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    std::wstring wide = BytesToWide(all);
+    ASSERT_EQ(wide.size(), all.size());
+    EXPECT_EQ(wide[0xB0 - 1], L'\u00B0');
+    EXPECT_EQ(WideToBytes(wide), all);
+    EXPECT_EQ(WideToBytes(L"a\u20ACb"), "a?b");
+}
