@@ -1,0 +1,96 @@
+#include "ui/PlateText.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+struct PositionCase {
+    double minutes;
+    wchar_t positive;
+    wchar_t negative;
+    const wchar_t* expected;
+};
+
+class PositionText : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(PositionText, FormatsDegreesMinutesSeconds)
+{
+    const PositionCase& c = GetParam();
+    EXPECT_EQ(FormatDegreesMinutesSeconds(c.minutes, c.positive, c.negative), c.expected)
+        << "minutes " << c.minutes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PositionText,
+    ::testing::Values(
+        PositionCase{2010.6, L'N', L'S', L"33\u00B0 30' 36.0'' N"},
+        PositionCase{-1105.446, L'E', L'W', L"18\u00B0 25' 26.8'' W"},
+        PositionCase{0.0, L'N', L'S', L"0\u00B0 0' 0.0'' N"},
+        PositionCase{0.0, L'E', L'W', L"0\u00B0 0' 0.0'' E"},
+        // Between -1 and 0 the whole minutes are 0, so the positive letter shows.
+        PositionCase{-0.5, L'N', L'S', L"0\u00B0 0' 30.0'' N"},
+        PositionCase{-59.99, L'N', L'S', L"0\u00B0 59' 59.4'' S"},
+        // 59.96 seconds round to 60.0 in print; nothing carries into the minutes.
+        PositionCase{10.9993333, L'N', L'S', L"0\u00B0 10' 60.0'' N"},
+        PositionCase{2887.038, L'N', L'S', L"48\u00B0 7' 2.3'' N"},
+        PositionCase{-10800.0, L'E', L'W', L"180\u00B0 0' 0.0'' W"},
+        // Not a position at all: shown as zero rather than converted with undefined results.
+        PositionCase{std::numeric_limits<double>::quiet_NaN(), L'N', L'S', L"0\u00B0 0' 0.0'' N"},
+        PositionCase{std::numeric_limits<double>::infinity(), L'E', L'W', L"0\u00B0 0' 0.0'' E"}));
+
+TEST(PlateTexts, LatitudeAndLongitudeUseTheirLetters)
+{
+    DashboardReadings r;
+    r.latMinutes = -2010.6;
+    r.lonMinutes = 1105.446;
+    EXPECT_EQ(LatitudeText(r), L"33\u00B0 30' 36.0'' S");
+    EXPECT_EQ(LongitudeText(r), L"18\u00B0 25' 26.8'' E");
+}
+
+TEST(PlateTexts, HeadingRoundsToOneDecimal)
+{
+    DashboardReadings r;
+    const struct {
+        double heading;
+        const wchar_t* expected;
+    } cases[] = {{0.0, L"0.0\u00B0"}, {359.96, L"360.0\u00B0"}, {123.44, L"123.4\u00B0"}};
+    for (const auto& c : cases) {
+        r.heading = c.heading;
+        EXPECT_EQ(HeadingText(r), c.expected) << "heading " << c.heading;
+    }
+}
+
+TEST(PlateTexts, HugeHeadingIsPrintedWhole)
+{
+    DashboardReadings r;
+    r.heading = 1e300;
+    const std::wstring text = HeadingText(r);
+    ASSERT_GT(text.size(), 300u);
+    EXPECT_EQ(text.substr(text.size() - 3), L".0\u00B0");
+}
+
+TEST(PlateTexts, SpeedAndAltitudeFollowTheUnitChoice)
+{
+    DashboardReadings r;
+    r.speedKmh = 12.34;
+    r.speedMph = 7.669;
+    r.altitudeM = 456.74;
+    r.altitudeFt = 1498.5;
+    EXPECT_EQ(SpeedText(r, true), L"12.3 km/h");
+    EXPECT_EQ(SpeedText(r, false), L"7.7 mph");
+    EXPECT_EQ(AltitudeText(r, true), L"456.7 m");
+    // The imperial unit letter is a bare f.
+    EXPECT_EQ(AltitudeText(r, false), L"1498.5 f");
+}
+
+TEST(PlateTexts, SatellitesPutTheUsedCountFirst)
+{
+    DashboardReadings r;
+    r.satsUsed = 5;
+    r.satsInView = 9;
+    EXPECT_EQ(SatellitesText(r), L"5/9 Sats");
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "ui/PlateText.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+std::wstring Format(const wchar_t* format, ...)
+{
+    wchar_t buffer[512]; // the longest "%0.1f" of a double is about 320 characters
+    va_list args;
+    va_start(args, format);
+    const int written = std::vswprintf(buffer, sizeof buffer / sizeof buffer[0], format, args);
+    va_end(args);
+    return written < 0 ? std::wstring() : std::wstring(buffer, static_cast<std::size_t>(written));
+}
+
+} // namespace
+
+std::wstring FormatDegreesMinutesSeconds(double minutes, wchar_t positiveLetter, wchar_t negativeLetter)
+{
+    // A value that cannot be a position (NaN, infinite, beyond any integer) would make the
+    // integer conversion undefined; show it as zero, like a missing reading.
+    if (!std::isfinite(minutes) || std::fabs(minutes) > 1e15)
+        minutes = 0.0;
+    const long long wholeMinutes = static_cast<long long>(minutes);
+    const double fraction = minutes - static_cast<double>(wholeMinutes);
+    const long long absMinutes = wholeMinutes < 0 ? -wholeMinutes : wholeMinutes;
+    const long long degrees = absMinutes / 60;
+    const long long minutesInDegree = absMinutes % 60;
+    const double seconds = std::fabs(fraction) * 60.0;
+    const wchar_t letter = wholeMinutes < 0 ? negativeLetter : positiveLetter;
+    return Format(L"%lld\u00B0 %lld' %0.1f'' %lc", degrees, minutesInDegree, seconds,
+                  static_cast<wint_t>(letter));
+}
+
+std::wstring LatitudeText(const DashboardReadings& readings)
+{
+    return FormatDegreesMinutesSeconds(readings.latMinutes, L'N', L'S');
+}
+
+std::wstring LongitudeText(const DashboardReadings& readings)
+{
+    return FormatDegreesMinutesSeconds(readings.lonMinutes, L'E', L'W');
+}
+
+std::wstring HeadingText(const DashboardReadings& readings)
+{
+    return Format(L"%0.1f\u00B0", readings.heading);
+}
+
+std::wstring SpeedText(const DashboardReadings& readings, bool metric)
+{
+    return metric ? Format(L"%0.1f km/h", readings.speedKmh) : Format(L"%0.1f mph", readings.speedMph);
+}
+
+std::wstring AltitudeText(const DashboardReadings& readings, bool metric)
+{
+    return metric ? Format(L"%0.1f m", readings.altitudeM) : Format(L"%0.1f f", readings.altitudeFt);
+}
+
+std::wstring SatellitesText(const DashboardReadings& readings)
+{
+    return Format(L"%d/%d Sats", static_cast<int>(readings.satsUsed), static_cast<int>(readings.satsInView));
+}

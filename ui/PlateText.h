@@ -1,0 +1,15 @@
+#pragma once
+// The texts of the Detail View's six plates, formatted with printf conventions.
+#include "ui/DashboardReadings.h"
+
+#include <string>
+
+// Signed minutes of arc as "D° M' S.s'' X"; the letter follows the sign of the whole minutes.
+std::wstring FormatDegreesMinutesSeconds(double minutes, wchar_t positiveLetter, wchar_t negativeLetter);
+
+std::wstring LatitudeText(const DashboardReadings& readings);
+std::wstring LongitudeText(const DashboardReadings& readings);
+std::wstring HeadingText(const DashboardReadings& readings);
+std::wstring SpeedText(const DashboardReadings& readings, bool metric);
+std::wstring AltitudeText(const DashboardReadings& readings, bool metric);
+std::wstring SatellitesText(const DashboardReadings& readings);
