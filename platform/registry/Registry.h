@@ -1,0 +1,40 @@
+#pragma once
+// The handheld's registry, kept in one hive file of ours: keys below
+// HKEY_CURRENT_USER holding REG_DWORD values. Used by the framework's profile
+// functions; nothing else in the program stores settings.
+//
+// The hive is $XDG_CONFIG_HOME/kelvane/registry.ini (default ~/.config), a
+// GKeyFile with a group per key named by its full path
+// ("HKEY_CURRENT_USER\software\Kelvane\kelvane\kelvane") and values typed in
+// their text ("Metric=dword:00000001"). Key and value names match ignoring
+// case, as the original registry does. A hive that cannot be read or parsed
+// reads as empty; before anything is written over it, it is kept aside as
+// registry.ini.corrupt-<UTC time>, so no stored data is ever lost.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Key names from HKEY_CURRENT_USER down, e.g. {L"software", L"Kelvane", L"dash", L"dash"}.
+using RegistryPath = std::vector<std::wstring>;
+
+// Opens or creates each key of the path in turn (every prefix exists as a key
+// afterwards). False when the path is empty or holds an unusable name, or when
+// the hive cannot be written.
+bool RegCreateKeyPath(const RegistryPath& path);
+
+// The 4 bytes stored under the value, whatever its type; nullopt when the key
+// or value does not exist or its data is not 4 bytes.
+std::optional<std::uint32_t> RegQueryDword(const RegistryPath& path, const std::wstring& valueName);
+
+// Writes the value as REG_DWORD into an existing key path (creating missing
+// keys, as the profile functions open or create them first anyway). False when
+// the hive cannot be written; the old value is then left as it was.
+bool RegSetDword(const RegistryPath& path, const std::wstring& valueName, std::uint32_t value);
+
+// Points the registry at another hive file (tests); an empty path restores the default.
+void SetRegistryHiveFile(const std::filesystem::path& hiveFile);
+
+// The hive file in use.
+std::filesystem::path RegistryHiveFile();

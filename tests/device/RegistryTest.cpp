@@ -1,0 +1,245 @@
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const RegistryPath APP_KEY = {L"software", L"Kelvane", L"kelvane", L"kelvane"};
+
+std::string ReadText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& file, const std::string& text)
+{
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kelvane-registry-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_hive = m_dir / "kelvane" / "registry.ini";
+        SetRegistryHiveFile(m_hive);
+    }
+    void TearDown() override
+    {
+        SetRegistryHiveFile({});
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    void StoreHive(const std::string& text)
+    {
+        fs::create_directories(m_hive.parent_path());
+        WriteText(m_hive, text);
+    }
+    std::vector<fs::path> KeptAside() const
+    {
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(m_hive.parent_path())) {
+            if (entry.path().filename().string().rfind("registry.ini.corrupt-", 0) == 0)
+                kept.push_back(entry.path());
+        }
+        return kept;
+    }
+
+    fs::path m_dir;
+    fs::path m_hive;
+};
+
+TEST_F(RegistryTest, MissingHiveReadsNothingAndCreatingTheKeyPathStoresEveryKeyButNoValue)
+{
+    EXPECT_FALSE(RegQueryDword(APP_KEY, L"Metric"));
+    EXPECT_FALSE(fs::exists(m_hive)) << "a query must not create the hive";
+
+    ASSERT_TRUE(RegCreateKeyPath(APP_KEY));
+    std::string text = ReadText(m_hive);
+    for (const char* group : {"[HKEY_CURRENT_USER\\software]", "[HKEY_CURRENT_USER\\software\\Kelvane]",
+                              "[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane]",
+                              "[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane]"})
+        EXPECT_NE(text.find(group), std::string::npos) << group << " missing from:\n" << text;
+    EXPECT_EQ(text.find("Metric"), std::string::npos);
+    EXPECT_FALSE(RegQueryDword(APP_KEY, L"Metric"));
+
+    // Creating it again changes nothing.
+    ASSERT_TRUE(RegCreateKeyPath(APP_KEY));
+    EXPECT_EQ(ReadText(m_hive), text);
+}
+
+TEST_F(RegistryTest, StoredDataReadsAsItsFourBytesWhateverTheType)
+{
+    struct Case {
+        const char* stored;
+        std::optional<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"dword:00000000", 0u},
+        {"dword:00000001", 1u},
+        {"dword:00000007", 7u},
+        {"dword:ffffffff", 0xFFFFFFFFu},
+        {"dword:7", 7u},
+        {"hex:07,00,00,00", 7u},           // four bytes of another type, low byte first
+        {"hex:01,02,03,04", 0x04030201u},
+        {"hex:07,00", std::nullopt},       // not four bytes
+        {"hex:07,00,00,00,00", std::nullopt},
+        {"dword:", std::nullopt},
+        {"dword:123456789", std::nullopt}, // more than four bytes
+        {"dword:00x0", std::nullopt},
+        {"1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        StoreHive(std::string("[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane]\nMetric=") + c.stored + "\n");
+        EXPECT_EQ(RegQueryDword(APP_KEY, L"Metric"), c.expected) << "stored " << c.stored;
+    }
+}
+
+TEST_F(RegistryTest, WritesStoreExactlyTheValueAndKeepTheRestOfTheHive)
+{
+    StoreHive("# kept comment\n[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane]\n"
+              "Metric=dword:00000007\nOther=dword:0000002a\n");
+    ASSERT_TRUE(RegSetDword(APP_KEY, L"Metric", 0));
+    std::string text = ReadText(m_hive);
+    EXPECT_NE(text.find("Metric=dword:00000000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Other=dword:0000002a\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# kept comment"), std::string::npos) << text;
+    EXPECT_EQ(RegQueryDword(APP_KEY, L"Metric"), 0u);
+
+    ASSERT_TRUE(RegSetDword(APP_KEY, L"Metric", 1));
+    EXPECT_NE(ReadText(m_hive).find("Metric=dword:00000001\n"), std::string::npos);
+    EXPECT_EQ(RegQueryDword(APP_KEY, L"Metric"), 1u);
+    EXPECT_EQ(RegQueryDword(APP_KEY, L"Other"), 42u);
+}
+
+TEST_F(RegistryTest, NamesMatchIgnoringCaseAndKeepTheirFirstSpelling)
+{
+    ASSERT_TRUE(RegSetDword({L"Software", L"KELVANE", L"Dash", L"Dash"}, L"METRIC", 0));
+    EXPECT_EQ(RegQueryDword({L"software", L"kelvane", L"dash", L"dash"}, L"Metric"), 0u);
+    ASSERT_TRUE(RegSetDword({L"software", L"kelvane", L"dash", L"dash"}, L"metric", 1));
+    std::string text = ReadText(m_hive);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\KELVANE\\Dash\\Dash]\nMETRIC=dword:00000001"),
+              std::string::npos) << text;
+    EXPECT_EQ(text.find("metric"), std::string::npos) << "no second spelling of the value: " << text;
+}
+
+TEST_F(RegistryTest, AnotherApplicationNameIsAnotherKeyPath)
+{
+    ASSERT_TRUE(RegSetDword(APP_KEY, L"Metric", 0));
+    const RegistryPath other = {L"software", L"Kelvane", L"dash", L"dash"};
+    EXPECT_FALSE(RegQueryDword(other, L"Metric"));
+    ASSERT_TRUE(RegSetDword(other, L"Metric", 1));
+    EXPECT_EQ(RegQueryDword(APP_KEY, L"Metric"), 0u);
+    EXPECT_EQ(RegQueryDword(other, L"Metric"), 1u);
+}
+
+TEST_F(RegistryTest, NonAsciiNamesRoundTrip)
+{
+    const RegistryPath key = {L"software", L"Kelvane", L"k\u00e9lvane", L"k\u00e9lvane"};
+    ASSERT_TRUE(RegSetDword(key, L"M\u00e9tric", 5));
+    EXPECT_EQ(RegQueryDword(key, L"M\u00e9tric"), 5u);
+    EXPECT_NE(ReadText(m_hive).find("k\xc3\xa9lvane"), std::string::npos);
+}
+
+TEST_F(RegistryTest, UnusableNamesAreRefusedWithoutTouchingTheHive)
+{
+    const std::vector<RegistryPath> badPaths = {
+        {}, {L"software", L""}, {L"software\\Kelvane"}, {L"soft]ware"}, {L"soft\nware"}, {std::wstring(1, L'\xD800')},
+    };
+    for (const RegistryPath& path : badPaths) {
+        EXPECT_FALSE(RegCreateKeyPath(path)) << path.size();
+        EXPECT_FALSE(RegSetDword(path, L"Metric", 1)) << path.size();
+        EXPECT_FALSE(RegQueryDword(path, L"Metric"));
+    }
+    for (const wchar_t* name : {L"", L"a=b", L"#Metric", L" Metric", L"Metric[x]", L"Met\nric"}) {
+        EXPECT_FALSE(RegSetDword(APP_KEY, name, 1)) << "value name of length " << std::wcslen(name);
+        EXPECT_FALSE(RegQueryDword(APP_KEY, name));
+    }
+    EXPECT_FALSE(fs::exists(m_hive));
+}
+
+TEST_F(RegistryTest, DamagedHiveReadsAsEmptyAndIsKeptAsideBeforeAnyWrite)
+{
+    const std::string damaged = "[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane]\nMetric=dword:00000000\n"
+                                "this line is not a key file line\n\xff\xfe\n";
+    StoreHive(damaged);
+    EXPECT_FALSE(RegQueryDword(APP_KEY, L"Metric")) << "a damaged hive reads as empty, so the default applies";
+    EXPECT_TRUE(KeptAside().empty()) << "reading alone moves nothing";
+
+    ASSERT_TRUE(RegSetDword(APP_KEY, L"Metric", 1));
+    auto kept = KeptAside();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadText(kept[0]), damaged) << "the damaged hive is kept byte for byte";
+    EXPECT_EQ(RegQueryDword(APP_KEY, L"Metric"), 1u);
+
+    // A second damaged hive in the same second gets a name of its own.
+    StoreHive(damaged);
+    ASSERT_TRUE(RegCreateKeyPath(APP_KEY));
+    EXPECT_EQ(KeptAside().size(), 2u);
+}
+
+TEST_F(RegistryTest, HiveThatCannotBeReadIsKeptAsideToo)
+{
+    fs::create_directories(m_hive); // a directory where the file should be
+    WriteText(m_hive / "inside", "data");
+    EXPECT_FALSE(RegQueryDword(APP_KEY, L"Metric"));
+    ASSERT_TRUE(RegSetDword(APP_KEY, L"Metric", 0));
+    auto kept = KeptAside();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadText(kept[0] / "inside"), "data");
+    EXPECT_EQ(RegQueryDword(APP_KEY, L"Metric"), 0u);
+}
+
+TEST_F(RegistryTest, UnwritableLocationFailsCleanly)
+{
+    // A plain file where the hive's folder should be: no folder can be made there.
+    WriteText(m_dir / "kelvane", "not a folder");
+    EXPECT_FALSE(RegCreateKeyPath(APP_KEY));
+    EXPECT_FALSE(RegSetDword(APP_KEY, L"Metric", 0));
+    EXPECT_FALSE(RegQueryDword(APP_KEY, L"Metric"));
+    EXPECT_EQ(ReadText(m_dir / "kelvane"), "not a folder");
+}
+
+TEST_F(RegistryTest, ReadOnlyFolderFailsAndLeavesTheOldValue)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    ASSERT_TRUE(RegSetDword(APP_KEY, L"Metric", 1));
+    fs::permissions(m_hive.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(RegSetDword(APP_KEY, L"Metric", 0));
+    fs::permissions(m_hive.parent_path(), fs::perms::owner_all);
+    EXPECT_EQ(RegQueryDword(APP_KEY, L"Metric"), 1u);
+}
+
+TEST_F(RegistryTest, DefaultHiveLivesInTheXdgConfigFolderWithPrivateModes)
+{
+    SetRegistryHiveFile({});
+    setenv("XDG_CONFIG_HOME", m_dir.c_str(), 1);
+    EXPECT_EQ(RegistryHiveFile(), m_hive);
+    ASSERT_TRUE(RegSetDword(APP_KEY, L"Metric", 1));
+    struct stat info {};
+    ASSERT_EQ(stat(m_hive.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(m_hive.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    setenv("HOME", m_dir.c_str(), 1);
+    EXPECT_EQ(RegistryHiveFile(), m_dir / ".config" / "kelvane" / "registry.ini");
+}
+
+} // namespace
