@@ -1,0 +1,367 @@
+#include "nmea/CNmeaReader.h"
+
+#include "core/TextFields.h"
+#include "nmea/CSerialPort.h"
+#include "platform/device/ActiveDevice.h"
+#include "platform/serial/ReaderThread.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t CARRIAGE_RETURN = 13;
+constexpr double KNOTS_TO_KMH = 1.85325;
+constexpr double ONE_SIXTIETH = 0.016666666666666666;
+const wchar_t* const SENTENCE_LOG_PATH = L"\\Program Files\\Wayfen\\GPSdata.txt";
+
+enum class SentenceKind { Other, Gsa, Gsv, Gga, Vtg, Rmc };
+
+// Tried in this order; the first whose tag starts at index 1 (after the line
+// feed that ends the previous sentence) decides. A "$" at index 0 means the
+// stream began exactly at a sentence start, and such a line is only logged.
+struct TagKind {
+    std::wstring_view tag;
+    SentenceKind kind;
+};
+constexpr TagKind SENTENCE_TAGS[] = {
+    {L"$GPGSA", SentenceKind::Gsa}, {L"$GPGSV", SentenceKind::Gsv}, {L"$GPGGA", SentenceKind::Gga},
+    {L"$GPVTG", SentenceKind::Vtg}, {L"$GPRMC", SentenceKind::Rmc},
+};
+
+SentenceKind Classify(std::wstring_view line)
+{
+    for (const TagKind& entry : SENTENCE_TAGS) {
+        if (line.find(entry.tag) == 1)
+            return entry.kind;
+    }
+    return SentenceKind::Other;
+}
+
+// One left-to-right pass replacing non-overlapping ",," by ",0,".
+std::wstring FillEmptyFieldsOnce(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size() + text.size() / 2);
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == L',' && i + 1 < text.size() && text[i + 1] == L',') {
+            out += L",0,";
+            i += 2;
+        } else {
+            out += text[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Three passes fill any run of empty fields: ",,,," -> ",0,,0," -> ",0,0,0,".
+std::wstring FillEmptyFields(const std::wstring& line)
+{
+    return FillEmptyFieldsOnce(FillEmptyFieldsOnce(FillEmptyFieldsOnce(line)));
+}
+
+std::vector<std::wstring_view> TrimmedFields(std::wstring_view line)
+{
+    std::vector<std::wstring_view> fields = SplitLikeWcstok(line, L',');
+    for (std::wstring_view& field : fields)
+        field = TrimFieldSpace(field);
+    return fields;
+}
+
+// ddmm.mmmm or dddmm.mmmm to decimal degrees. The degrees are truncated as a
+// double, so an absurdly long field cannot overflow an integer conversion.
+double ParseCoordinate(std::wstring_view field)
+{
+    double value = CNmeaReader::ParseDecimal(field);
+    double degrees = std::trunc(value * 0.01);
+    double minutes = value - degrees * 100.0;
+    return degrees + minutes * ONE_SIXTIETH;
+}
+
+bool IsLetter(std::wstring_view field, wchar_t upper)
+{
+    return field.size() == 1 && (field[0] == upper || field[0] == upper + (L'a' - L'A'));
+}
+
+} // namespace
+
+CNmeaReader::CNmeaReader() = default;
+
+CNmeaReader::~CNmeaReader()
+{
+    Close();
+    // Only a caller of the line-handling steps can still hold the lock here
+    // (the thread releases it as it ends), and it destroys us on its own thread.
+    ReleaseGroupLock();
+    SaveSentenceLog();
+}
+
+bool CNmeaReader::Open(const std::wstring& portName)
+{
+    // A thread from an earlier open must have ended before another starts.
+    StopThread();
+
+    std::wstring name = portName;
+    std::size_t colon = name.find(L':');
+    if (colon == std::wstring::npos || colon < 2)
+        name += L':';
+
+    if (!g_serialPort.Open(name))
+        return false;
+    if (!g_serialPort.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS))
+        return false; // Configure has closed the port
+    try {
+        m_thread = StartBelowNormalThread([this] { ReaderThreadProc(this); });
+    } catch (...) {
+        g_serialPort.Close();
+        return false;
+    }
+    return true;
+}
+
+bool CNmeaReader::Close()
+{
+    bool ok = true;
+    try {
+        StopThread();
+    } catch (...) {
+        ok = false;
+    }
+    // The thread has ended, so nothing overwrites these afterwards.
+    m_dLatitude = 0.0;
+    m_dLongitude = 0.0;
+    m_nSatellitesUsed = 0;
+    m_dAltitude = 0.0;
+    m_dSpeedKmh = 0.0;
+    m_dHeading = 0.0;
+    return ok;
+}
+
+void CNmeaReader::StopThread()
+{
+    // Closing the port is what ends the thread's blocking read.
+    g_serialPort.Close();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+int CNmeaReader::ReaderThreadProc(CNmeaReader* reader)
+{
+    // However the loop ends (read failure, close, an error while a line is
+    // handled), a GSV group lock this thread holds is released, so the
+    // receiver's refresh is never left waiting on a thread that has gone.
+    struct LockRelease {
+        CNmeaReader* reader;
+        ~LockRelease() { reader->ReleaseGroupLock(); }
+    } release{reader};
+    try {
+        reader->ResetReaderState();
+        std::uint8_t byte = 0;
+        while (g_serialPort.ReadByte(&byte)) {
+            reader->HandleByte(byte);
+            std::this_thread::yield();
+        }
+    } catch (...) {
+        // Memory exhaustion while handling a line ends the thread quietly.
+    }
+    return 0;
+}
+
+void CNmeaReader::ResetReaderState()
+{
+    m_dLatitude = 0.0;
+    m_dLongitude = 0.0;
+    m_nSatellitesUsed = 0;
+    m_dAltitude = 0.0;
+    m_dSpeedKmh = 0.0;
+    m_dHeading = 0.0;
+    m_bVtgSeen = false;
+    std::memset(m_rgLine, 0, sizeof m_rgLine);
+    m_nLineCount = 0;
+    m_bLineTooLong = false;
+    m_nGsvMessageCount = 0;
+    m_nGsvMessageNumber = -1;
+}
+
+void CNmeaReader::HandleByte(std::uint8_t byte)
+{
+    // A line longer than the buffer is dropped whole at its carriage return;
+    // nothing is stored past the buffer and the next line starts clean.
+    if (m_nLineCount < LINE_BUFFER_SIZE)
+        m_rgLine[m_nLineCount++] = byte;
+    else
+        m_bLineTooLong = true;
+    if (byte != CARRIAGE_RETURN)
+        return;
+
+    bool tooLong = m_bLineTooLong;
+    std::wstring line;
+    if (!tooLong) {
+        // By count, not up to the first zero byte: every received byte is kept.
+        line = BytesToWide(std::string_view(reinterpret_cast<const char*>(m_rgLine), m_nLineCount));
+    }
+    std::memset(m_rgLine, 0, sizeof m_rgLine);
+    m_nLineCount = 0;
+    m_bLineTooLong = false;
+    if (!tooLong)
+        HandleLine(std::move(line));
+}
+
+void CNmeaReader::HandleLine(std::wstring line)
+{
+    m_sentenceLog.push_back(line);
+    while (m_sentenceLog.size() > static_cast<std::size_t>(m_nLogCapacity))
+        m_sentenceLog.pop_front();
+
+    // No checksum is verified: "*hh" stays part of the last field.
+    std::wstring filled = FillEmptyFields(line);
+    switch (Classify(filled)) {
+    case SentenceKind::Gsa: StoreGsa(filled); break;
+    case SentenceKind::Gsv: StoreGsv(TrimmedFields(filled), filled); break;
+    case SentenceKind::Gga: DecodeGga(TrimmedFields(filled)); break;
+    case SentenceKind::Vtg: DecodeVtg(TrimmedFields(filled)); break;
+    case SentenceKind::Rmc: DecodeRmc(TrimmedFields(filled)); break;
+    case SentenceKind::Other: break;
+    }
+}
+
+// $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
+// Fields a shorter sentence lacks leave their readings unchanged.
+void CNmeaReader::DecodeGga(const std::vector<std::wstring_view>& fields)
+{
+    if (fields.size() > 2) {
+        // The hemisphere applies to the coordinate just read; both are
+        // published together so no reading ever shows the wrong sign.
+        double latitude = ParseCoordinate(fields[2]);
+        if (fields.size() > 3 && IsLetter(fields[3], L'S'))
+            latitude = -latitude;
+        m_dLatitude = latitude;
+    }
+    if (fields.size() > 4) {
+        double longitude = ParseCoordinate(fields[4]);
+        if (fields.size() > 5 && IsLetter(fields[5], L'W'))
+            longitude = -longitude;
+        m_dLongitude = longitude;
+    }
+    if (fields.size() > 7)
+        m_nSatellitesUsed = ParseLongLikeWtol(fields[7]);
+    if (fields.size() > 9) {
+        // Below sea level is a negative altitude, unlike other decimal fields.
+        double altitude = ParseDecimal(fields[9]);
+        m_dAltitude = (!fields[9].empty() && fields[9].front() == L'-') ? -altitude : altitude;
+    }
+}
+
+// $GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48
+void CNmeaReader::DecodeVtg(const std::vector<std::wstring_view>& fields)
+{
+    m_bVtgSeen = true;
+    if (fields.size() > 1)
+        m_dHeading = ParseDecimal(fields[1]);
+    if (fields.size() > 7)
+        m_dSpeedKmh = ParseDecimal(fields[7]);
+}
+
+// $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A
+// Once a VTG has been seen, its km/h figure is preferred and RMC is ignored.
+void CNmeaReader::DecodeRmc(const std::vector<std::wstring_view>& fields)
+{
+    if (m_bVtgSeen)
+        return;
+    if (fields.size() > 7)
+        m_dSpeedKmh = ParseDecimal(fields[7]) * KNOTS_TO_KMH;
+    if (fields.size() > 8)
+        m_dHeading = ParseDecimal(fields[8]);
+}
+
+// $GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75
+// m_lock is held from the first stored message of a group to its last, so the
+// receiver's copy is always a whole group. If the last message never comes
+// the lock stays held while the thread runs; the receiver bounds its wait and
+// keeps its previous table, and the thread releases the lock when it ends.
+void CNmeaReader::StoreGsv(const std::vector<std::wstring_view>& fields, const std::wstring& stored)
+{
+    if (fields.size() > 1)
+        m_nGsvMessageCount = ParseLongLikeWtol(fields[1]);
+    if (fields.size() > 2)
+        m_nGsvMessageNumber = ParseLongLikeWtol(fields[2]);
+
+    TakeGroupLock();
+    if (m_nGsvMessageNumber == m_nGsvMessageCount) {
+        if (m_nGsvMessageCount == 1)
+            m_gsvSentences.clear();
+        else
+            m_gsvSentences.push_back(stored);
+        ReleaseGroupLock();
+    } else if (m_nGsvMessageNumber == 1) {
+        m_gsvSentences.clear();
+        m_gsvSentences.push_back(stored);
+    } else {
+        m_gsvSentences.push_back(stored);
+    }
+}
+
+// $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39
+void CNmeaReader::StoreGsa(const std::wstring& stored)
+{
+    bool heldForGroup = m_bHoldsLock;
+    TakeGroupLock();
+    m_strGsaSentence = stored;
+    if (!heldForGroup)
+        ReleaseGroupLock();
+}
+
+void CNmeaReader::TakeGroupLock()
+{
+    // Never taken twice: the lock is not recursive.
+    if (!m_bHoldsLock) {
+        m_lock.Lock();
+        m_bHoldsLock = true;
+    }
+}
+
+void CNmeaReader::ReleaseGroupLock()
+{
+    if (m_bHoldsLock) {
+        m_bHoldsLock = false;
+        m_lock.Unlock();
+    }
+}
+
+double CNmeaReader::ParseDecimal(std::wstring_view text)
+{
+    double value = 0.0;
+    double scale = 10.0;
+    bool pointSeen = false;
+    for (wchar_t c : text) {
+        if (!pointSeen) {
+            if (c == L'.')
+                pointSeen = true;
+            else if (c >= L'0' && c <= L'9')
+                value = value * 10.0 + (c - L'0');
+        } else if (c >= L'0' && c <= L'9') {
+            value = value + (c - L'0') / scale;
+            scale = scale * 10.0;
+        }
+    }
+    return value;
+}
+
+void CNmeaReader::SaveSentenceLog()
+{
+    // "w+": created or emptied. The folder is never created here; a missing
+    // folder or an unwritable file just means no log.
+    if (std::optional<std::filesystem::path> path = ResolveDevicePath(SENTENCE_LOG_PATH)) {
+        if (std::FILE* file = std::fopen(path->c_str(), "w+")) {
+            for (const std::wstring& line : m_sentenceLog) {
+                // Lines carry their own line ends; nothing goes between them.
+                std::string bytes = WideToBytes(line);
+                std::fwrite(bytes.data(), 1, bytes.size(), file);
+            }
+            std::fclose(file);
+        }
+    }
+    m_sentenceLog.clear();
+}

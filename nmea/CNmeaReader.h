@@ -1,0 +1,92 @@
+#pragma once
+// The serial NMEA 0183 source: a thread that reads the port a byte at a time,
+// logs every line, decodes GGA, VTG and RMC into readings and keeps the latest
+// GSV group and GSA sentence as text for the receiver to parse.
+#include "core/CriticalSection.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+class CNmeaReader {
+public:
+    CNmeaReader();
+    // Closes the port (the thread has ended when this returns), then writes
+    // the sentence log.
+    ~CNmeaReader();
+    CNmeaReader(const CNmeaReader&) = delete;
+    CNmeaReader& operator=(const CNmeaReader&) = delete;
+
+    // Readings, written only by the reader thread, read by the receiver without
+    // a lock: each is published whole.
+    std::atomic<double> m_dLatitude{0.0};   // signed decimal degrees, north positive
+    std::atomic<double> m_dLongitude{0.0};  // signed decimal degrees, east positive
+    std::atomic<std::int32_t> m_nSatellitesUsed{0};
+    std::atomic<double> m_dAltitude{0.0};   // metres
+    std::atomic<double> m_dSpeedKmh{0.0};   // km/h
+    std::atomic<double> m_dHeading{0.0};    // degrees from true north
+
+    bool m_bVtgSeen = false; // from the first VTG on, RMC is not decoded
+
+    // Guarded by m_lock. The reader thread holds m_lock from the first to the
+    // last message of a GSV group, so a copy taken under it is a whole group.
+    std::vector<std::wstring> m_gsvSentences;
+    std::wstring m_strGsaSentence;
+    CCriticalSection m_lock;
+
+    // Every received line, oldest first, at most m_nLogCapacity of them.
+    std::deque<std::wstring> m_sentenceLog;
+    std::int32_t m_nLogCapacity = 1000;
+
+    // Opens and configures the port (4800 8N2) and starts the reader thread.
+    // False, with the port closed, when any step fails.
+    bool Open(const std::wstring& portName);
+
+    // Closes the port, waits for the thread to end, sets the readings to zero.
+    bool Close();
+
+    // Writes the sentence log to "\Program Files\Wayfen\GPSdata.txt" of the
+    // device; a missing folder or an unwritable file is silently skipped.
+    void SaveSentenceLog();
+
+    // Reads digits with one decimal point; every other character is skipped,
+    // so the result is never negative.
+    static double ParseDecimal(std::wstring_view text);
+
+    // The reader thread's steps, callable without a port or thread (tests, the
+    // fuzz target): ResetReaderState is what the thread does as it starts,
+    // HandleByte one turn of its loop, ReleaseGroupLock what it does as it ends.
+    // Call them from one thread at a time.
+    void ResetReaderState();
+    void HandleByte(std::uint8_t byte);
+    void ReleaseGroupLock();
+
+    // The thread's entry: runs the loop until a read fails.
+    static int ReaderThreadProc(CNmeaReader* reader);
+
+private:
+    static constexpr std::size_t LINE_BUFFER_SIZE = 100;
+
+    void HandleLine(std::wstring line);
+    void DecodeGga(const std::vector<std::wstring_view>& fields);
+    void DecodeVtg(const std::vector<std::wstring_view>& fields);
+    void DecodeRmc(const std::vector<std::wstring_view>& fields);
+    void StoreGsv(const std::vector<std::wstring_view>& fields, const std::wstring& stored);
+    void StoreGsa(const std::wstring& stored);
+    void TakeGroupLock();
+    void StopThread();
+
+    // Reader thread state.
+    std::uint8_t m_rgLine[LINE_BUFFER_SIZE] = {};
+    std::size_t m_nLineCount = 0;
+    bool m_bLineTooLong = false;
+    std::int32_t m_nGsvMessageCount = 0;
+    std::int32_t m_nGsvMessageNumber = -1;
+    bool m_bHoldsLock = false;
+
+    std::thread m_thread;
+};

@@ -1,0 +1,76 @@
+#include "nmea/CSerialPort.h"
+
+#include "platform/device/ActiveDevice.h"
+
+CSerialPort g_serialPort;
+
+namespace {
+
+// The flags the port configuration clears: fParity, fOutxCtsFlow, fOutxDsrFlow,
+// fDtrControl, fDsrSensitivity, fOutX, fInX, fNull and fRtsControl. What stays
+// (fBinary, fTXContinueOnXoff, fErrorChar, fAbortOnError, the rest) is kept as
+// the driver reported it.
+constexpr std::uint32_t KEPT_FLAGS = 0xFFFFC481u;
+// fBinary and fAbortOnError.
+constexpr std::uint32_t FORCED_FLAGS = DCB_BINARY | DCB_ABORT_ON_ERROR;
+
+} // namespace
+
+CSerialPort::~CSerialPort()
+{
+    Close();
+}
+
+bool CSerialPort::Open(const std::wstring& name)
+{
+    // One port at a time: a port still open here would otherwise leak.
+    Close();
+    std::optional<std::string> hostPath = ResolveComPort(name);
+    if (!hostPath)
+        return false;
+    SerialHandle handle = OpenSerialDevice(*hostPath);
+    if (handle == INVALID_SERIAL_HANDLE)
+        return false;
+    m_hPort.store(handle);
+    return true;
+}
+
+bool CSerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, std::uint32_t parityCheck,
+                            std::uint8_t parity, std::uint8_t stopBits)
+{
+    if (!GetSerialState(m_hPort.load(), &m_dcb)) {
+        Close();
+        return false;
+    }
+    m_dcb.flags = (m_dcb.flags & KEPT_FLAGS) | ((parityCheck & 1u) << 1) | FORCED_FLAGS;
+    m_dcb.BaudRate = baudRate;
+    m_dcb.ByteSize = byteSize;
+    m_dcb.Parity = parity;
+    m_dcb.StopBits = stopBits;
+    if (!SetSerialState(m_hPort.load(), m_dcb)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool CSerialPort::ReadByte(std::uint8_t* byte)
+{
+    std::uint8_t received = 0;
+    bool ok = ReadSerialByte(m_hPort.load(), &received);
+    *byte = ok ? received : 0;
+    return ok;
+}
+
+void CSerialPort::Close()
+{
+    // exchange: two closes racing each other close the device once.
+    SerialHandle handle = m_hPort.exchange(INVALID_SERIAL_HANDLE);
+    if (handle != INVALID_SERIAL_HANDLE)
+        CloseSerialDevice(handle);
+}
+
+bool CSerialPort::IsOpen() const
+{
+    return m_hPort.load() != INVALID_SERIAL_HANDLE;
+}

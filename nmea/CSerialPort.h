@@ -1,0 +1,46 @@
+#pragma once
+// The one serial port through which the GPS chip delivers NMEA 0183 text.
+#include "platform/serial/SerialDevice.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class CSerialPort {
+public:
+    CSerialPort() = default;
+    ~CSerialPort();
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // Opens the port named "COM4:" and so on, exclusively. A name the device
+    // profile does not map, a missing device or one held elsewhere gives false.
+    bool Open(const std::wstring& name);
+
+    // Reads the settings, applies the arguments, writes them back. On either
+    // failure the port is closed and false returned.
+    bool Configure(std::uint32_t baudRate, std::uint8_t byteSize, std::uint32_t parityCheck,
+                   std::uint8_t parity, std::uint8_t stopBits);
+
+    // Waits for one byte. False (and *byte = 0) when the read fails, the device
+    // has gone or the port was closed, also while waiting.
+    bool ReadByte(std::uint8_t* byte);
+
+    // Closes the port, releasing a ReadByte waiting in another thread. Closing
+    // a closed port does nothing.
+    void Close();
+
+    bool IsOpen() const;
+
+    // Read by the reader thread while the user-interface thread may close.
+    std::atomic<SerialHandle> m_hPort{INVALID_SERIAL_HANDLE};
+    DCB m_dcb{};
+};
+
+extern CSerialPort g_serialPort;
+
+// The ports tried, in this order, when looking for the GPS chip.
+inline constexpr std::array<const wchar_t*, 9> SERIAL_PORT_SCAN_ORDER = {
+    L"COM4:", L"COM6:", L"COM1:", L"COM2:", L"COM3:", L"COM5:", L"COM7:", L"COM8:", L"COM9:",
+};

@@ -1,0 +1,308 @@
+#include "platform/serial/SerialDevice.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// One open device. The descriptors are closed only once no read is in
+// progress, so a reader never touches a closed (or reused) descriptor.
+struct Device {
+    int fd = -1;
+    int wakeFd = -1; // eventfd: signalled by close to release a waiting read
+    std::mutex mutex;
+    std::condition_variable idle;
+    int readsInProgress = 0;
+    bool closing = false;
+};
+
+struct HandleTable {
+    std::mutex mutex;
+    SerialHandle next = 1;
+    std::map<SerialHandle, std::shared_ptr<Device>> devices;
+};
+
+// Never destroyed: a global port object may still close its handle while
+// static objects are being torn down.
+HandleTable& Table()
+{
+    static HandleTable* table = new HandleTable;
+    return *table;
+}
+
+std::shared_ptr<Device> Find(SerialHandle handle)
+{
+    HandleTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    auto it = table.devices.find(handle);
+    return it == table.devices.end() ? nullptr : it->second;
+}
+
+struct BaudRate {
+    std::uint32_t rate;
+    speed_t speed;
+};
+
+constexpr BaudRate BAUD_RATES[] = {
+    {110, B110},       {300, B300},       {600, B600},       {1200, B1200},
+    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},
+    {38400, B38400},   {57600, B57600},   {115200, B115200}, {230400, B230400},
+    {460800, B460800}, {921600, B921600},
+};
+
+bool SpeedForRate(std::uint32_t rate, speed_t* speed)
+{
+    for (const BaudRate& entry : BAUD_RATES) {
+        if (entry.rate == rate) {
+            *speed = entry.speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t RateForSpeed(speed_t speed)
+{
+    for (const BaudRate& entry : BAUD_RATES) {
+        if (entry.speed == speed)
+            return entry.rate;
+    }
+    return 0;
+}
+
+void SetModemLine(int fd, int line, bool on)
+{
+    // A pseudo-terminal has no modem lines (ENOTTY): nothing to drop there.
+    int bits = line;
+    (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits);
+}
+
+} // namespace
+
+SerialHandle OpenSerialDevice(const std::string& hostPath)
+{
+    if (hostPath.empty())
+        return INVALID_SERIAL_HANDLE;
+    // No O_CREAT: a missing device is an error, never a new file.
+    int fd = open(hostPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return INVALID_SERIAL_HANDLE;
+    // The original open is exclusive: refuse a device another program holds.
+    // flock catches holders that only lock; TIOCEXCL makes later opens fail.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !isatty(fd)) {
+        close(fd);
+        return INVALID_SERIAL_HANDLE;
+    }
+    if (ioctl(fd, TIOCEXCL) != 0) {
+        close(fd);
+        return INVALID_SERIAL_HANDLE;
+    }
+    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0) {
+        close(fd);
+        return INVALID_SERIAL_HANDLE;
+    }
+    auto device = std::make_shared<Device>();
+    device->fd = fd;
+    device->wakeFd = wakeFd;
+    HandleTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    SerialHandle handle = table.next++;
+    table.devices.emplace(handle, std::move(device));
+    return handle;
+}
+
+bool GetSerialState(SerialHandle handle, DCB* dcb)
+{
+    std::shared_ptr<Device> device = Find(handle);
+    if (!device || !dcb)
+        return false;
+    termios tio{};
+    if (tcgetattr(device->fd, &tio) != 0)
+        return false;
+
+    DCB out{};
+    out.BaudRate = RateForSpeed(cfgetispeed(&tio));
+    switch (tio.c_cflag & CSIZE) {
+    case CS5: out.ByteSize = 5; break;
+    case CS6: out.ByteSize = 6; break;
+    case CS7: out.ByteSize = 7; break;
+    default: out.ByteSize = 8; break;
+    }
+    if (!(tio.c_cflag & PARENB))
+        out.Parity = NOPARITY;
+    else if (tio.c_cflag & CMSPAR)
+        out.Parity = (tio.c_cflag & PARODD) ? MARKPARITY : SPACEPARITY;
+    else
+        out.Parity = (tio.c_cflag & PARODD) ? ODDPARITY : EVENPARITY;
+    out.StopBits = (tio.c_cflag & CSTOPB) ? TWOSTOPBITS : ONESTOPBIT;
+
+    std::uint32_t flags = DCB_BINARY;
+    if (tio.c_iflag & INPCK)
+        flags |= DCB_PARITY;
+    if (tio.c_iflag & IXON)
+        flags |= DCB_OUTX;
+    if (tio.c_iflag & IXOFF)
+        flags |= DCB_INX;
+    // Without readable modem lines the driver default (lines raised) is reported.
+    int modem = TIOCM_DTR | TIOCM_RTS;
+    (void)ioctl(device->fd, TIOCMGET, &modem);
+    std::uint32_t dtr = (modem & TIOCM_DTR) ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
+    std::uint32_t rts = (modem & TIOCM_RTS) ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
+    if (tio.c_cflag & CRTSCTS) {
+        flags |= DCB_OUTX_CTS_FLOW;
+        rts = RTS_CONTROL_HANDSHAKE;
+    }
+    flags |= dtr << DCB_DTR_CONTROL_SHIFT;
+    flags |= rts << DCB_RTS_CONTROL_SHIFT;
+    out.flags = flags;
+    *dcb = out;
+    return true;
+}
+
+bool SetSerialState(SerialHandle handle, const DCB& dcb)
+{
+    std::shared_ptr<Device> device = Find(handle);
+    if (!device)
+        return false;
+    speed_t speed;
+    if (!SpeedForRate(dcb.BaudRate, &speed))
+        return false;
+    tcflag_t size;
+    switch (dcb.ByteSize) {
+    case 5: size = CS5; break;
+    case 6: size = CS6; break;
+    case 7: size = CS7; break;
+    case 8: size = CS8; break;
+    default: return false;
+    }
+    tcflag_t parity;
+    switch (dcb.Parity) {
+    case NOPARITY: parity = 0; break;
+    case ODDPARITY: parity = PARENB | PARODD; break;
+    case EVENPARITY: parity = PARENB; break;
+    case MARKPARITY: parity = PARENB | CMSPAR | PARODD; break;
+    case SPACEPARITY: parity = PARENB | CMSPAR; break;
+    default: return false;
+    }
+    tcflag_t stop;
+    switch (dcb.StopBits) {
+    case ONESTOPBIT: stop = 0; break;
+    case TWOSTOPBITS: stop = CSTOPB; break;
+    case ONE5STOPBITS:
+        // Terminals give one and a half stop bits only with five data bits.
+        if (dcb.ByteSize != 5)
+            return false;
+        stop = CSTOPB;
+        break;
+    default: return false;
+    }
+
+    termios tio{};
+    if (tcgetattr(device->fd, &tio) != 0)
+        return false;
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    tio.c_cflag |= size | parity | stop | CLOCAL | CREAD;
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+    if (dcb.flags & DCB_PARITY)
+        tio.c_iflag |= INPCK;
+    if (dcb.flags & DCB_OUTX)
+        tio.c_iflag |= IXON;
+    if (dcb.flags & DCB_INX)
+        tio.c_iflag |= IXOFF;
+    std::uint32_t rts = (dcb.flags & DCB_RTS_CONTROL_MASK) >> DCB_RTS_CONTROL_SHIFT;
+    std::uint32_t dtr = (dcb.flags & DCB_DTR_CONTROL_MASK) >> DCB_DTR_CONTROL_SHIFT;
+    // Terminals tie RTS and CTS flow control together in one flag.
+    if ((dcb.flags & DCB_OUTX_CTS_FLOW) || rts == RTS_CONTROL_HANDSHAKE)
+        tio.c_cflag |= CRTSCTS;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0)
+        return false;
+    if (tcsetattr(device->fd, TCSANOW, &tio) != 0)
+        return false;
+
+    if (rts == RTS_CONTROL_DISABLE || rts == RTS_CONTROL_ENABLE)
+        SetModemLine(device->fd, TIOCM_RTS, rts == RTS_CONTROL_ENABLE);
+    if (dtr == DTR_CONTROL_DISABLE || dtr == DTR_CONTROL_ENABLE)
+        SetModemLine(device->fd, TIOCM_DTR, dtr == DTR_CONTROL_ENABLE);
+    return true;
+}
+
+bool ReadSerialByte(SerialHandle handle, std::uint8_t* byte)
+{
+    std::shared_ptr<Device> device = Find(handle);
+    if (!device || !byte)
+        return false;
+    {
+        std::lock_guard lock(device->mutex);
+        if (device->closing)
+            return false;
+        ++device->readsInProgress;
+    }
+    bool ok = false;
+    for (;;) {
+        pollfd fds[2] = {{device->fd, POLLIN, 0}, {device->wakeFd, POLLIN, 0}};
+        int ready = poll(fds, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents != 0)
+            break; // closing
+        if (fds[0].revents & POLLNVAL)
+            break;
+        if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+            ssize_t got = read(device->fd, byte, 1);
+            if (got == 1) {
+                ok = true;
+                break;
+            }
+            if (got < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            break; // end of file, EIO after a hang-up, or another failure
+        }
+    }
+    {
+        std::lock_guard lock(device->mutex);
+        --device->readsInProgress;
+    }
+    device->idle.notify_all();
+    return ok;
+}
+
+void CloseSerialDevice(SerialHandle handle)
+{
+    std::shared_ptr<Device> device;
+    {
+        HandleTable& table = Table();
+        std::lock_guard lock(table.mutex);
+        auto it = table.devices.find(handle);
+        if (it == table.devices.end())
+            return;
+        device = std::move(it->second);
+        table.devices.erase(it);
+    }
+    std::unique_lock lock(device->mutex);
+    device->closing = true;
+    std::uint64_t one = 1;
+    (void)!write(device->wakeFd, &one, sizeof one);
+    device->idle.wait(lock, [&] { return device->readsInProgress == 0; });
+    close(device->fd);
+    close(device->wakeFd);
+    device->fd = -1;
+    device->wakeFd = -1;
+}
