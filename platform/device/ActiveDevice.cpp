@@ -76,3 +76,15 @@ std::optional<std::string> ResolveComPort(const std::wstring& portName)
         return std::nullopt;
     return it->second;
 }
+
+bool InstallProgramFolder(std::string* error)
+{
+    std::filesystem::path folder = DeviceRoot() / "Program Files" / "Wayfen";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec && std::filesystem::is_directory(folder, ec))
+        return true;
+    if (error)
+        *error = folder.string() + ": " + (ec ? ec.message() : std::string("not a folder"));
+    return false;
+}

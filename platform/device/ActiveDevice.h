@@ -13,6 +13,11 @@ void SetActiveDevice(const DeviceProfile& profile);
 // The device root directory in which device paths resolve.
 std::filesystem::path DeviceRoot();
 
+// Creates the program's own folder "\Program Files\Wayfen" in the device root,
+// as the handheld's installer would; the application itself never creates folders.
+// False, with the reason in *error when given, when it cannot be made.
+bool InstallProgramFolder(std::string* error = nullptr);
+
 // Maps a device path such as L"\\Program Files\\Wayfen\\GPSdata.txt" to a host
 // path under DeviceRoot(). Empty, "." and ".." components are refused (nullopt),
 // so no device path can leave the root.

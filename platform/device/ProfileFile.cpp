@@ -1,0 +1,381 @@
+#include "platform/device/ProfileFile.h"
+
+#include "platform/device/BuiltInProfiles.h"
+
+#include <glib.h>
+
+#include <charconv>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct KeyFileDeleter {
+    void operator()(GKeyFile* file) const { g_key_file_free(file); }
+};
+
+// Where each group and key stands in the file: GKeyFile keeps no line numbers.
+struct FileLayout {
+    struct Entry {
+        std::string group;
+        std::string key;
+        int line = 0;
+    };
+    std::map<std::string, int> groupLines;
+    std::vector<Entry> keys; // in file order
+    std::string error;       // a line that is not a group, key or comment
+};
+
+std::string Trim(const std::string& text)
+{
+    const char* space = " \t\r\v\f";
+    std::size_t start = text.find_first_not_of(space);
+    if (start == std::string::npos)
+        return {};
+    std::size_t end = text.find_last_not_of(space);
+    return text.substr(start, end - start + 1);
+}
+
+FileLayout ScanLayout(const std::string& text, const std::string& fileName)
+{
+    FileLayout layout;
+    std::istringstream in(text);
+    std::string raw;
+    std::string group;
+    int lineNumber = 0;
+    while (std::getline(in, raw)) {
+        ++lineNumber;
+        std::string line = Trim(raw);
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::string where = fileName + ":" + std::to_string(lineNumber) + ": ";
+        if (line.front() == '[') {
+            if (line.back() != ']' || line.size() < 3) {
+                layout.error = where + "malformed group header \"" + line + "\"";
+                return layout;
+            }
+            group = line.substr(1, line.size() - 2);
+            layout.groupLines.emplace(group, lineNumber);
+            continue;
+        }
+        std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            layout.error = where + "\"" + line + "\" is not a group, a key=value line or a comment";
+            return layout;
+        }
+        std::string key = Trim(line.substr(0, equals));
+        if (group.empty()) {
+            layout.error = where + "key " + key + " comes before any [Group]";
+            return layout;
+        }
+        for (const auto& entry : layout.keys) {
+            if (entry.group == group && entry.key == key) {
+                layout.error = where + "[" + group + "] " + key + ": given twice (first on line " +
+                               std::to_string(entry.line) + ")";
+                return layout;
+            }
+        }
+        layout.keys.push_back({group, key, lineNumber});
+    }
+    return layout;
+}
+
+using Setter = std::function<std::string(const std::string& value, DeviceProfile& profile)>;
+
+std::optional<long> ParseInteger(const std::string& text)
+{
+    long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+Setter SizeSetter(int DeviceProfile::*field)
+{
+    return [field](const std::string& value, DeviceProfile& profile) -> std::string {
+        auto number = ParseInteger(value);
+        if (!number || *number < 1 || *number > 4096)
+            return "\"" + value + "\" is not a size from 1 to 4096 pixels";
+        profile.*field = static_cast<int>(*number);
+        return {};
+    };
+}
+
+Setter IdentitySetter(std::string DeviceIdentityStrings::*field)
+{
+    return [field](const std::string& value, DeviceProfile& profile) -> std::string {
+        profile.identity.*field = value;
+        return {};
+    };
+}
+
+std::string SetOrientation(const std::string& value, DeviceProfile& profile)
+{
+    auto number = ParseInteger(value);
+    if (!number || (*number != 0 && *number != 90 && *number != 180 && *number != 270))
+        return "\"" + value + "\" is not 0, 90, 180 or 270";
+    profile.orientationDegrees = static_cast<int>(*number);
+    return {};
+}
+
+std::string SetPlatformType(const std::string& value, DeviceProfile& profile)
+{
+    if (!value.empty() && value != "PocketPC" && value != "Smartphone")
+        return "\"" + value + "\" is not PocketPC, Smartphone or empty";
+    profile.platformType = value;
+    return {};
+}
+
+std::string SetVersion(const std::string& value, DeviceProfile& profile)
+{
+    std::size_t dot = value.find('.');
+    auto major = dot == std::string::npos ? std::nullopt : ParseInteger(value.substr(0, dot));
+    auto minor = dot == std::string::npos ? std::nullopt : ParseInteger(value.substr(dot + 1));
+    if (!major || !minor || *major < 0 || *minor < 0 || *major > 0xFFFF || *minor > 0xFFFF)
+        return "\"" + value + "\" is not a version major.minor, such as 5.2";
+    profile.osMajor = static_cast<std::uint32_t>(*major);
+    profile.osMinor = static_cast<std::uint32_t>(*minor);
+    return {};
+}
+
+std::string SetIdentitySource(const std::string& value, DeviceProfile& profile)
+{
+    if (value == "none")
+        profile.identitySource = IdentitySource::None;
+    else if (value == "modemmanager")
+        profile.identitySource = IdentitySource::ModemManager;
+    else if (value == "profile")
+        profile.identitySource = IdentitySource::Profile;
+    else
+        return "\"" + value + "\" is not none, modemmanager or profile";
+    return {};
+}
+
+Setter PortSetter(const std::string& portName)
+{
+    return [portName](const std::string& value, DeviceProfile& profile) -> std::string {
+        if (value.empty()) {
+            profile.portMap.erase(portName);
+            return {};
+        }
+        if (value.front() != '/')
+            return "\"" + value + "\" is not an absolute device path";
+        profile.portMap[portName] = value;
+        return {};
+    };
+}
+
+std::string SetGpsd(const std::string& value, DeviceProfile& profile)
+{
+    std::string host;
+    std::string port;
+    if (!value.empty() && value.front() == '[') {
+        std::size_t close = value.find("]:");
+        if (close == std::string::npos)
+            return "\"" + value + "\" is not [address]:port";
+        host = value.substr(1, close - 1);
+        port = value.substr(close + 2);
+    } else {
+        std::size_t colon = value.rfind(':');
+        if (colon == std::string::npos || value.find(':') != colon)
+            return "\"" + value + "\" is not host:port";
+        host = value.substr(0, colon);
+        port = value.substr(colon + 1);
+    }
+    auto number = ParseInteger(port);
+    if (host.empty() || !number || *number < 1 || *number > 65535)
+        return "\"" + value + "\" is not host:port with a port from 1 to 65535";
+    profile.gpsdHost = host;
+    profile.gpsdPort = static_cast<std::uint16_t>(*number);
+    return {};
+}
+
+std::string SetScale(const std::string& value, DeviceProfile& profile)
+{
+    if (value == "fit") {
+        profile.windowScale = 0;
+        return {};
+    }
+    double scale = 0;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), scale);
+    if (value.empty() || ec != std::errc() || end != value.data() + value.size() || !(scale >= 0.25 && scale <= 8))
+        return "\"" + value + "\" is not fit or a factor from 0.25 to 8";
+    profile.windowScale = scale;
+    return {};
+}
+
+std::string SetFullScreen(const std::string& value, DeviceProfile& profile)
+{
+    if (value == "true" || value == "1")
+        profile.fullScreen = true;
+    else if (value == "false" || value == "0")
+        profile.fullScreen = false;
+    else
+        return "\"" + value + "\" is not true or false";
+    return {};
+}
+
+std::string SetChipPort(const std::string& value, DeviceProfile& profile)
+{
+    if (!value.empty() && !(value.size() == 5 && value.compare(0, 3, "COM") == 0 && value[3] >= '1' &&
+                            value[3] <= '9' && value[4] == ':'))
+        return "\"" + value + "\" is not a port name COM1: to COM9:, or empty";
+    profile.simulatedChipPort = value;
+    return {};
+}
+
+const std::map<std::string, std::map<std::string, Setter>>& Schema()
+{
+    static const auto schema = [] {
+        std::map<std::string, std::map<std::string, Setter>> s;
+        s["Device"]["Base"] = nullptr; // applied before everything else
+        s["Device"]["Root"] = nullptr; // needs the file's folder
+        s["Display"]["Width"] = SizeSetter(&DeviceProfile::screenWidth);
+        s["Display"]["Height"] = SizeSetter(&DeviceProfile::screenHeight);
+        s["Display"]["Orientation"] = SetOrientation;
+        s["Shell"]["PlatformType"] = SetPlatformType;
+        s["Shell"]["Version"] = SetVersion;
+        s["Identity"]["Source"] = SetIdentitySource;
+        s["Identity"]["Manufacturer"] = IdentitySetter(&DeviceIdentityStrings::manufacturer);
+        s["Identity"]["Model"] = IdentitySetter(&DeviceIdentityStrings::model);
+        s["Identity"]["Revision"] = IdentitySetter(&DeviceIdentityStrings::revision);
+        s["Identity"]["SerialNumber"] = IdentitySetter(&DeviceIdentityStrings::serialNumber);
+        s["Identity"]["SubscriberNumber"] = IdentitySetter(&DeviceIdentityStrings::subscriberNumber);
+        for (char n = '1'; n <= '9'; ++n) {
+            std::string com = std::string("COM") + n;
+            s["Ports"][com] = PortSetter(com + ":");
+        }
+        s["Gps"]["Gpsd"] = SetGpsd;
+        s["Window"]["Scale"] = SetScale;
+        s["Window"]["FullScreen"] = SetFullScreen;
+        s["Simulator"]["ChipPort"] = SetChipPort;
+        return s;
+    }();
+    return schema;
+}
+
+std::string ListKeys(const std::map<std::string, Setter>& keys)
+{
+    std::string list;
+    for (const auto& [name, setter] : keys)
+        list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+} // namespace
+
+ProfileResult LoadProfileFile(const std::filesystem::path& file)
+{
+    const std::string fileName = file.string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return {std::nullopt, fileName + ": cannot read the device profile file"};
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad())
+        return {std::nullopt, fileName + ": cannot read the device profile file"};
+    const std::string text = buffer.str();
+
+    FileLayout layout = ScanLayout(text, fileName);
+    if (!layout.error.empty())
+        return {std::nullopt, layout.error};
+
+    std::unique_ptr<GKeyFile, KeyFileDeleter> keyFile(g_key_file_new());
+    GError* error = nullptr;
+    if (!g_key_file_load_from_data(keyFile.get(), text.data(), text.size(), G_KEY_FILE_NONE, &error)) {
+        std::string message = fileName + ": " + error->message;
+        g_error_free(error);
+        return {std::nullopt, message};
+    }
+
+    auto where = [&](const FileLayout::Entry& entry) {
+        return fileName + ":" + std::to_string(entry.line) + ": [" + entry.group + "] " + entry.key + ": ";
+    };
+    for (const auto& [group, line] : layout.groupLines) {
+        if (!Schema().contains(group))
+            return {std::nullopt, fileName + ":" + std::to_string(line) + ": unknown group [" + group +
+                                      "] (known: Device, Display, Shell, Identity, Ports, Gps, Window, Simulator)"};
+    }
+    std::map<std::string, std::string> values; // "Group/Key" -> unescaped value
+    for (const auto& entry : layout.keys) {
+        const auto& keys = Schema().at(entry.group);
+        if (!keys.contains(entry.key))
+            return {std::nullopt, where(entry) + "unknown key (known in [" + entry.group + "]: " + ListKeys(keys) + ")"};
+        char* value = g_key_file_get_string(keyFile.get(), entry.group.c_str(), entry.key.c_str(), &error);
+        if (!value) {
+            std::string message = where(entry) + error->message;
+            g_error_free(error);
+            return {std::nullopt, message};
+        }
+        values[entry.group + "/" + entry.key] = value;
+        g_free(value);
+    }
+
+    const FileLayout::Entry* baseEntry = nullptr;
+    for (const auto& entry : layout.keys) {
+        if (entry.group == "Device" && entry.key == "Base")
+            baseEntry = &entry;
+    }
+    std::optional<DeviceProfile> profile = BuiltInProfile("default");
+    if (baseEntry) {
+        const std::string& base = values["Device/Base"];
+        profile = BuiltInProfile(base);
+        if (!profile) {
+            std::string names;
+            for (const auto& name : BuiltInProfileNames())
+                names += (names.empty() ? "" : ", ") + name;
+            return {std::nullopt, where(*baseEntry) + "\"" + base + "\" is not a built-in profile (" + names + ")"};
+        }
+    }
+    profile->name = fileName;
+
+    for (const auto& entry : layout.keys) {
+        const std::string& value = values[entry.group + "/" + entry.key];
+        if (entry.group == "Device" && entry.key == "Base")
+            continue;
+        if (entry.group == "Device" && entry.key == "Root") {
+            if (value.empty()) {
+                profile->deviceRoot.clear();
+                continue;
+            }
+            std::filesystem::path root(value);
+            if (root.is_relative())
+                root = std::filesystem::absolute(file).parent_path() / root;
+            profile->deviceRoot = root.lexically_normal().string();
+            continue;
+        }
+        std::string problem = Schema().at(entry.group).at(entry.key)(value, *profile);
+        if (!problem.empty())
+            return {std::nullopt, where(entry) + problem};
+    }
+    if (!profile->simulatedChipPort.empty() && profile->portMap.contains(profile->simulatedChipPort)) {
+        for (const auto& entry : layout.keys) {
+            if (entry.group == "Simulator")
+                return {std::nullopt, where(entry) + profile->simulatedChipPort +
+                                          " is also mapped in [Ports]; the simulated chip needs the port to itself"};
+        }
+        return {std::nullopt, fileName + ": the simulated chip's port " + profile->simulatedChipPort +
+                                  " is also mapped in [Ports]"};
+    }
+    return {profile, {}};
+}
+
+ProfileResult LoadProfile(const std::string& nameOrFile)
+{
+    if (nameOrFile.find('/') == std::string::npos) {
+        if (auto profile = BuiltInProfile(nameOrFile))
+            return {profile, {}};
+        std::error_code ec;
+        if (!std::filesystem::exists(nameOrFile, ec)) {
+            std::string names;
+            for (const auto& name : BuiltInProfileNames())
+                names += (names.empty() ? "" : ", ") + name;
+            return {std::nullopt, nameOrFile + ": neither a built-in device (" + names + ") nor a profile file"};
+        }
+    }
+    return LoadProfileFile(nameOrFile);
+}
