@@ -1,0 +1,104 @@
+#pragma once
+// The one object through which the dashboard gets GPS data: the current fix,
+// the 12-row satellite table, and the two sources it can come from (the
+// platform's GPS driver, or the serial NMEA reader on one handset model).
+#include "core/CriticalSection.h"
+#include "core/Status.h"
+#include "nmea/CNmeaReader.h"
+#include "platform/gpsdriver/GpsDriver.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A handset whose serial number (IMEI) begins with these digits uses the serial source.
+inline constexpr wchar_t SERIAL_MODEL_PREFIX[] = L"35169501";
+
+// Rows of the satellite table; neither source bounds its satellites, so the
+// 13th and later satellites of a refresh are dropped.
+inline constexpr int SATELLITE_TABLE_ROWS = 12;
+
+// The driver query: positions up to this old are accepted (milliseconds)...
+inline constexpr std::uint32_t DRIVER_MAXIMUM_AGE_MS = 500000;
+// ...and the refresh waits this long after it, still holding the table lock.
+inline constexpr std::chrono::milliseconds DRIVER_QUERY_WAIT{500};
+
+// The reader holds its sentence lock from the first to the last message of a
+// GSV group. If that last message never comes (a pulled cable mid-group) the
+// lock can stay held indefinitely, so the serial refresh waits at most this
+// long for it and then keeps the satellite table of the previous refresh.
+inline constexpr std::chrono::milliseconds READER_LOCK_WAIT{250};
+
+// Knots to km/h, as the dashboard has always converted them (not 1.852).
+inline constexpr double KNOTS_TO_KMH = 1.85325;
+
+class CGpsReceiver {
+public:
+    // Constructs the reader and chooses the source from the handset's serial number.
+    CGpsReceiver();
+    // Destroys the reader (which writes the sentence log). A driver handle the
+    // owner left open is closed, so its connection does not outlive the receiver.
+    ~CGpsReceiver();
+    CGpsReceiver(const CGpsReceiver&) = delete;
+    CGpsReceiver& operator=(const CGpsReceiver&) = delete;
+
+    // S_OK when the source is open; negative otherwise (the receiver is then closed).
+    HRESULT Open();
+    // S_OK, or a negative status; the record keeps its values.
+    HRESULT Close();
+    // Rewrites the fix and the satellite table from the source. In driver mode
+    // it holds m_csFix across the query and the 500 ms wait after it.
+    HRESULT Refresh();
+
+    std::int32_t GetFixQuality() const { return m_nFixQuality; }
+    double GetHeading() const { return m_dHeading; }
+    double GetSpeedKmh() const { return m_dSpeedKmh; }
+    double GetAltitude() const { return m_dAltitude; }
+    std::int32_t GetSatellitesUsed() const { return m_nSatellitesUsed; }
+    std::int32_t GetSatellitesInView() const { return m_nSatellitesInView; }
+    double GetLatitudeMinutes() const { return m_dLatitude * 60.0; }
+    double GetLongitudeMinutes() const { return m_dLongitude * 60.0; }
+
+    // true enters m_csFix (waiting while another holder has it), false leaves it.
+    void LockTable(bool bLock);
+
+    // Rebuilds the rows from a GSV group (stored form, in arrival order): one
+    // row per satellite with a signal, in sentence order, at most 12.
+    void ParseSatellitesInView(const std::vector<std::wstring>& gsvSentences);
+    // Marks as used the first row of each PRN listed in a GSA sentence.
+    void MarkSatellitesUsed(const std::wstring& gsaSentence);
+
+    // Satellite table: rows 0 to m_nInView - 1 are valid.
+    std::int32_t m_nInView = 0;
+    std::int32_t m_rgPrn[SATELLITE_TABLE_ROWS] = {};
+    std::int32_t m_rgElevation[SATELLITE_TABLE_ROWS] = {}; // degrees above the horizon
+    std::int32_t m_rgAzimuth[SATELLITE_TABLE_ROWS] = {};   // degrees clockwise from true north
+    std::int32_t m_rgSnr[SATELLITE_TABLE_ROWS] = {};       // as reported, NMEA 0 to 99
+    std::uint8_t m_rgUsed[SATELLITE_TABLE_ROWS] = {};      // 1 when used in the fix
+
+    bool m_bSerialMode = false;
+    GpsDeviceHandle m_hGpsDevice = nullptr;
+    CCriticalSection m_csFix;
+
+    // The fix.
+    double m_dLatitude = 0.0;  // signed decimal degrees, north positive
+    double m_dLongitude = 0.0; // signed decimal degrees, east positive
+    std::int32_t m_nSatellitesInView = 0; // as the source states it
+    std::int32_t m_nSatellitesUsed = 0;
+    std::int32_t m_nFixQuality = 0; // 0 no fix, positive a fix
+    double m_dAltitude = 0.0; // metres
+    double m_dSpeedKmh = 0.0; // km/h
+    double m_dHeading = 0.0;  // degrees clockwise from true north
+
+    CNmeaReader m_reader;
+
+    // The wait after a driver query; tests replace it to skip the real pause.
+    std::function<void(std::chrono::milliseconds)> m_fnSleep;
+
+private:
+    HRESULT OpenSerial();
+    HRESULT RefreshDriver();
+    HRESULT RefreshSerial();
+};

@@ -1,0 +1,56 @@
+#pragma once
+// The real GPS driver: gpsd through libgps. Each open device keeps a background
+// connection to gpsd that connects, and reconnects after gpsd stops or
+// restarts, without ever blocking the caller; a query copies the latest reports.
+// While no connection is up a query gives a record with no validity flags, so
+// gpsd behaves like the always-present platform service the dashboard expects.
+#include "platform/gpsdriver/GpsDriver.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+struct GpsdAddress {
+    std::string host;
+    std::string port; // decimal, 1 to 65535
+};
+
+// True for a non-empty host and a port of 1 to 65535 written in decimal digits only.
+bool IsValidGpsdAddress(const GpsdAddress& address);
+
+// The gpsd address of the active device profile (gpsdHost, gpsdPort).
+GpsdAddress ActiveGpsdAddress();
+
+class CGpsdSession;
+
+class CGpsdDriverBackend final : public IGpsDriverBackend {
+public:
+    // Connects to the active device's gpsd, read at each open.
+    CGpsdDriverBackend();
+    // Connects to this address, whatever the active device says.
+    explicit CGpsdDriverBackend(GpsdAddress address);
+    ~CGpsdDriverBackend() override;
+
+    // Null with GPS_ERROR_INVALID_PARAMETER for an invalid address.
+    GpsDeviceHandle OpenDevice(void* hNewLocationData, void* hDeviceStateChange,
+                               const wchar_t* szDeviceName, std::uint32_t dwFlags) override;
+    // GPS_ERROR_INVALID_HANDLE for a handle this backend did not open (or closed),
+    // GPS_ERROR_INVALID_PARAMETER for a record without version 1 and size 344.
+    // Reports older than dwMaximumAge milliseconds are left out.
+    std::uint32_t GetPosition(GpsDeviceHandle hGPSDevice, GPS_POSITION* pGPSPosition,
+                              std::uint32_t dwMaximumAge, std::uint32_t dwFlags) override;
+    // Stops the device's connection; GPS_ERROR_INVALID_HANDLE for an unknown handle.
+    std::uint32_t CloseDevice(GpsDeviceHandle hGPSDevice) override;
+
+    // Whether the device's connection to gpsd is up (for tests and diagnostics).
+    bool IsConnected(GpsDeviceHandle hGPSDevice);
+
+private:
+    std::shared_ptr<CGpsdSession> Find(GpsDeviceHandle handle);
+
+    std::optional<GpsdAddress> m_fixedAddress;
+    std::mutex m_mutex;
+    std::map<GpsDeviceHandle, std::shared_ptr<CGpsdSession>> m_sessions;
+};

@@ -1,0 +1,146 @@
+#include "platform/gpsdriver/GpsdRecord.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+namespace {
+
+bool Counts(gps_mask_t set, gps_mask_t bit, double value)
+{
+    return (set & bit) != 0 && std::isfinite(value);
+}
+
+// Whole degrees or dB for the record's unsigned lists; unknown and negative read 0.
+std::uint32_t WholeNonNegative(double value)
+{
+    if (!std::isfinite(value) || value <= 0.0)
+        return 0;
+    return static_cast<std::uint32_t>(std::lround(std::min(value, 1.0e6)));
+}
+
+GPS_SYSTEMTIME ToSystemTime(const timespec_t& time)
+{
+    GPS_SYSTEMTIME out{};
+    std::time_t seconds = time.tv_sec;
+    std::tm utc{};
+    if (gmtime_r(&seconds, &utc) == nullptr)
+        return out;
+    out.wYear = static_cast<std::uint16_t>(utc.tm_year + 1900);
+    out.wMonth = static_cast<std::uint16_t>(utc.tm_mon + 1);
+    out.wDayOfWeek = static_cast<std::uint16_t>(utc.tm_wday);
+    out.wDay = static_cast<std::uint16_t>(utc.tm_mday);
+    out.wHour = static_cast<std::uint16_t>(utc.tm_hour);
+    out.wMinute = static_cast<std::uint16_t>(utc.tm_min);
+    out.wSecond = static_cast<std::uint16_t>(std::min(utc.tm_sec, 59));
+    out.wMilliseconds = static_cast<std::uint16_t>(std::clamp(time.tv_nsec / 1000000L, 0L, 999L));
+    return out;
+}
+
+} // namespace
+
+void ApplyGpsdFix(const gps_fix_t& fix, gps_mask_t set, GPS_POSITION& record)
+{
+    record.dwValidFields &= ~GPSD_FIX_FIELDS;
+    record.stUTCTime = {};
+    record.dblLatitude = 0.0;
+    record.dblLongitude = 0.0;
+    record.flSpeed = 0.0f;
+    record.flHeading = 0.0f;
+    record.dblMagneticVariation = 0.0;
+    record.flAltitudeWRTSeaLevel = 0.0f;
+    record.flAltitudeWRTEllipsoid = 0.0f;
+    record.FixQuality = GPS_FIX_QUALITY_UNKNOWN;
+    record.FixType = GPS_FIX_UNKNOWN;
+
+    const bool hasFix = (set & MODE_SET) != 0 && fix.mode >= MODE_2D;
+    if (hasFix) {
+        const bool corrected = fix.status == STATUS_DGPS_FIX || fix.status == STATUS_RTK_FIX
+            || fix.status == STATUS_RTK_FLT;
+        record.FixQuality = corrected ? GPS_FIX_QUALITY_DGPS : GPS_FIX_QUALITY_GPS;
+        record.FixType = fix.mode >= MODE_3D ? GPS_FIX_3D : GPS_FIX_2D;
+    }
+    if ((set & TIME_SET) != 0 && fix.time.tv_sec > 0) {
+        record.stUTCTime = ToSystemTime(fix.time);
+        record.dwValidFields |= GPS_VALID_UTC_TIME;
+    }
+    if (hasFix && Counts(set, LATLON_SET, fix.latitude) && Counts(set, LATLON_SET, fix.longitude)) {
+        record.dblLatitude = fix.latitude;
+        record.dblLongitude = fix.longitude;
+        record.dwValidFields |= GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
+    }
+    if (Counts(set, SPEED_SET, fix.speed)) {
+        record.flSpeed = static_cast<float>(fix.speed * GPSD_KNOTS_PER_METRE_PER_SECOND);
+        record.dwValidFields |= GPS_VALID_SPEED;
+    }
+    if (Counts(set, TRACK_SET, fix.track)) {
+        record.flHeading = static_cast<float>(fix.track);
+        record.dwValidFields |= GPS_VALID_HEADING;
+    }
+    if (std::isfinite(fix.magnetic_var)) {
+        record.dblMagneticVariation = fix.magnetic_var;
+        record.dwValidFields |= GPS_VALID_MAGNETIC_VARIATION;
+    }
+    if (Counts(set, ALTITUDE_SET, fix.altHAE)) {
+        record.flAltitudeWRTEllipsoid = static_cast<float>(fix.altHAE);
+        record.dwValidFields |= GPS_VALID_ALTITUDE_WRT_ELLIPSOID;
+    }
+    if (Counts(set, ALTITUDE_SET, fix.altMSL)) {
+        record.flAltitudeWRTSeaLevel = static_cast<float>(fix.altMSL);
+        record.dwValidFields |= GPS_VALID_ALTITUDE_WRT_SEA_LEVEL;
+    }
+}
+
+void ApplyGpsdSky(const gps_data_t& data, GPS_POSITION& record)
+{
+    record.dwValidFields &= ~GPSD_SKY_FIELDS;
+    record.flPositionDilutionOfPrecision = 0.0f;
+    record.flHorizontalDilutionOfPrecision = 0.0f;
+    record.flVerticalDilutionOfPrecision = 0.0f;
+    record.dwSatelliteCount = 0;
+    record.dwSatellitesInView = 0;
+    for (int i = 0; i < GPS_MAX_SATELLITES; ++i) {
+        record.rgdwSatellitesUsedPRNs[i] = 0;
+        record.rgdwSatellitesInViewPRNs[i] = 0;
+        record.rgdwSatellitesInViewElevation[i] = 0;
+        record.rgdwSatellitesInViewAzimuth[i] = 0;
+        record.rgdwSatellitesInViewSignalToNoiseRatio[i] = 0;
+    }
+
+    const auto setDop = [&](double value, float& field, std::uint32_t flag) {
+        if (std::isfinite(value)) {
+            field = static_cast<float>(value);
+            record.dwValidFields |= flag;
+        }
+    };
+    setDop(data.dop.pdop, record.flPositionDilutionOfPrecision, GPS_VALID_POSITION_DILUTION_OF_PRECISION);
+    setDop(data.dop.hdop, record.flHorizontalDilutionOfPrecision, GPS_VALID_HORIZONTAL_DILUTION_OF_PRECISION);
+    setDop(data.dop.vdop, record.flVerticalDilutionOfPrecision, GPS_VALID_VERTICAL_DILUTION_OF_PRECISION);
+
+    const int listed = std::clamp(data.satellites_visible, 0, MAXCHANNELS);
+    std::uint32_t inView = 0;
+    std::uint32_t used = 0;
+    // Two passes: used satellites first, so the 12 entries keep the fix's satellites.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool wantUsed = pass == 0;
+        for (int i = 0; i < listed && inView < GPS_MAX_SATELLITES; ++i) {
+            const satellite_t& sat = data.skyview[i];
+            if (sat.PRN <= 0 || sat.used != wantUsed)
+                continue;
+            const auto prn = static_cast<std::uint32_t>(sat.PRN);
+            record.rgdwSatellitesInViewPRNs[inView] = prn;
+            record.rgdwSatellitesInViewElevation[inView] = WholeNonNegative(sat.elevation);
+            record.rgdwSatellitesInViewAzimuth[inView] = WholeNonNegative(sat.azimuth);
+            record.rgdwSatellitesInViewSignalToNoiseRatio[inView] = WholeNonNegative(sat.ss);
+            ++inView;
+            if (wantUsed)
+                record.rgdwSatellitesUsedPRNs[used++] = prn;
+        }
+    }
+    record.dwSatellitesInView = inView;
+    record.dwSatelliteCount = used;
+    record.dwValidFields |= GPS_VALID_SATELLITE_COUNT | GPS_VALID_SATELLITES_USED_PRNS
+        | GPS_VALID_SATELLITES_IN_VIEW | GPS_VALID_SATELLITES_IN_VIEW_PRNS
+        | GPS_VALID_SATELLITES_IN_VIEW_ELEVATION | GPS_VALID_SATELLITES_IN_VIEW_AZIMUTH
+        | GPS_VALID_SATELLITES_IN_VIEW_SIGNAL_TO_NOISE_RATIO;
+}

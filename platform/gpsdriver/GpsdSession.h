@@ -1,0 +1,40 @@
+#pragma once
+// One open device's connection to gpsd, kept up by a background thread.
+#include "platform/gpsdriver/GpsPosition.h"
+#include "platform/gpsdriver/GpsdBackend.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+class CGpsdSession {
+public:
+    // Starts the connection thread; throws std::system_error when it cannot start.
+    explicit CGpsdSession(GpsdAddress address);
+    // Stops the thread (as Stop).
+    ~CGpsdSession();
+    CGpsdSession(const CGpsdSession&) = delete;
+    CGpsdSession& operator=(const CGpsdSession&) = delete;
+
+    // Fills the record's data fields from the latest reports no older than maxAge.
+    void Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxAge) const;
+    bool IsConnected() const;
+
+    // Asks the thread to end and waits for it. The thread checks for the request
+    // at least every POLL_INTERVAL, except inside a connect to gpsd; a connect to
+    // an unresponsive remote host can take the system's TCP timeout, so after
+    // STOP_WAIT the thread is left to finish by itself (it owns what it uses).
+    void Stop();
+
+    static constexpr std::chrono::milliseconds POLL_INTERVAL{100};
+    static constexpr std::chrono::milliseconds RECONNECT_DELAY{250};
+    static constexpr std::chrono::milliseconds STOP_WAIT{2000};
+
+private:
+    struct State;
+    static void Run(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> m_state;
+    std::thread m_thread;
+};
