@@ -1,0 +1,310 @@
+#include "gps/CGpsReceiver.h"
+
+#include "core/TextFields.h"
+#include "gps/CDeviceIdentity.h"
+#include "nmea/CSerialPort.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+// A failed platform call reports its reason in the last error. A call that
+// failed without setting one would fold to 0, success, so it becomes E_FAIL.
+HRESULT FailureFromLastError()
+{
+    const HRESULT status = HresultFromWin32(static_cast<std::int32_t>(GPSGetLastError()));
+    return Failed(status) ? status : E_FAIL;
+}
+
+// A DWORD count from the driver as a 32-bit signed count; nonsense beyond the
+// signed range stays at its top instead of turning negative.
+std::int32_t CountFromDriver(std::uint32_t value)
+{
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The text of a stored sentence before its checksum, which belongs to no field.
+std::wstring_view BeforeChecksum(std::wstring_view sentence)
+{
+    return sentence.substr(0, sentence.find(L'*'));
+}
+
+// GSV fields: a run of commas is one separator, so an empty field moves the
+// later ones down.
+std::vector<std::wstring_view> GsvFields(std::wstring_view sentence)
+{
+    return SplitLikeWcstok(BeforeChecksum(sentence), L',');
+}
+
+// GSA fields: every comma separates, an empty field reading 0. A space after
+// each comma gives every field at least one character, so the wcstok-style
+// splitter keeps the empty ones.
+std::vector<std::int32_t> GsaFieldValues(std::wstring_view sentence)
+{
+    std::wstring spaced;
+    const std::wstring_view text = BeforeChecksum(sentence);
+    spaced.reserve(text.size() * 2);
+    for (wchar_t c : text) {
+        spaced.push_back(c);
+        if (c == L',')
+            spaced.push_back(L' ');
+    }
+    std::vector<std::int32_t> values;
+    for (std::wstring_view field : SplitLikeWcstok(spaced, L','))
+        values.push_back(ParseLongLikeWtol(field));
+    return values;
+}
+
+std::int32_t FieldValue(const std::vector<std::wstring_view>& fields, std::size_t k, std::int32_t absent)
+{
+    return k < fields.size() ? ParseLongLikeWtol(fields[k]) : absent;
+}
+
+} // namespace
+
+CGpsReceiver::CGpsReceiver() : m_fnSleep([](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); })
+{
+    std::wstring serialNumber;
+    {
+        CDeviceIdentity identity;
+        serialNumber = identity.GetSerialNumber();
+    }
+    m_bSerialMode = serialNumber.find(SERIAL_MODEL_PREFIX) == 0;
+}
+
+CGpsReceiver::~CGpsReceiver()
+{
+    if (m_hGpsDevice != nullptr) {
+        GPSCloseDevice(m_hGpsDevice);
+        m_hGpsDevice = nullptr;
+    }
+}
+
+HRESULT CGpsReceiver::Open()
+{
+    HRESULT status;
+    if (m_bSerialMode) {
+        status = OpenSerial();
+    } else {
+        m_hGpsDevice = GPSOpenDevice(nullptr, nullptr, nullptr, 0);
+        if (m_hGpsDevice != nullptr)
+            return S_OK;
+        status = FailureFromLastError();
+    }
+    if (Failed(status))
+        Close();
+    return status;
+}
+
+HRESULT CGpsReceiver::OpenSerial()
+{
+    try {
+        for (const wchar_t* portName : SERIAL_PORT_SCAN_ORDER) {
+            if (m_reader.Open(portName))
+                return S_OK;
+        }
+    } catch (...) {
+        // An error raised during the scan counts as no port found.
+    }
+    return E_FAIL;
+}
+
+HRESULT CGpsReceiver::Close()
+{
+    if (m_bSerialMode) {
+        try {
+            return m_reader.Close() ? S_OK : E_FAIL;
+        } catch (...) {
+            return E_FAIL;
+        }
+    }
+    const std::uint32_t result = GPSCloseDevice(m_hGpsDevice);
+    m_hGpsDevice = nullptr;
+    return result == GPS_ERROR_SUCCESS ? S_OK : FailureFromLastError();
+}
+
+HRESULT CGpsReceiver::Refresh() { return m_bSerialMode ? RefreshSerial() : RefreshDriver(); }
+
+void CGpsReceiver::LockTable(bool bLock)
+{
+    if (bLock)
+        m_csFix.Lock();
+    else
+        m_csFix.Unlock();
+}
+
+HRESULT CGpsReceiver::RefreshDriver()
+{
+    if (m_hGpsDevice == nullptr)
+        return E_FAIL;
+
+    m_csFix.Lock();
+
+    GPS_POSITION position{};
+    position.dwVersion = GPS_VERSION_1;
+    position.dwSize = sizeof(GPS_POSITION);
+
+    m_dLatitude = 0.0;
+    m_dLongitude = 0.0;
+    m_dAltitude = 0.0;
+    m_dSpeedKmh = 0.0;
+    m_dHeading = 0.0;
+    m_nSatellitesInView = 0;
+    m_nSatellitesUsed = 0;
+    m_nFixQuality = 0;
+
+    const auto result = static_cast<std::int32_t>(GPSGetPosition(m_hGpsDevice, &position, DRIVER_MAXIMUM_AGE_MS, 0));
+    // Read the reason before the wait, which may run other code on this thread.
+    const HRESULT failure = result < 0 ? FailureFromLastError() : S_OK;
+    m_fnSleep(DRIVER_QUERY_WAIT);
+    if (result < 0) {
+        m_csFix.Unlock();
+        return failure;
+    }
+
+    const std::uint32_t valid = position.dwValidFields;
+    if (valid & GPS_VALID_LATITUDE)
+        m_dLatitude = position.dblLatitude;
+    if (valid & GPS_VALID_LONGITUDE)
+        m_dLongitude = position.dblLongitude;
+    if (valid & GPS_VALID_ALTITUDE_WRT_ELLIPSOID)
+        m_dAltitude = position.flAltitudeWRTEllipsoid;
+    // Applied after the ellipsoid value, so it wins when both are valid.
+    if (valid & GPS_VALID_ALTITUDE_WRT_SEA_LEVEL)
+        m_dAltitude = position.flAltitudeWRTSeaLevel;
+    if (valid & GPS_VALID_HEADING)
+        m_dHeading = position.flHeading;
+    if (valid & GPS_VALID_SPEED)
+        m_dSpeedKmh = static_cast<double>(position.flSpeed) * KNOTS_TO_KMH;
+
+    if (valid & GPS_VALID_SATELLITES_IN_VIEW)
+        m_nSatellitesInView = CountFromDriver(position.dwSatellitesInView);
+    if (valid & GPS_VALID_SATELLITE_COUNT)
+        m_nSatellitesUsed = CountFromDriver(position.dwSatelliteCount);
+    m_nFixQuality = position.FixQuality;
+
+    if (valid & GPS_VALID_SATELLITES_IN_VIEW) {
+        // The record lists 12 satellites at most: later ones are dropped.
+        m_nInView = std::min(m_nSatellitesInView, SATELLITE_TABLE_ROWS);
+        // The used list is read whatever its flags say, up to its 12 entries.
+        const std::uint32_t usedCount = std::min<std::uint32_t>(position.dwSatelliteCount, GPS_MAX_SATELLITES);
+        for (int i = 0; i < m_nInView; ++i) {
+            if (valid & GPS_VALID_SATELLITES_IN_VIEW_PRNS)
+                m_rgPrn[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewPRNs[i]);
+            if (valid & GPS_VALID_SATELLITES_IN_VIEW_ELEVATION)
+                m_rgElevation[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewElevation[i]);
+            if (valid & GPS_VALID_SATELLITES_IN_VIEW_AZIMUTH)
+                m_rgAzimuth[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewAzimuth[i]);
+            if (valid & GPS_VALID_SATELLITES_IN_VIEW_SIGNAL_TO_NOISE_RATIO)
+                m_rgSnr[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewSignalToNoiseRatio[i]);
+            m_rgUsed[i] = 0;
+            for (std::uint32_t u = 0; u < usedCount; ++u) {
+                if (static_cast<std::int32_t>(position.rgdwSatellitesUsedPRNs[u]) == m_rgPrn[i]) {
+                    m_rgUsed[i] = 1;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (m_nSatellitesInView == 0 || m_nSatellitesUsed == 0) {
+        m_dLatitude = 0.0;
+        m_dLongitude = 0.0;
+        m_dAltitude = 0.0;
+        m_dSpeedKmh = 0.0;
+        m_dHeading = 0.0;
+        m_nSatellitesUsed = 0;
+    } else if (m_nSatellitesInView < m_nSatellitesUsed) {
+        m_nSatellitesInView = m_nSatellitesUsed;
+    }
+
+    m_csFix.Unlock();
+    return S_OK;
+}
+
+HRESULT CGpsReceiver::RefreshSerial()
+{
+    m_dLatitude = m_reader.m_dLatitude.load();
+    m_dLongitude = m_reader.m_dLongitude.load();
+    m_nSatellitesUsed = m_reader.m_nSatellitesUsed.load();
+    m_dAltitude = m_reader.m_dAltitude.load();
+    m_dSpeedKmh = m_reader.m_dSpeedKmh.load();
+    m_dHeading = m_reader.m_dHeading.load();
+    m_nFixQuality = m_nSatellitesUsed > 0 ? 1 : 0;
+
+    // A group whose last message never arrives keeps the reader's lock held;
+    // rather than freeze the dashboard, keep the previous table this tick.
+    if (!m_reader.m_lock.TryLockFor(READER_LOCK_WAIT))
+        return S_OK;
+    std::vector<std::wstring> gsvSentences = m_reader.m_gsvSentences;
+    std::wstring gsaSentence = m_reader.m_strGsaSentence;
+    m_reader.m_lock.Unlock();
+
+    if (!gsvSentences.empty()) {
+        const std::vector<std::wstring_view> first = GsvFields(gsvSentences.front());
+        const std::int32_t messageCount = FieldValue(first, 1, 0);
+        const std::int32_t messageNumber = FieldValue(first, 2, -1);
+        m_nSatellitesInView = FieldValue(first, 3, 0);
+        if (messageCount == 1 || messageNumber != 1) {
+            m_nInView = 0;
+            return S_OK;
+        }
+        ParseSatellitesInView(gsvSentences);
+    }
+    MarkSatellitesUsed(gsaSentence);
+    return S_OK;
+}
+
+void CGpsReceiver::ParseSatellitesInView(const std::vector<std::wstring>& gsvSentences)
+{
+    m_nInView = 0;
+    for (const std::wstring& sentence : gsvSentences) {
+        std::int32_t prn = 0;
+        std::int32_t elevation = 0;
+        std::int32_t azimuth = 0;
+        const std::vector<std::wstring_view> fields = GsvFields(sentence);
+        // Fields 4 to 19: four satellites of PRN, elevation, azimuth, signal.
+        for (std::size_t k = 4; k < fields.size() && k <= 19; ++k) {
+            const std::int32_t v = ParseLongLikeWtol(fields[k]);
+            switch (k % 4) {
+            case 0: prn = v; break;
+            case 1: elevation = v; break;
+            case 2: azimuth = v; break;
+            default:
+                // Only a satellite with a signal gets a row; past 12 rows it is dropped.
+                if (v > 0 && m_nInView < SATELLITE_TABLE_ROWS) {
+                    m_rgPrn[m_nInView] = prn;
+                    m_rgElevation[m_nInView] = elevation;
+                    m_rgAzimuth[m_nInView] = azimuth;
+                    m_rgSnr[m_nInView] = v;
+                    m_rgUsed[m_nInView] = 0;
+                    ++m_nInView;
+                }
+                break;
+            }
+        }
+    }
+}
+
+void CGpsReceiver::MarkSatellitesUsed(const std::wstring& gsaSentence)
+{
+    if (gsaSentence.size() <= 2 || m_nInView <= 0)
+        return;
+    const std::vector<std::int32_t> values = GsaFieldValues(gsaSentence);
+    const int rows = std::min(m_nInView, SATELLITE_TABLE_ROWS);
+    // Fields 3 to 14 are the twelve PRNs of the satellites used.
+    for (std::size_t k = 3; k < values.size() && k <= 14; ++k) {
+        const std::int32_t v = values[k];
+        if (v <= 0)
+            continue;
+        for (int i = 0; i < rows; ++i) {
+            if (m_rgPrn[i] == v) {
+                m_rgUsed[i] = 1;
+                break;
+            }
+        }
+    }
+}
