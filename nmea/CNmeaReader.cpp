@@ -207,6 +207,7 @@ void CNmeaReader::HandleByte(std::uint8_t byte)
     m_bLineTooLong = false;
     if (!tooLong)
         HandleLine(std::move(line));
+    m_nLinesEnded.fetch_add(1, std::memory_order_release);
 }
 
 void CNmeaReader::HandleLine(std::wstring line)

@@ -42,6 +42,10 @@ public:
     std::deque<std::wstring> m_sentenceLog;
     std::int32_t m_nLogCapacity = 1000;
 
+    // Lines ended (carriage returns handled, over-long lines included) since
+    // construction, so a feeder can tell when the reader has caught up.
+    std::atomic<std::uint64_t> m_nLinesEnded{0};
+
     // Opens and configures the port (4800 8N2) and starts the reader thread.
     // False, with the port closed, when any step fails.
     bool Open(const std::wstring& portName);

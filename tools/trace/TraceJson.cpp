@@ -1,0 +1,99 @@
+#include "tools/trace/TraceJson.h"
+
+#include "ui/PlateText.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string Number(double value)
+{
+    if (!std::isfinite(value))
+        return "null";
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", value);
+    return buffer;
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+std::string JsonString(const std::wstring& text)
+{
+    std::string out = "\"";
+    for (wchar_t wc : text) {
+        char32_t c = static_cast<char32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
+        switch (c) {
+        case U'"': out += "\\\""; break;
+        case U'\\': out += "\\\\"; break;
+        case U'\n': out += "\\n"; break;
+        case U'\r': out += "\\r"; break;
+        case U'\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
+                out += buffer;
+            } else {
+                AppendUtf8(out, c);
+            }
+        }
+    }
+    out += "\"";
+    return out;
+}
+
+std::string FormatTraceTick(const TraceTick& tick)
+{
+    const DashboardReadings& r = tick.readings;
+    std::string out = "{";
+    out += "\"fixQuality\":" + std::to_string(r.fixQuality);
+    out += ",\"heading\":" + Number(r.heading);
+    out += ",\"speedKmh\":" + Number(r.speedKmh);
+    out += ",\"speedMph\":" + Number(r.speedMph);
+    out += ",\"altitudeM\":" + Number(r.altitudeM);
+    out += ",\"altitudeFt\":" + Number(r.altitudeFt);
+    out += ",\"latMinutes\":" + Number(r.latMinutes);
+    out += ",\"lonMinutes\":" + Number(r.lonMinutes);
+    out += ",\"satsInView\":" + std::to_string(r.satsInView);
+    out += ",\"satsUsed\":" + std::to_string(r.satsUsed);
+    out += ",\"satellites\":[";
+    for (std::size_t i = 0; i < tick.satellites.size(); ++i) {
+        const SatelliteInfo& s = tick.satellites[i];
+        if (i > 0)
+            out += ",";
+        out += "{\"prn\":" + std::to_string(s.prn) + ",\"elevation\":" + std::to_string(s.elevation) +
+               ",\"azimuth\":" + std::to_string(s.azimuth) + ",\"snr\":" + std::to_string(s.snr) +
+               ",\"used\":" + std::to_string(s.used) + "}";
+    }
+    out += "],\"texts\":{";
+    out += "\"latitude\":" + JsonString(LatitudeText(r));
+    out += ",\"heading\":" + JsonString(HeadingText(r));
+    out += ",\"longitude\":" + JsonString(LongitudeText(r));
+    out += ",\"speed\":" + JsonString(SpeedText(r, tick.metric));
+    out += ",\"altitude\":" + JsonString(AltitudeText(r, tick.metric));
+    out += ",\"satellites\":" + JsonString(SatellitesText(r));
+    out += "}}";
+    return out;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// One tick of kelvane-trace as a single-line JSON object.
+#include "core/SatelliteInfo.h"
+#include "ui/DashboardReadings.h"
+
+#include <string>
+#include <vector>
+
+struct TraceTick {
+    DashboardReadings readings;
+    std::vector<SatelliteInfo> satellites; // the receiver's table rows, in order
+    bool metric = true;
+};
+
+// Doubles are printed with 17 significant digits so that they read back exactly;
+// a value JSON cannot carry (NaN, infinity) is printed as null.
+std::string FormatTraceTick(const TraceTick& tick);
+
+// Wide text as UTF-8, escaped for a JSON string.
+std::string JsonString(const std::wstring& text);

@@ -1,0 +1,22 @@
+#pragma once
+// Command line of kelvane-trace.
+#include <cstdint>
+#include <string>
+
+enum class TraceSource { None, NmeaFile, Gpsd, Simulate };
+
+struct TraceOptions {
+    TraceSource source = TraceSource::None;
+    std::string nmeaFile;  // --nmea FILE
+    std::string gpsdHost;  // --gpsd HOST:PORT
+    std::uint16_t gpsdPort = 0;
+    int ticks = 0;         // --ticks N (gpsd and simulate)
+    std::string deviceRoot; // --device-root DIR
+    bool imperial = false; // --imperial
+    bool help = false;
+};
+
+// False with a message in *error for anything the tool does not accept.
+bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string* error);
+
+const char* TraceUsage();

@@ -1,0 +1,116 @@
+#include "tools/trace/TraceSources.h"
+
+#include "gps/CGpsReceiver.h"
+#include "platform/device/ActiveDevice.h"
+#include "tools/trace/PseudoTerminal.h"
+#include "tools/trace/TraceJson.h"
+#include "ui/ReadingsFromReceiver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The handset whose serial number selects the serial NMEA source.
+constexpr const char* SERIAL_MODEL_HANDSET = "351695012345678";
+
+// How long the reader may take to handle the lines already written to it
+// before the tool gives up: far beyond what a working reader needs.
+constexpr auto LINES_HANDLED_TIMEOUT = std::chrono::seconds(20);
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "kelvane-trace: %s\n", message.c_str());
+    return 1;
+}
+
+void PrintTick(CGpsReceiver& receiver, bool metric)
+{
+    TraceTick tick;
+    tick.metric = metric;
+    tick.readings = ReadingsFromReceiver(receiver);
+    receiver.LockTable(true);
+    const int rows = std::clamp(receiver.m_nInView, 0, 12);
+    for (int i = 0; i < rows; ++i) {
+        tick.satellites.push_back({receiver.m_rgPrn[i], receiver.m_rgElevation[i], receiver.m_rgAzimuth[i],
+                                   receiver.m_rgSnr[i], receiver.m_rgUsed[i] ? 1 : 0});
+    }
+    receiver.LockTable(false);
+    std::printf("%s\n", FormatTraceTick(tick).c_str());
+    std::fflush(stdout);
+}
+
+DeviceProfile SerialProfile(const TraceOptions& options, const std::string& comDevice)
+{
+    DeviceProfile profile;
+    profile.name = "trace";
+    profile.identitySource = IdentitySource::Profile;
+    profile.identity.serialNumber = SERIAL_MODEL_HANDSET;
+    profile.portMap["COM4:"] = comDevice;
+    profile.deviceRoot = options.deviceRoot;
+    return profile;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+int RunNmeaFile(const TraceOptions& options)
+{
+    std::string bytes;
+    if (!ReadWholeFile(options.nmeaFile, &bytes))
+        return Fail("cannot read '" + options.nmeaFile + "'");
+
+    PseudoTerminal terminal;
+    std::string error;
+    if (!terminal.Open(&error))
+        return Fail(error);
+    SetActiveDevice(SerialProfile(options, terminal.SlavePath()));
+    if (!InstallProgramFolder(&error))
+        return Fail("cannot prepare the device root: " + error);
+
+    auto receiver = std::make_unique<CGpsReceiver>();
+    if (Failed(receiver->Open()))
+        return Fail("the receiver did not open the pseudo-terminal as COM4:");
+
+    // The reader takes the bytes as fast as it handles them; the write waits for it.
+    if (!terminal.WriteAll(bytes, std::chrono::seconds(10), &error))
+        return Fail(error);
+    const auto linesWritten = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+    const auto deadline = Clock::now() + LINES_HANDLED_TIMEOUT;
+    while (receiver->m_reader.m_nLinesEnded.load() < linesWritten) {
+        if (Clock::now() > deadline)
+            return Fail("the reader stopped taking lines");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // An unfinished GSV group is waited for by the refresh itself, for a bounded time.
+    receiver->Refresh();
+    PrintTick(*receiver, !options.imperial);
+    receiver.reset(); // writes the sentence log in the device root
+    return 0;
+}
+
+} // namespace
+
+int RunTrace(const TraceOptions& options)
+{
+    switch (options.source) {
+    case TraceSource::NmeaFile:
+        return RunNmeaFile(options);
+    default:
+        return Fail("source not supported yet");
+    }
+}
