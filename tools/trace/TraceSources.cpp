@@ -7,6 +7,11 @@
 #include "ui/ReadingsFromReceiver.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -103,6 +108,76 @@ int RunNmeaFile(const TraceOptions& options)
     return 0;
 }
 
+// The gpsd service layer connects in the background and never fails an open for
+// an unreachable daemon, so the tool checks the address itself: a trace of a
+// gpsd that is not there must say so, not print zeros.
+bool GpsdReachable(const std::string& host, std::uint16_t port, std::string* error)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) {
+        *error = "cannot resolve gpsd host '" + host + "': " + ::gai_strerror(rc);
+        return false;
+    }
+    bool connected = false;
+    for (addrinfo* ai = found; ai && !connected; ai = ai->ai_next) {
+        int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0)
+            continue;
+        if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) {
+            connected = true;
+        } else if (errno == EINPROGRESS) {
+            pollfd pfd{fd, POLLOUT, 0};
+            int soError = 0;
+            socklen_t length = sizeof soError;
+            connected = ::poll(&pfd, 1, 2000) == 1 &&
+                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0;
+        }
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    if (!connected)
+        *error = "no gpsd answers at " + host + ":" + service;
+    return connected;
+}
+
+// Ticks one second apart, each a refresh and the copy into the display fields.
+void RunTicks(CGpsReceiver& receiver, int ticks, bool metric)
+{
+    auto next = Clock::now();
+    for (int i = 0; i < ticks; ++i) {
+        if (i > 0) {
+            next += std::chrono::seconds(1);
+            std::this_thread::sleep_until(next);
+        }
+        receiver.Refresh();
+        PrintTick(receiver, metric);
+    }
+}
+
+int RunGpsd(const TraceOptions& options)
+{
+    std::string error;
+    if (!GpsdReachable(options.gpsdHost, options.gpsdPort, &error))
+        return Fail(error);
+    DeviceProfile profile;
+    profile.name = "trace";
+    profile.identitySource = IdentitySource::None;
+    profile.gpsdHost = options.gpsdHost;
+    profile.gpsdPort = options.gpsdPort;
+    SetActiveDevice(profile);
+
+    auto receiver = std::make_unique<CGpsReceiver>();
+    if (Failed(receiver->Open()))
+        return Fail("the GPS driver did not open " + options.gpsdHost + ":" + std::to_string(options.gpsdPort));
+    RunTicks(*receiver, options.ticks, !options.imperial);
+    receiver->Close();
+    return 0;
+}
+
 } // namespace
 
 int RunTrace(const TraceOptions& options)
@@ -110,6 +185,8 @@ int RunTrace(const TraceOptions& options)
     switch (options.source) {
     case TraceSource::NmeaFile:
         return RunNmeaFile(options);
+    case TraceSource::Gpsd:
+        return RunGpsd(options);
     default:
         return Fail("source not supported yet");
     }
