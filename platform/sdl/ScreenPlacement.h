@@ -1,0 +1,37 @@
+#pragma once
+// Where the emulated screen goes in the host window, and where a host window
+// goes on the desktop. Pure arithmetic, kept apart from SDL so it is tested directly.
+#include <optional>
+
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+
+// The largest rectangle of the screen's proportions centred in an area of
+// areaW x areaH: bars fill the rest (letterbox or pillarbox).
+PixelRect FitScreen(int areaW, int areaH, int screenW, int screenH);
+
+// A point of the window (whose drawable area is areaW x areaH) on the emulated
+// screen, or nullopt in the bars outside it.
+std::optional<ScreenPoint> WindowToScreen(double x, double y, int areaW, int areaH, int screenW, int screenH);
+
+// The desktop window for a screen: scale > 0 multiplies the screen size; scale 0
+// fits it into the usable desktop area (whole multiples when it fits at least
+// once, so pixels stay square and sharp; a reduction otherwise).
+struct WindowSize {
+    int w = 0;
+    int h = 0;
+    double scale = 1.0;
+    bool operator==(const WindowSize&) const = default;
+};
+WindowSize DesktopWindowSize(int screenW, int screenH, double scale, int usableW, int usableH);
