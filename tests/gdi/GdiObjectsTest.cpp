@@ -1,0 +1,226 @@
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+
+#include "tests/gdi/GdiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <cwchar>
+#include <memory>
+
+namespace {
+
+TEST(GdiColor, ComponentsAndStoredPixel)
+{
+    constexpr COLORREF orange = RGB(247, 148, 30);
+    static_assert(orange == 0x001E94F7u);
+    static_assert(GetRValue(orange) == 247 && GetGValue(orange) == 148 && GetBValue(orange) == 30);
+    static_assert(PixelFromColor(orange) == 0x00F7941Eu);
+    static_assert(ColorFromPixel(PixelFromColor(orange)) == orange);
+}
+
+TEST(GdiContext, NewContextHasTheStockSelectionsAndColours)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    ASSERT_NE(dc.GetCurrentPen(), nullptr);
+    EXPECT_EQ(dc.GetCurrentPen()->Style(), PS_SOLID);
+    EXPECT_EQ(dc.GetCurrentPen()->Width(), 1);
+    EXPECT_EQ(dc.GetCurrentPen()->Color(), RGB(0, 0, 0));
+    ASSERT_NE(dc.GetCurrentBrush(), nullptr);
+    EXPECT_EQ(dc.GetCurrentBrush()->Color(), RGB(255, 255, 255));
+    EXPECT_FALSE(dc.GetCurrentBrush()->IsHollow());
+    EXPECT_EQ(dc.GetCurrentBitmap(), CBitmap::NoBitmap());
+    EXPECT_EQ(dc.GetTextColor(), RGB(0, 0, 0));
+    EXPECT_EQ(dc.GetBkColor(), RGB(255, 255, 255));
+    EXPECT_EQ(dc.GetBkMode(), OPAQUE);
+}
+
+TEST(GdiContext, SelectObjectReturnsThePreviousObjectOfEachKind)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+
+    CBitmap first, second;
+    ASSERT_TRUE(first.CreateBitmap(4, 4, 1, 32, nullptr));
+    ASSERT_TRUE(second.CreateBitmap(4, 4, 1, 1, nullptr));
+    EXPECT_EQ(dc.SelectObject(&first), CBitmap::NoBitmap());
+    EXPECT_EQ(dc.SelectObject(&second), &first);
+    EXPECT_EQ(dc.SelectObject(CBitmap::NoBitmap()), &second);
+
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0)), wide(PS_SOLID, 3, RGB(0, 0, 255));
+    CPen* stockPen = dc.SelectObject(&red);
+    EXPECT_EQ(stockPen, CPen::FromStock(BLACK_PEN));
+    EXPECT_EQ(dc.SelectObject(&wide), &red);
+    EXPECT_EQ(dc.SelectObject(stockPen), &wide);
+
+    CBrush green(RGB(0, 255, 0));
+    CBrush* stockBrush = dc.SelectObject(&green);
+    EXPECT_EQ(stockBrush, CBrush::FromStock(WHITE_BRUSH));
+    EXPECT_EQ(dc.SelectStockObject(NULL_BRUSH), &green);
+    EXPECT_EQ(dc.SelectObject(stockBrush), CBrush::FromStock(NULL_BRUSH));
+
+    EXPECT_EQ(dc.SelectStockObject(WHITE_PEN), stockPen);
+    EXPECT_EQ(dc.SelectStockObject(12345), nullptr);
+}
+
+TEST(GdiContext, EmptyObjectsAndUncreatedContextsSelectNothing)
+{
+    CDC dc;
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(4, 4, 1, 32, nullptr));
+    EXPECT_EQ(dc.SelectObject(&bitmap), nullptr) << "context not created";
+
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    ASSERT_EQ(dc.SelectObject(&bitmap), CBitmap::NoBitmap());
+    CBitmap empty;
+    CPen emptyPen;
+    CBrush emptyBrush;
+    CFont emptyFont;
+    EXPECT_EQ(dc.SelectObject(&empty), nullptr);
+    EXPECT_EQ(dc.SelectObject(&emptyPen), nullptr);
+    EXPECT_EQ(dc.SelectObject(&emptyBrush), nullptr);
+    EXPECT_EQ(dc.SelectObject(&emptyFont), nullptr);
+    EXPECT_EQ(dc.SelectObject(static_cast<CBitmap*>(nullptr)), nullptr);
+    EXPECT_EQ(dc.GetCurrentBitmap(), &bitmap) << "a refused selection keeps the previous one";
+}
+
+TEST(GdiContext, AttributeSettersReturnThePreviousValue)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    EXPECT_EQ(dc.SetTextColor(RGB(1, 2, 3)), RGB(0, 0, 0));
+    EXPECT_EQ(dc.SetTextColor(RGB(4, 5, 6)), RGB(1, 2, 3));
+    EXPECT_EQ(dc.SetBkColor(RGB(7, 8, 9)), RGB(255, 255, 255));
+    EXPECT_EQ(dc.SetBkColor(RGB(0, 0, 0)), RGB(7, 8, 9));
+    EXPECT_EQ(dc.SetBkMode(TRANSPARENT), OPAQUE);
+    EXPECT_EQ(dc.SetBkMode(99), 0) << "an unknown mode is refused";
+    EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+    POINT before{};
+    EXPECT_TRUE(dc.MoveToEx(5, 6, &before));
+    EXPECT_EQ(before, (POINT{0, 0}));
+    EXPECT_TRUE(dc.MoveToEx(7, 8, &before));
+    EXPECT_EQ(before, (POINT{5, 6}));
+}
+
+TEST(GdiContext, DrawingWithoutABitmapDoesNothing)
+{
+    CDC never;
+    EXPECT_FALSE(never.LineTo(3, 3));
+    EXPECT_EQ(never.GetPixel(0, 0), CLR_INVALID);
+
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    EXPECT_EQ(dc.SetPixel(0, 0, RGB(255, 0, 0)), CLR_INVALID);
+    EXPECT_EQ(dc.GetPixel(0, 0), CLR_INVALID);
+    EXPECT_FALSE(dc.BitBlt(0, 0, 4, 4, nullptr, 0, 0, BLACKNESS));
+    const POINT triangle[] = {{0, 0}, {5, 0}, {0, 5}};
+    EXPECT_FALSE(dc.Polygon(triangle, 3));
+    EXPECT_FALSE(dc.Ellipse(0, 0, 5, 5));
+    EXPECT_FALSE(dc.LineTo(5, 5));
+}
+
+TEST(GdiContext, ABitmapDestroyedWhileSelectedStaysValidForTheContext)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    auto bitmap = std::make_unique<CBitmap>();
+    ASSERT_TRUE(bitmap->CreateBitmap(8, 8, 1, 32, nullptr));
+    dc.SelectObject(bitmap.get());
+    bitmap.reset();
+    // The context still owns the pixels: no use after free under AddressSanitizer.
+    EXPECT_EQ(dc.SetPixel(2, 2, RGB(9, 9, 9)), RGB(9, 9, 9));
+    EXPECT_EQ(dc.GetPixel(2, 2), RGB(9, 9, 9));
+}
+
+TEST(GdiBitmap, GetObjectReportsSizeAndFormat)
+{
+    CBitmap colour, mono, empty;
+    ASSERT_TRUE(colour.CreateBitmap(98, 96, 1, 32, nullptr));
+    ASSERT_TRUE(mono.CreateBitmap(17, 3, 1, 1, nullptr));
+    BITMAP info{};
+    ASSERT_EQ(GetObjectW(colour, sizeof(BITMAP), &info), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(info.bmWidth, 98);
+    EXPECT_EQ(info.bmHeight, 96);
+    EXPECT_EQ(info.bmBitsPixel, 32);
+    EXPECT_EQ(info.bmPlanes, 1);
+    ASSERT_EQ(mono.GetBitmap(&info), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(info.bmWidth, 17);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    EXPECT_EQ(info.bmWidthBytes, 4) << "rows padded to 16 bits";
+    EXPECT_EQ(GetObjectW(empty, sizeof(BITMAP), &info), 0);
+    EXPECT_EQ(GetObjectW(colour, 4, &info), 0) << "buffer too small";
+}
+
+TEST(GdiBitmap, CreateRefusesBadArguments)
+{
+    struct Case {
+        int width, height;
+        UINT planes, bits;
+    };
+    const Case cases[] = {{0, 4, 1, 32}, {4, 0, 1, 32}, {-1, 4, 1, 32}, {4, 4, 2, 32}, {4, 4, 1, 24}, {4, 4, 1, 8}};
+    for (const Case& c : cases) {
+        CBitmap bitmap;
+        EXPECT_FALSE(bitmap.CreateBitmap(c.width, c.height, c.planes, c.bits, nullptr))
+            << c.width << "x" << c.height << " planes " << c.planes << " bits " << c.bits;
+        EXPECT_FALSE(bitmap.IsCreated());
+    }
+    CBitmap twice;
+    ASSERT_TRUE(twice.CreateBitmap(2, 2, 1, 32, nullptr));
+    EXPECT_FALSE(twice.CreateBitmap(2, 2, 1, 32, nullptr)) << "delete before creating again";
+    EXPECT_TRUE(twice.DeleteObject());
+    EXPECT_TRUE(twice.CreateBitmap(3, 3, 1, 32, nullptr));
+    EXPECT_FALSE(CBitmap::NoBitmap()->DeleteObject());
+}
+
+TEST(GdiBitmap, BitsAreReadInThePlatformLayouts)
+{
+    // 32 bits: 0x00RRGGBB values; 1 bit: rows padded to 16 bits, most significant bit first.
+    const std::uint32_t colourBits[] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF636363u};
+    CBitmap colour;
+    ASSERT_TRUE(colour.CreateBitmap(2, 2, 1, 32, colourBits));
+    EXPECT_EQ(colour.GetPixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(colour.GetPixel(1, 0), RGB(0, 255, 0));
+    EXPECT_EQ(colour.GetPixel(0, 1), RGB(0, 0, 255));
+    EXPECT_EQ(colour.GetPixel(1, 1), RGB(99, 99, 99)) << "the unused top byte is dropped";
+    EXPECT_EQ(colour.GetPixel(2, 0), CLR_INVALID);
+
+    const std::uint8_t monoBits[] = {0b10000000, 0b00000001, 0xFF, 0xFF,  // row 0: x 0 and 15
+                                     0b01000000, 0x00, 0x00, 0x00};       // row 1: x 1
+    CBitmap mono;
+    ASSERT_TRUE(mono.CreateBitmap(17, 2, 1, 1, monoBits));
+    EXPECT_EQ(mono.GetPixel(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(mono.GetPixel(1, 0), RGB(0, 0, 0));
+    EXPECT_EQ(mono.GetPixel(15, 0), RGB(255, 255, 255));
+    EXPECT_EQ(mono.GetPixel(16, 0), RGB(255, 255, 255));
+    EXPECT_EQ(mono.GetPixel(0, 1), RGB(0, 0, 0));
+    EXPECT_EQ(mono.GetPixel(1, 1), RGB(255, 255, 255));
+}
+
+TEST(GdiBitmap, CompatibleBitmapFollowsTheSelectedFormat)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap fromEmptyContext;
+    ASSERT_TRUE(fromEmptyContext.CreateCompatibleBitmap(&dc, 5, 5));
+    EXPECT_FALSE(fromEmptyContext.IsMonochrome());
+    CBitmap mono;
+    ASSERT_TRUE(mono.CreateBitmap(2, 2, 1, 1, nullptr));
+    dc.SelectObject(&mono);
+    CBitmap fromMono;
+    ASSERT_TRUE(fromMono.CreateCompatibleBitmap(&dc, 5, 5));
+    EXPECT_TRUE(fromMono.IsMonochrome());
+}
+
+TEST(GdiPen, StylesAndWidths)
+{
+    CPen zero(PS_SOLID, 0, RGB(1, 1, 1));
+    EXPECT_TRUE(zero.IsCreated());
+    EXPECT_EQ(zero.Width(), 1);
+    CPen dashed(1 /* PS_DASH */, 1, RGB(1, 1, 1));
+    EXPECT_FALSE(dashed.IsCreated()) << "only solid and null pens are drawn";
+    EXPECT_FALSE(CPen::FromStock(BLACK_PEN)->DeleteObject());
+}
+
+} // namespace
