@@ -37,7 +37,9 @@ case "$mode" in
     ;;
   fuzz)
     seconds=${2:-60}
-    CC=clang CXX=clang++ configure build-fuzz -DKELVANE_FUZZ=ON -DBUILD_TESTING=ON -DKELVANE_BENCH=OFF
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKELVANE_WERROR=$werror \
+      -DKELVANE_FUZZ=ON -DKELVANE_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j "$jobs" --target fuzz_nmea_lines
     tools/run-fuzzers.sh build-fuzz "$seconds"
     ;;
   *)
