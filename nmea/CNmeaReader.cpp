@@ -112,9 +112,11 @@ bool CNmeaReader::Open(const std::wstring& portName)
         return false;
     if (!g_serialPort.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS))
         return false; // Configure has closed the port
+    m_bReading = true;
     try {
         m_thread = StartBelowNormalThread([this] { ReaderThreadProc(this); });
     } catch (...) {
+        m_bReading = false;
         g_serialPort.Close();
         return false;
     }
@@ -154,7 +156,11 @@ int CNmeaReader::ReaderThreadProc(CNmeaReader* reader)
     // receiver's refresh is never left waiting on a thread that has gone.
     struct LockRelease {
         CNmeaReader* reader;
-        ~LockRelease() { reader->ReleaseGroupLock(); }
+        ~LockRelease()
+        {
+            reader->ReleaseGroupLock();
+            reader->m_bReading = false;
+        }
     } release{reader};
     try {
         reader->ResetReaderState();

@@ -72,6 +72,10 @@ public:
     // The thread's entry: runs the loop until a read fails.
     static int ReaderThreadProc(CNmeaReader* reader);
 
+    // True while the reader thread is in its loop; false once it has ended,
+    // by a close or by itself (the device went away).
+    bool IsReading() const { return m_bReading.load(); }
+
 private:
     static constexpr std::size_t LINE_BUFFER_SIZE = 100;
 
@@ -92,5 +96,6 @@ private:
     std::int32_t m_nGsvMessageNumber = -1;
     bool m_bHoldsLock = false;
 
+    std::atomic<bool> m_bReading{false};
     std::thread m_thread;
 };

@@ -1,0 +1,343 @@
+// Line handling through the reader thread's own steps (no port, no thread):
+// decoding, stored satellite sentences, the in-memory log, over-long lines.
+#include "nmea/CNmeaReader.h"
+#include "tests/nmea/NmeaTestStreams.h"
+#include "tests/nmea/PseudoTerminal.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double EPS = 1e-9;
+
+struct Readings {
+    double latitude = 0;
+    double longitude = 0;
+    int satellitesUsed = 0;
+    double altitude = 0;
+    double speedKmh = 0;
+    double heading = 0;
+};
+
+Readings ReadingsOf(const CNmeaReader& reader)
+{
+    return {reader.m_dLatitude, reader.m_dLongitude, reader.m_nSatellitesUsed,
+            reader.m_dAltitude, reader.m_dSpeedKmh,  reader.m_dHeading};
+}
+
+struct DecodeCase {
+    const char* name;
+    std::string stream;
+    Readings expected;
+};
+
+const std::string RMC_EXAMPLE = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
+const std::string VTG_EXAMPLE = "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48";
+const double LAT = GGA_EXAMPLE_LATITUDE;
+const double LON = GGA_EXAMPLE_LONGITUDE;
+
+std::vector<DecodeCase> DecodeCases()
+{
+    return {
+        {"GgaNorthEast", ChipStream({GGA_EXAMPLE}), {LAT, LON, 8, 545.4, 0, 0}},
+        {"GgaSouthWest",
+         ChipStream({"$GPGGA,123519,4807.038,S,01131.000,W,1,08,0.9,545.4,M,46.9,M,,*47"}),
+         {-LAT, -LON, 8, 545.4, 0, 0}},
+        {"GgaSouthWestLowerCase",
+         ChipStream({"$GPGGA,123519,4807.038,s,01131.000,w,1,08,0.9,545.4,M,46.9,M,,*47"}),
+         {-LAT, -LON, 8, 545.4, 0, 0}},
+        {"GgaHemisphereWithSpaces",
+         ChipStream({"$GPGGA,123519,4807.038, S ,01131.000,\tW,1, 08 ,0.9,545.4,M,46.9,M,,*47"}),
+         {-LAT, -LON, 8, 545.4, 0, 0}},
+        {"GgaUnknownHemisphereIsPositive",
+         ChipStream({"$GPGGA,123519,4807.038,SS,01131.000,X,1,08,0.9,545.4,M,46.9,M,,*47"}),
+         {LAT, LON, 8, 545.4, 0, 0}},
+        {"GgaNoFixAfterFixZeroes",
+         ChipStream({GGA_EXAMPLE, "$GPGGA,123519,,,,,0,00,99.99,,,,,,*48"}),
+         {0, 0, 0, 0, 0, 0}},
+        {"GgaDollarAtIndexZeroNotDecoded", std::string(GGA_EXAMPLE) + "\r", {0, 0, 0, 0, 0, 0}},
+        {"GgaShortSentenceKeepsMissingFields",
+         ChipStream({GGA_EXAMPLE, "$GPGGA,123520,4900.000,N"}),
+         {49.0, LON, 8, 545.4, 0, 0}},
+        // Without filling, wcstok-style splitting would shift every later field.
+        {"GgaEmptyLongitudeKeepsFieldNumbers",
+         ChipStream({"$GPGGA,123519,4807.038,N,,,1,08,0.9,545.4,M,46.9,M,,*47"}),
+         {LAT, 0, 8, 545.4, 0, 0}},
+        {"GgaRunOfEmptyFields", ChipStream({"$GPGGA,,,,,,,05,,123.4"}), {0, 0, 5, 123.4, 0, 0}},
+        {"GgaBlankFieldReadsZero",
+         ChipStream({GGA_EXAMPLE, "$GPGGA,123519,4807.038,N,01131.000,E,1, ,0.9,  ,M"}),
+         {LAT, LON, 0, 0, 0, 0}},
+        {"GgaNonNumericDigitsCount",
+         ChipStream({"$GPGGA,123519,48a07.0x38,N,0113b1.000,E,1,0x8,0.9,5q45.4,M"}),
+         {LAT, LON, 0, 545.4, 0, 0}},
+        {"GgaCountWithChecksum", ChipStream({"$GPGGA,1,0000.000,N,00000.000,E,1,07*5A"}), {0, 0, 7, 0, 0, 0}},
+        {"GgaNegativeAltitude",
+         ChipStream({"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,-12.5,M,46.9,M,,*47"}),
+         {LAT, LON, 8, -12.5, 0, 0}},
+        {"GgaMinusInsideAltitudeSkipped",
+         ChipStream({"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,12.-5,M,46.9,M,,*47"}),
+         {LAT, LON, 8, 12.5, 0, 0}},
+        {"GgaOtherTalkerNotDecoded",
+         ChipStream({"$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"}),
+         {0, 0, 0, 0, 0, 0}},
+        {"RmcBeforeVtgSetsSpeedAndCourse", ChipStream({RMC_EXAMPLE}), {0, 0, 0, 0, 22.4 * 1.85325, 84.4}},
+        {"RmcVoidStillSetsSpeedAndCourse",
+         ChipStream({"$GPRMC,123519,V,,,,,001.0,270.0,230394,,*6A"}),
+         {0, 0, 0, 0, 1.85325, 270.0}},
+        {"VtgAfterRmcWins", ChipStream({RMC_EXAMPLE, VTG_EXAMPLE}), {0, 0, 0, 0, 10.2, 54.7}},
+        {"RmcAfterVtgIgnored", ChipStream({VTG_EXAMPLE, RMC_EXAMPLE}), {0, 0, 0, 0, 10.2, 54.7}},
+        {"RmcAfterEmptyVtgIgnored",
+         ChipStream({"$GPVTG,,T,,M,,N,,K,N*2C", RMC_EXAMPLE}),
+         {0, 0, 0, 0, 0, 0}},
+        {"VtgWithEmptyCourse", ChipStream({"$GPVTG,,T,,M,0.152,N,0.282,K,A*2D"}), {0, 0, 0, 0, 0.282, 0}},
+        // The partial first line of a run is only logged.
+        {"PartialFirstLineNotDecoded",
+         std::string("545.4,M,46.9,M,,*47\r") + ChipStream({GGA_EXAMPLE}),
+         {LAT, LON, 8, 545.4, 0, 0}},
+    };
+}
+
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, Readings)
+{
+    const DecodeCase& c = GetParam();
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    FeedBytes(reader, c.stream);
+    Readings got = ReadingsOf(reader);
+    EXPECT_NEAR(got.latitude, c.expected.latitude, EPS);
+    EXPECT_NEAR(got.longitude, c.expected.longitude, EPS);
+    EXPECT_EQ(got.satellitesUsed, c.expected.satellitesUsed);
+    EXPECT_NEAR(got.altitude, c.expected.altitude, EPS);
+    EXPECT_NEAR(got.speedKmh, c.expected.speedKmh, EPS);
+    EXPECT_NEAR(got.heading, c.expected.heading, EPS);
+    reader.ReleaseGroupLock();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sentences, DecodeTest, ::testing::ValuesIn(DecodeCases()),
+                         [](const ::testing::TestParamInfo<DecodeCase>& p) { return std::string(p.param.name); });
+
+TEST(DecodeTest, ThreadStartForgetsVtgAndReadings)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    FeedBytes(reader, ChipStream({VTG_EXAMPLE, GGA_EXAMPLE}));
+    reader.ResetReaderState();
+    EXPECT_EQ(reader.m_dLatitude, 0.0);
+    EXPECT_EQ(reader.m_dSpeedKmh, 0.0);
+    FeedBytes(reader, ChipStream({RMC_EXAMPLE}));
+    EXPECT_NEAR(reader.m_dSpeedKmh, 22.4 * 1.85325, EPS);
+}
+
+TEST(DecodeTest, ReadingsZeroAtConstruction)
+{
+    CNmeaReader reader;
+    EXPECT_EQ(reader.m_dLatitude, 0.0);
+    EXPECT_EQ(reader.m_dLongitude, 0.0);
+    EXPECT_EQ(reader.m_nSatellitesUsed, 0);
+    EXPECT_EQ(reader.m_dAltitude, 0.0);
+    EXPECT_EQ(reader.m_dSpeedKmh, 0.0);
+    EXPECT_EQ(reader.m_dHeading, 0.0);
+    EXPECT_EQ(reader.m_nLogCapacity, 1000);
+}
+
+struct DecimalCase {
+    const wchar_t* text;
+    double expected;
+};
+
+TEST(ParseDecimalTest, DigitsAndOnePoint)
+{
+    const DecimalCase cases[] = {
+        {L"", 0.0},        {L"545.4", 545.4}, {L"-12.5", 12.5}, {L"1.2.3", 1.23}, {L"08", 8.0},
+        {L".5", 0.5},      {L"5.", 5.0},      {L"abc", 0.0},    {L"1a2.b3", 12.3}, {L"0.9*47", 0.947},
+        {L"4807.038", 4807.038},
+    };
+    for (const DecimalCase& c : cases)
+        EXPECT_NEAR(CNmeaReader::ParseDecimal(c.text), c.expected, EPS) << ::testing::PrintToString(c.text);
+}
+
+// m_lock is held by this thread while a group is open; another thread's try
+// tells whether it is held.
+bool HeldByReader(CNmeaReader& reader)
+{
+    return std::async(std::launch::async, [&reader] {
+               if (!reader.m_lock.TryLockFor(std::chrono::milliseconds(0)))
+                   return true;
+               reader.m_lock.Unlock();
+               return false;
+           }).get();
+}
+
+std::wstring Stored(std::wstring_view sentence)
+{
+    return L"\n" + std::wstring(sentence) + L"\r";
+}
+
+const char* const GSV_1_OF_3 = "$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74";
+const char* const GSV_2_OF_3 = "$GPGSV,3,2,11,14,25,170,00,16,57,208,39,18,67,296,40,19,40,246,00*74";
+const char* const GSV_3_OF_3 = "$GPGSV,3,3,11,22,42,067,42,24,14,311,43,27,05,244,,36,,,*76";
+
+TEST(GsvGroupTest, ThreeMessagesStoredWithEmptyFieldsFilled)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    FeedBytes(reader, ChipStream({GSV_1_OF_3}));
+    EXPECT_TRUE(HeldByReader(reader));
+    FeedBytes(reader, ChipStream({GSV_2_OF_3}));
+    EXPECT_TRUE(HeldByReader(reader));
+    FeedBytes(reader, ChipStream({GSV_3_OF_3}));
+    EXPECT_FALSE(HeldByReader(reader));
+    std::vector<std::wstring> expected = {
+        Stored(L"$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74"),
+        Stored(L"$GPGSV,3,2,11,14,25,170,00,16,57,208,39,18,67,296,40,19,40,246,00*74"),
+        Stored(L"$GPGSV,3,3,11,22,42,067,42,24,14,311,43,27,05,244,0,36,0,0,*76"),
+    };
+    EXPECT_EQ(reader.m_gsvSentences, expected);
+}
+
+TEST(GsvGroupTest, OneMessageGroupEmptiesTheStore)
+{
+    for (const char* single : {"$GPGSV,1,1,02,03,03,111,40,04,15,270,41*74", "$GPGSV,1,1,00*79"}) {
+        CNmeaReader reader;
+        reader.ResetReaderState();
+        FeedBytes(reader, ChipStream({GSV_1_OF_3, GSV_2_OF_3, GSV_3_OF_3, single}));
+        EXPECT_TRUE(reader.m_gsvSentences.empty()) << single;
+        EXPECT_FALSE(HeldByReader(reader)) << single;
+    }
+}
+
+TEST(GsvGroupTest, NewGroupAfterCutOffGroupStartsAfresh)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    FeedBytes(reader, ChipStream({GSV_1_OF_3, GSV_2_OF_3, "$GPGSV,2,1,08,01,40,083,46*75"}));
+    ASSERT_EQ(reader.m_gsvSentences.size(), 1u);
+    EXPECT_EQ(reader.m_gsvSentences[0], Stored(L"$GPGSV,2,1,08,01,40,083,46*75"));
+    EXPECT_TRUE(HeldByReader(reader));
+    FeedBytes(reader, ChipStream({"$GPGSV,2,2,08,02,17,308,41*76"}));
+    EXPECT_EQ(reader.m_gsvSentences.size(), 2u);
+    EXPECT_FALSE(HeldByReader(reader));
+}
+
+TEST(GsaTest, StoredAndReplaced)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    FeedBytes(reader, ChipStream({"$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39"}));
+    EXPECT_EQ(reader.m_strGsaSentence, Stored(L"$GPGSA,A,3,04,05,0,09,12,0,0,24,0,0,0,0,2.5,1.3,2.1*39"));
+    EXPECT_FALSE(HeldByReader(reader));
+    FeedBytes(reader, ChipStream({"$GPGSA,A,1,,,,,,,,,,,,,,,*1E"}));
+    EXPECT_EQ(reader.m_strGsaSentence, Stored(L"$GPGSA,A,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,*1E"));
+}
+
+TEST(GsaTest, InsideOpenGroupKeepsTheGroupLock)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    FeedBytes(reader, ChipStream({GSV_1_OF_3, "$GPGSA,A,3,04,05,09,12,24,2.5,1.3,2.1*39"}));
+    EXPECT_TRUE(HeldByReader(reader));
+    EXPECT_EQ(reader.m_strGsaSentence, Stored(L"$GPGSA,A,3,04,05,09,12,24,2.5,1.3,2.1*39"));
+    FeedBytes(reader, ChipStream({GSV_2_OF_3, GSV_3_OF_3}));
+    EXPECT_FALSE(HeldByReader(reader));
+    EXPECT_EQ(reader.m_gsvSentences.size(), 3u);
+}
+
+TEST(GsaTest, OtherTalkerNotStored)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    FeedBytes(reader, ChipStream({"$GNGSA,A,3,04,05,09,12,24,2.5,1.3,2.1*39", "$GLGSV,1,1,00*79"}));
+    EXPECT_TRUE(reader.m_strGsaSentence.empty());
+    EXPECT_TRUE(reader.m_gsvSentences.empty());
+    EXPECT_FALSE(HeldByReader(reader));
+}
+
+TEST(SentenceLogMemoryTest, LinesKeptUnfilledAsReceived)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    std::string stream = std::string("45.4,M,,*47\r") + ChipStream({GGA_EXAMPLE, "$GPGSA,A,3,,,*39"});
+    FeedBytes(reader, stream);
+    ASSERT_EQ(reader.m_sentenceLog.size(), 3u);
+    EXPECT_EQ(reader.m_sentenceLog[0], L"45.4,M,,*47\r");
+    EXPECT_EQ(reader.m_sentenceLog[1], L"\n$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r");
+    EXPECT_EQ(reader.m_sentenceLog[2], L"\n$GPGSA,A,3,,,*39\r");
+}
+
+TEST(SentenceLogMemoryTest, After1001LinesHoldsLines2To1001)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    for (int i = 1; i <= 1001; ++i)
+        FeedBytes(reader, "\n$GPTXT," + std::to_string(i) + "\r");
+    ASSERT_EQ(reader.m_sentenceLog.size(), 1000u);
+    EXPECT_EQ(reader.m_sentenceLog.front(), L"\n$GPTXT,2\r");
+    EXPECT_EQ(reader.m_sentenceLog.back(), L"\n$GPTXT,1001\r");
+}
+
+TEST(SentenceLogMemoryTest, BytesKeptExactlyIncludingZeroBytes)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    std::string line("\n$GPRMC,\0\0,\x80\xff\x01\r", 15);
+    FeedBytes(reader, line);
+    ASSERT_EQ(reader.m_sentenceLog.size(), 1u);
+    std::wstring expected;
+    for (char c : line)
+        expected += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    EXPECT_EQ(reader.m_sentenceLog[0], expected);
+}
+
+// The buffer holds 100 bytes: a line of 100 bytes with its carriage return
+// is handled; one byte more and the whole line is dropped.
+TEST(OverlongLineTest, LongestLineHandledLongerDropped)
+{
+    const std::string head = "\n$GPGGA,123519,4807.038,S,01131.000,W,1,08,0.9,545.4,M,46.9,M,,";
+    auto lineOfLength = [&](std::size_t total) {
+        return head + std::string(total - head.size() - 1, '7') + "\r";
+    };
+    {
+        CNmeaReader reader;
+        reader.ResetReaderState();
+        FeedBytes(reader, lineOfLength(100));
+        ASSERT_EQ(reader.m_sentenceLog.size(), 1u);
+        EXPECT_EQ(reader.m_sentenceLog[0].size(), 100u);
+        EXPECT_NEAR(reader.m_dLatitude, -LAT, EPS);
+    }
+    {
+        CNmeaReader reader;
+        reader.ResetReaderState();
+        FeedBytes(reader, lineOfLength(101));
+        EXPECT_TRUE(reader.m_sentenceLog.empty());
+        EXPECT_EQ(reader.m_dLatitude, 0.0);
+        // Reception resumes cleanly with the next line.
+        FeedBytes(reader, ChipStream({GGA_EXAMPLE}));
+        ASSERT_EQ(reader.m_sentenceLog.size(), 1u);
+        EXPECT_EQ(reader.m_sentenceLog[0][1], L'$');
+        EXPECT_NEAR(reader.m_dLatitude, LAT, EPS);
+    }
+}
+
+TEST(OverlongLineTest, VeryLongRunWithoutCarriageReturn)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    FeedBytes(reader, std::string(100000, '$'));
+    FeedBytes(reader, "\r" + ChipStream({GGA_EXAMPLE}));
+    ASSERT_EQ(reader.m_sentenceLog.size(), 1u);
+    EXPECT_NEAR(reader.m_dAltitude, 545.4, EPS);
+}
+
+} // namespace
