@@ -233,6 +233,14 @@ bool SetSerialState(SerialHandle handle, const DCB& dcb)
         return false;
     if (tcsetattr(device->fd, TCSANOW, &tio) != 0)
         return false;
+    // tcsetattr succeeds when any part was applied; a driver that cannot do
+    // the rest (a pseudo-terminal keeps only eight data bits, no parity)
+    // refuses the settings as a whole.
+    termios applied{};
+    constexpr tcflag_t FRAMING = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS;
+    if (tcgetattr(device->fd, &applied) != 0 || (applied.c_cflag & FRAMING) != (tio.c_cflag & FRAMING) ||
+        cfgetispeed(&applied) != speed || cfgetospeed(&applied) != speed)
+        return false;
 
     if (rts == RTS_CONTROL_DISABLE || rts == RTS_CONTROL_ENABLE)
         SetModemLine(device->fd, TIOCM_RTS, rts == RTS_CONTROL_ENABLE);
