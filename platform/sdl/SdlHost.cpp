@@ -3,31 +3,20 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <vector>
-
-struct SdlHost::TimerRecord {
-    unsigned id = 0;
-    std::uint32_t eventType = 0;
-    SDL_TimerID sdlTimer = 0;
-    std::atomic<bool> pending{false};
-};
 
 namespace {
 
-// Runs on SDL's timer thread: only the atomic flag and SDL_PushEvent are safe here.
-Uint32 PostTick(Uint32 interval, void* param)
+std::atomic<Uint32> g_wakeEventType{0};
+
+// Runs on SDL's timer thread, once: posts the wake-up that ends a timed wait.
+// It carries only the wait's number, so a late one for an ended wait is harmless.
+Uint32 PostWake(Uint32 /*interval*/, void* param)
 {
-    auto* record = static_cast<SdlHost::TimerRecord*>(param);
-    bool expected = false;
-    if (record->pending.compare_exchange_strong(expected, true)) {
-        SDL_Event event{};
-        event.type = record->eventType;
-        event.user.code = static_cast<Sint32>(record->id);
-        event.user.data1 = record;
-        if (SDL_PushEvent(&event) != 1)
-            record->pending = false;
-    }
-    return interval;
+    SDL_Event event{};
+    event.type = g_wakeEventType.load();
+    event.user.code = static_cast<Sint32>(reinterpret_cast<std::intptr_t>(param));
+    SDL_PushEvent(&event);
+    return 0;
 }
 
 } // namespace
@@ -36,9 +25,8 @@ SdlHost::SdlHost() = default;
 
 SdlHost::~SdlHost()
 {
-    for (auto& [id, record] : m_activeTimers)
-        SDL_RemoveTimer(record->sdlTimer);
-    m_activeTimers.clear();
+    if (GetWindowHost() == this)
+        SetWindowHost(nullptr);
     if (m_busyCursor)
         SDL_FreeCursor(m_busyCursor);
     if (m_texture)
@@ -48,8 +36,7 @@ SdlHost::~SdlHost()
     if (m_window)
         SDL_DestroyWindow(m_window);
     if (m_sdlStarted)
-        SDL_Quit(); // ends the timer thread before the records go
-    m_timerRecords.clear();
+        SDL_Quit();
 }
 
 bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
@@ -64,9 +51,13 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
         return fail("cannot start SDL video");
     m_sdlStarted = true;
-    m_timerEvent = SDL_RegisterEvents(1);
-    if (m_timerEvent == static_cast<std::uint32_t>(-1))
-        return fail("no SDL user event left for the timers");
+    if (g_wakeEventType.load() == 0) {
+        Uint32 type = SDL_RegisterEvents(1);
+        if (type == static_cast<Uint32>(-1))
+            return fail("no SDL user event left for the timer");
+        g_wakeEventType = type;
+    }
+    m_wakeEvent = g_wakeEventType.load();
     m_screenWidth = options.screenWidth;
     m_screenHeight = options.screenHeight;
 
@@ -75,7 +66,7 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
     int w = 0;
     int h = 0;
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-    double scale = 1.0;
+    double scale = 0;
     if (options.fullScreen) {
         // Without a window manager a desktop-fullscreen window keeps its requested
         // size, so cover the display's bounds with a borderless window instead.
@@ -87,7 +78,6 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
         w = bounds.w;
         h = bounds.h;
         flags |= SDL_WINDOW_BORDERLESS;
-        scale = 0; // unknown until placed; only integer scales stay nearest
     } else {
         SDL_Rect usable{};
         int usableW = 0;
@@ -102,8 +92,8 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
         h = size.h;
         scale = size.scale;
     }
-    // Whole multiples keep square sharp pixels; a reduction or a kiosk's odd
-    // factor looks better filtered.
+    // Whole multiples keep square, sharp pixels; a reduction or a kiosk's odd
+    // factor reads better filtered.
     bool wholeMultiple = scale >= 1.0 && scale == static_cast<int>(scale);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, wholeMultiple ? "nearest" : "linear");
 
@@ -115,30 +105,36 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer)
         return fail("cannot create a renderer");
-    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, m_screenWidth,
-                                  m_screenHeight);
-    if (!m_texture)
+    if (!EnsureTexture(m_screenWidth, m_screenHeight))
         return fail("cannot create the screen texture");
-    m_busyCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT); // may be null: no busy cursor then
+    m_busyCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT); // null: no busy cursor on this display
 
-    // Until the first frame arrives the screen shows the device's background.
+    // Until the first frame arrives the window shows the device's background.
     std::vector<std::uint32_t> blank(static_cast<std::size_t>(m_screenWidth) * m_screenHeight, 0x00636363);
-    Present(blank.data(), m_screenWidth * 4);
+    Present({blank.data(), m_screenWidth, m_screenHeight, m_screenWidth});
     return true;
 }
 
-void SdlHost::Present(const std::uint32_t* pixels, int pitchBytes)
+bool SdlHost::EnsureTexture(int width, int height)
 {
-    if (!m_texture || !pixels)
-        return;
-    SDL_UpdateTexture(m_texture, nullptr, pixels, pitchBytes);
-    PresentTexture();
+    if (m_texture && width == m_screenWidth && height == m_screenHeight)
+        return true;
+    if (m_texture)
+        SDL_DestroyTexture(m_texture);
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    m_screenWidth = width;
+    m_screenHeight = height;
+    return m_texture != nullptr;
 }
 
-void SdlHost::Redraw()
+void SdlHost::Present(const SurfaceView& view)
 {
-    if (m_texture)
-        PresentTexture();
+    if (!m_renderer || !view.pixels || view.width <= 0 || view.height <= 0 || view.stride < view.width)
+        return;
+    if (!EnsureTexture(view.width, view.height))
+        return;
+    SDL_UpdateTexture(m_texture, nullptr, view.pixels, view.stride * 4);
+    PresentTexture();
 }
 
 PixelRect SdlHost::ScreenRect() const
@@ -161,119 +157,114 @@ void SdlHost::RenderTexture()
 
 void SdlHost::PresentTexture()
 {
+    if (!m_texture)
+        return;
     RenderTexture();
     SDL_RenderPresent(m_renderer);
 }
 
-std::optional<HostEvent> SdlHost::Translate(const SDL_Event& event)
+bool SdlHost::Translate(const SDL_Event& sdlEvent, HostEvent* event)
 {
-    HostEvent out;
-    switch (event.type) {
+    switch (sdlEvent.type) {
     case SDL_QUIT:
-        out.kind = HostEvent::Kind::Close;
-        return out;
+        *event = HostEvent::CloseWindow();
+        return true;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            out.kind = HostEvent::Kind::Close;
-            return out;
+        if (sdlEvent.window.event == SDL_WINDOWEVENT_CLOSE) {
+            *event = HostEvent::CloseWindow();
+            return true;
         }
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            out.kind = HostEvent::Kind::Repaint;
-            return out;
-        }
-        return std::nullopt;
+        if (sdlEvent.window.event == SDL_WINDOWEVENT_EXPOSED || sdlEvent.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            PresentTexture(); // the window system lost the contents: show the last frame again
+        return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         // Touches arrive here too, as mouse events.
-        if (event.button.button != SDL_BUTTON_LEFT)
-            return std::nullopt;
+        if (sdlEvent.button.button != SDL_BUTTON_LEFT)
+            return false;
         int w = 0;
         int h = 0;
         SDL_GetWindowSize(m_window, &w, &h);
-        auto point = WindowToScreen(event.button.x + 0.5, event.button.y + 0.5, w, h, m_screenWidth, m_screenHeight);
-        bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (down && !point)
-            return std::nullopt; // a press in a bar hits nothing
-        out.kind = down ? HostEvent::Kind::MouseDown : HostEvent::Kind::MouseUp;
-        out.onScreen = point.has_value();
-        out.point = point.value_or(ScreenPoint{-1, -1});
-        return out;
+        auto point =
+            WindowToScreen(sdlEvent.button.x + 0.5, sdlEvent.button.y + 0.5, w, h, m_screenWidth, m_screenHeight);
+        if (sdlEvent.type == SDL_MOUSEBUTTONDOWN) {
+            if (!point)
+                return false; // a press in a bar hits nothing
+            *event = HostEvent::PointerDown(point->x, point->y);
+            return true;
+        }
+        // A release in a bar still lets go of a pressed button, at a point no control holds.
+        *event = point ? HostEvent::PointerUp(point->x, point->y) : HostEvent::PointerUp(-1, -1);
+        return true;
     }
     case SDL_KEYDOWN: {
-        SDL_Keycode key = event.key.keysym.sym;
-        bool repeat = event.key.repeat != 0;
-        out.kind = HostEvent::Kind::Key;
+        SDL_Keycode key = sdlEvent.key.keysym.sym;
+        bool repeat = sdlEvent.key.repeat != 0;
         if ((key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_RETURN2) && !repeat)
-            out.key = HostKey::Enter;
+            *event = HostEvent::KeyPress(HostKey::Enter);
         else if ((key == SDLK_ESCAPE || key == SDLK_AC_BACK) && !repeat)
-            out.key = HostKey::Escape;
-        else if (key == SDLK_TAB)
-            out.key = (event.key.keysym.mod & KMOD_SHIFT) ? HostKey::BackTab : HostKey::Tab;
+            *event = HostEvent::KeyPress(HostKey::Escape);
+        else if (key == SDLK_TAB && !(sdlEvent.key.keysym.mod & KMOD_SHIFT))
+            *event = HostEvent::KeyPress(HostKey::Tab);
         else if (key == SDLK_SPACE && !repeat)
-            out.key = HostKey::Space;
+            *event = HostEvent::KeyPress(HostKey::Space);
         else
-            return std::nullopt;
-        return out;
+            return false;
+        return true;
     }
     default:
-        break;
+        return false;
     }
-    if (event.type == m_timerEvent && m_timerEvent != 0) {
-        auto* record = static_cast<TimerRecord*>(event.user.data1);
-        record->pending = false;
-        auto active = m_activeTimers.find(record->id);
-        if (active == m_activeTimers.end() || active->second != record)
-            return std::nullopt; // a tick of a timer since killed or replaced
-        out.kind = HostEvent::Kind::Timer;
-        out.timerId = record->id;
-        return out;
-    }
-    return std::nullopt;
 }
 
-HostEvent SdlHost::WaitEvent()
+bool SdlHost::WaitEvent(HostEvent* event, std::optional<std::chrono::milliseconds> timeout)
 {
-    for (;;) {
-        SDL_Event event;
-        if (!SDL_WaitEvent(&event)) {
-            HostEvent closed; // the event system failed: end the dialog rather than spin
-            return closed;
+    SDL_TimerID wake = 0;
+    std::int32_t generation = ++m_wakeGeneration;
+    if (timeout) {
+        if (timeout->count() <= 0) {
+            SDL_Event sdlEvent;
+            while (SDL_PollEvent(&sdlEvent)) {
+                if (Translate(sdlEvent, event))
+                    return true;
+            }
+            return false;
         }
-        if (auto translated = Translate(event))
-            return *translated;
+        Uint32 ms = timeout->count() > 0x7FFFFFFF ? 0x7FFFFFFFu : static_cast<Uint32>(timeout->count());
+        wake = SDL_AddTimer(ms, PostWake, reinterpret_cast<void*>(static_cast<std::intptr_t>(generation)));
+        if (wake == 0) {
+            // No timer thread: wait in SDL itself rather than sleep through the tick.
+            SDL_Event sdlEvent;
+            auto until = SDL_GetTicks64() + ms;
+            for (;;) {
+                Uint64 now = SDL_GetTicks64();
+                if (now >= until)
+                    return false;
+                if (SDL_WaitEventTimeout(&sdlEvent, static_cast<int>(until - now)) && Translate(sdlEvent, event))
+                    return true;
+            }
+        }
     }
-}
-
-std::optional<HostEvent> SdlHost::PollEvent()
-{
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (auto translated = Translate(event))
-            return translated;
+    for (;;) {
+        SDL_Event sdlEvent;
+        if (!SDL_WaitEvent(&sdlEvent)) {
+            // The event system failed: end the dialog rather than spin.
+            if (wake)
+                SDL_RemoveTimer(wake);
+            *event = HostEvent::CloseWindow();
+            return true;
+        }
+        if (m_wakeEvent != 0 && sdlEvent.type == m_wakeEvent) {
+            if (sdlEvent.user.code == generation)
+                return false; // the timeout passed
+            continue;         // a late wake-up of an earlier wait
+        }
+        if (Translate(sdlEvent, event)) {
+            if (wake)
+                SDL_RemoveTimer(wake);
+            return true;
+        }
     }
-    return std::nullopt;
-}
-
-void SdlHost::SetTimer(unsigned timerId, unsigned periodMs)
-{
-    KillTimer(timerId);
-    auto record = std::make_unique<TimerRecord>();
-    record->id = timerId;
-    record->eventType = m_timerEvent;
-    record->sdlTimer = SDL_AddTimer(periodMs == 0 ? 1 : periodMs, PostTick, record.get());
-    if (record->sdlTimer == 0)
-        return;
-    m_activeTimers[timerId] = record.get();
-    m_timerRecords.push_back(std::move(record));
-}
-
-void SdlHost::KillTimer(unsigned timerId)
-{
-    auto active = m_activeTimers.find(timerId);
-    if (active == m_activeTimers.end())
-        return;
-    SDL_RemoveTimer(active->second->sdlTimer);
-    m_activeTimers.erase(active);
 }
 
 void SdlHost::SetBusyCursor(bool busy)
@@ -286,7 +277,7 @@ void SdlHost::SetBusyCursor(bool busy)
 
 bool SdlHost::ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height)
 {
-    if (!m_renderer || SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0)
+    if (!m_renderer || !m_texture || SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0)
         return false;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     // The back buffer is undefined after a present: draw the frame again to read it.

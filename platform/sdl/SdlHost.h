@@ -1,14 +1,12 @@
 #pragma once
-// The SDL2 host window: shows the emulated screen, turns mouse, touch and keys
-// into the few inputs a handheld dialog receives, runs the window timers and
-// shows the busy cursor. One host per process, used from the UI thread only.
+// The SDL2 window host: shows the emulated screen, scaled on a desktop or
+// letterboxed over a kiosk's whole display, turns mouse, touch and keys into the
+// few inputs a handheld dialog receives, wakes the modal loop with an SDL timer
+// when a window timer is due, and shows the busy cursor. Used from the UI thread.
 #include "platform/sdl/ScreenPlacement.h"
+#include "platform/window/WindowHost.h"
 
 #include <cstdint>
-#include <list>
-#include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,78 +24,44 @@ struct SdlHostOptions {
     std::string title = "Kelvane";
 };
 
-enum class HostKey { Enter, Escape, Tab, BackTab, Space };
-
-struct HostEvent {
-    enum class Kind {
-        Close,     // the window was closed: the dialog's cancel
-        MouseDown, // a press (mouse or touch) on the emulated screen
-        MouseUp,   // the release; onScreen false when it happened in a bar or outside
-        Key,
-        Timer,     // a window timer fired; timerId says which
-        Repaint,   // the window system lost the window's contents
-    };
-    Kind kind = Kind::Close;
-    ScreenPoint point;
-    bool onScreen = true;
-    HostKey key = HostKey::Enter;
-    unsigned timerId = 0;
-};
-
-class SdlHost {
+class SdlHost final : public IWindowHost {
 public:
     SdlHost();
-    ~SdlHost();
+    ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
     // Creates the window; false with the reason in *error.
     bool Open(const SdlHostOptions& options, std::string* error);
 
-    // Shows one frame: the screen-sized block at the top left of a 32-bit
-    // 0x00RRGGBB buffer, copied in one piece into a streaming texture and
-    // presented whole, so nothing flickers.
-    void Present(const std::uint32_t* pixels, int pitchBytes);
+    bool WaitEvent(HostEvent* event, std::optional<std::chrono::milliseconds> timeout) override;
 
-    // Presents the last frame again (after the window system lost it).
-    void Redraw();
+    // Copies the surface into a streaming texture once and presents it whole:
+    // the window is never seen half drawn.
+    void Present(const SurfaceView& view) override;
 
-    // The next input or timer event; blocks until there is one.
-    HostEvent WaitEvent();
-    // The next event when one is waiting.
-    std::optional<HostEvent> PollEvent();
+    void SetBusyCursor(bool busy) override;
 
-    // Window timers: SetTimer replaces a running timer of the same id, so its
-    // next tick comes a full period later; at most one tick per timer waits in
-    // the queue, as the original coalesced its timer messages.
-    void SetTimer(unsigned timerId, unsigned periodMs);
-    void KillTimer(unsigned timerId);
-
-    void SetBusyCursor(bool busy);
-
-    // The window's current pixels, 0x00RRGGBB row by row at window resolution (tests).
+    // The window's current pixels, 0x00RRGGBB row by row at output resolution (tests).
     bool ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height);
-    // Where the emulated screen is drawn in the window (tests and diagnostics).
+    // Where the emulated screen is drawn in the window's output.
     PixelRect ScreenRect() const;
     SDL_Window* Window() const { return m_window; }
 
-    struct TimerRecord; // one started timer; shared with SDL's timer thread
-
 private:
-    std::optional<HostEvent> Translate(const SDL_Event& event);
+    // What an SDL event means to the dialog; false for the host's own events.
+    bool Translate(const SDL_Event& sdlEvent, HostEvent* event);
     void RenderTexture();
     void PresentTexture();
+    bool EnsureTexture(int width, int height);
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Texture* m_texture = nullptr;
     SDL_Cursor* m_busyCursor = nullptr;
     bool m_sdlStarted = false;
-    std::uint32_t m_timerEvent = 0;
     int m_screenWidth = 0;
     int m_screenHeight = 0;
-    // Records stay alive until SDL's timer thread has ended: a removed timer's
-    // callback may still be running, and its queued event still points here.
-    std::list<std::unique_ptr<TimerRecord>> m_timerRecords;
-    std::map<unsigned, TimerRecord*> m_activeTimers;
+    std::uint32_t m_wakeEvent = 0;
+    std::int32_t m_wakeGeneration = 0;
 };

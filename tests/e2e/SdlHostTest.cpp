@@ -62,20 +62,16 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 1);
     }
 
-    // The next event within a bounded wait (a timer tick comes from another thread).
+    // The next input event within a bounded wait.
     std::optional<HostEvent> NextEvent(std::chrono::milliseconds limit = std::chrono::milliseconds(2000))
     {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        do {
-            if (auto event = m_host.PollEvent()) {
-                if (event->kind != HostEvent::Kind::Repaint)
-                    return event;
-                continue;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        } while (std::chrono::steady_clock::now() < deadline);
+        HostEvent event;
+        if (m_host.WaitEvent(&event, limit))
+            return event;
         return std::nullopt;
     }
+
+    void PresentFrame() { m_host.Present({m_frame.data(), m_w, m_h, m_w * 2}); }
 
     SdlHost m_host;
     std::vector<std::uint32_t> m_frame;
@@ -86,7 +82,7 @@ protected:
 TEST_F(SdlHostTest, PresentsTheScreenBlockOfTheBufferAtOneToOne)
 {
     OpenHost(240, 320, 1.0);
-    m_host.Present(m_frame.data(), m_w * 2 * 4);
+    PresentFrame();
     std::vector<std::uint32_t> pixels;
     int w = 0;
     int h = 0;
@@ -103,7 +99,7 @@ TEST_F(SdlHostTest, PresentsTheScreenBlockOfTheBufferAtOneToOne)
 TEST_F(SdlHostTest, WholeScaleShowsSharpPixels)
 {
     OpenHost(240, 320, 2.0);
-    m_host.Present(m_frame.data(), m_w * 2 * 4);
+    PresentFrame();
     std::vector<std::uint32_t> pixels;
     int w = 0;
     int h = 0;
@@ -128,7 +124,7 @@ TEST_F(SdlHostTest, KioskCoversTheDisplayAndLetterboxesTheScreen)
     EXPECT_EQ(h, bounds.h);
     EXPECT_TRUE(SDL_GetWindowFlags(m_host.Window()) & SDL_WINDOW_BORDERLESS);
 
-    m_host.Present(m_frame.data(), m_w * 2 * 4);
+    PresentFrame();
     std::vector<std::uint32_t> pixels;
     ASSERT_TRUE(m_host.ReadWindowPixels(pixels, w, h));
     PixelRect view = m_host.ScreenRect();
@@ -153,12 +149,14 @@ TEST_F(SdlHostTest, KioskCoversTheDisplayAndLetterboxesTheScreen)
     PushMouse(SDL_MOUSEBUTTONDOWN, view.x + view.w - 1, view.y + view.h - 1);
     auto up = NextEvent();
     ASSERT_TRUE(up);
-    EXPECT_EQ(up->kind, HostEvent::Kind::MouseUp);
-    EXPECT_FALSE(up->onScreen);
+    EXPECT_EQ(up->kind, HostEvent::Kind::PointerUp);
+    EXPECT_EQ(up->x, -1);
+    EXPECT_EQ(up->y, -1);
     auto down = NextEvent();
     ASSERT_TRUE(down);
-    EXPECT_EQ(down->kind, HostEvent::Kind::MouseDown);
-    EXPECT_EQ(down->point, (ScreenPoint{239, 319}));
+    EXPECT_EQ(down->kind, HostEvent::Kind::PointerDown);
+    EXPECT_EQ(down->x, 239);
+    EXPECT_EQ(down->y, 319);
 }
 
 TEST_F(SdlHostTest, MousePressesAndReleasesArriveInScreenPixels)
@@ -176,17 +174,16 @@ TEST_F(SdlHostTest, MousePressesAndReleasesArriveInScreenPixels)
 
     auto down = NextEvent();
     ASSERT_TRUE(down);
-    EXPECT_EQ(down->kind, HostEvent::Kind::MouseDown);
-    EXPECT_EQ(down->point, (ScreenPoint{50, 300}));
+    EXPECT_EQ(down->kind, HostEvent::Kind::PointerDown);
+    EXPECT_EQ(std::pair(down->x, down->y), std::pair(50, 300));
     auto up = NextEvent();
     ASSERT_TRUE(up);
-    EXPECT_EQ(up->kind, HostEvent::Kind::MouseUp);
-    EXPECT_TRUE(up->onScreen);
-    EXPECT_EQ(up->point, (ScreenPoint{51, 301}));
+    EXPECT_EQ(up->kind, HostEvent::Kind::PointerUp);
+    EXPECT_EQ(std::pair(up->x, up->y), std::pair(51, 301));
     auto outside = NextEvent();
     ASSERT_TRUE(outside);
-    EXPECT_EQ(outside->kind, HostEvent::Kind::MouseUp);
-    EXPECT_FALSE(outside->onScreen);
+    EXPECT_EQ(outside->kind, HostEvent::Kind::PointerUp);
+    EXPECT_EQ(std::pair(outside->x, outside->y), std::pair(-1, -1)) << "released where no control is";
     auto next = NextEvent();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->kind, HostEvent::Kind::Key) << "the right button is no tap";
@@ -205,7 +202,7 @@ TEST_F(SdlHostTest, KeysBecomeTheDialogsKeys)
         {SDLK_RETURN, KMOD_NONE, 0, HostKey::Enter},   {SDLK_KP_ENTER, KMOD_NONE, 0, HostKey::Enter},
         {SDLK_RETURN, KMOD_NONE, 1, std::nullopt},     // held Enter must not fire twice
         {SDLK_ESCAPE, KMOD_NONE, 0, HostKey::Escape},  {SDLK_AC_BACK, KMOD_NONE, 0, HostKey::Escape},
-        {SDLK_TAB, KMOD_NONE, 0, HostKey::Tab},        {SDLK_TAB, KMOD_LSHIFT, 0, HostKey::BackTab},
+        {SDLK_TAB, KMOD_NONE, 0, HostKey::Tab},        {SDLK_TAB, KMOD_LSHIFT, 0, std::nullopt},
         {SDLK_TAB, KMOD_NONE, 1, HostKey::Tab},        {SDLK_SPACE, KMOD_NONE, 0, HostKey::Space},
         {SDLK_SPACE, KMOD_NONE, 1, std::nullopt},      {SDLK_a, KMOD_NONE, 0, std::nullopt},
     };
@@ -241,40 +238,69 @@ TEST_F(SdlHostTest, ClosingTheWindowIsCancel)
     }
 }
 
-TEST_F(SdlHostTest, TimersTickKillAndReplace)
+TEST_F(SdlHostTest, TimedWaitEndsWhenTheTimeoutPassesAndNotBefore)
 {
+    using namespace std::chrono;
     OpenHost(240, 320, 1.0);
-    m_host.SetTimer(1234, 20);
-    auto tick = NextEvent();
-    ASSERT_TRUE(tick);
-    EXPECT_EQ(tick->kind, HostEvent::Kind::Timer);
-    EXPECT_EQ(tick->timerId, 1234u);
+    HostEvent event;
+    auto start = steady_clock::now();
+    EXPECT_FALSE(m_host.WaitEvent(&event, milliseconds(80)));
+    auto waited = steady_clock::now() - start;
+    EXPECT_GE(waited, milliseconds(75)) << "an early return would spin the modal loop";
+    EXPECT_LT(waited, seconds(2)) << "the wake-up never came";
 
-    m_host.KillTimer(1234);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // a tick may have been queued meanwhile
-    EXPECT_FALSE(NextEvent(std::chrono::milliseconds(200))) << "no tick after KillTimer, queued or new";
+    EXPECT_FALSE(m_host.WaitEvent(&event, milliseconds(0))) << "a zero timeout only looks";
 
-    // Replacing a timer drops its queued tick: the next one comes a full period later.
-    m_host.SetTimer(7, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    m_host.SetTimer(7, 60000);
-    EXPECT_FALSE(NextEvent(std::chrono::milliseconds(200)));
-    m_host.KillTimer(7);
-    m_host.KillTimer(99); // unknown: nothing happens
+    // Input ends a timed wait at once; that wait's wake-up must not cut a later wait short.
+    PushKey(SDLK_RETURN);
+    ASSERT_TRUE(m_host.WaitEvent(&event, milliseconds(40)));
+    EXPECT_EQ(event.kind, HostEvent::Kind::Key);
+    std::this_thread::sleep_for(milliseconds(80));
+    start = steady_clock::now();
+    EXPECT_FALSE(m_host.WaitEvent(&event, milliseconds(250)));
+    EXPECT_GE(steady_clock::now() - start, milliseconds(240));
+
+    // Without a timeout the wait lasts until input comes.
+    std::thread typist([this] {
+        std::this_thread::sleep_for(milliseconds(50));
+        PushKey(SDLK_SPACE);
+    });
+    bool got = m_host.WaitEvent(&event, std::nullopt);
+    typist.join();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(event.key, HostKey::Space);
 }
 
-TEST_F(SdlHostTest, TicksOfABusyThreadCoalesceIntoOne)
+TEST_F(SdlHostTest, ExposureIsTheHostsOwnBusiness)
 {
     OpenHost(240, 320, 1.0);
-    m_host.SetTimer(1, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the UI thread is busy: about 40 periods
-    int ticks = 0;
-    while (auto event = m_host.PollEvent())
-        ticks += event->kind == HostEvent::Kind::Timer;
-    EXPECT_EQ(ticks, 1);
-    auto next = NextEvent();
-    ASSERT_TRUE(next) << "ticks go on after the waiting one was taken";
-    EXPECT_EQ(next->kind, HostEvent::Kind::Timer);
+    PresentFrame();
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(m_host.Window());
+    SDL_PushEvent(&exposed);
+    EXPECT_FALSE(NextEvent(std::chrono::milliseconds(50)));
+    std::vector<std::uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(m_host.ReadWindowPixels(pixels, w, h));
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xF7941Eu) << "the last frame is still shown";
+}
+
+TEST_F(SdlHostTest, ASurfaceOfAnotherSizeIsShownWhole)
+{
+    OpenHost(240, 320, 1.0);
+    std::vector<std::uint32_t> wide(320 * 240, BAR);
+    m_host.Present({wide.data(), 320, 240, 320});
+    PixelRect view = m_host.ScreenRect();
+    EXPECT_EQ(view, FitScreen(240, 320, 320, 240));
+    std::vector<std::uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(m_host.ReadWindowPixels(pixels, w, h));
+    EXPECT_EQ(pixels[static_cast<std::size_t>(h / 2) * w + w / 2] & 0xFFFFFF, BAR);
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0u) << "bars above and below";
 }
 
 TEST_F(SdlHostTest, BusyCursorComesAndGoes)
@@ -286,6 +312,11 @@ TEST_F(SdlHostTest, BusyCursorComesAndGoes)
     m_host.SetBusyCursor(false);
     EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
     EXPECT_EQ(normal, SDL_GetDefaultCursor());
+    {
+        SdlHost registered;
+        SetWindowHost(&registered);
+    }
+    EXPECT_EQ(GetWindowHost(), nullptr) << "a host leaves no dangling registration";
     if (busy == normal)
         GTEST_SKIP() << "this video driver has no system cursors";
 }
