@@ -1,0 +1,186 @@
+#include "platform/sim/CSimulatedChip.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+std::int64_t SteadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+// Paced writing goes out in small bursts, each sent when the line would have
+// finished the one before: about a twentieth of a second at 4800 baud.
+constexpr std::size_t kBurstBytes = 24;
+
+} // namespace
+
+CSimulatedChip::CSimulatedChip() : CSimulatedChip(Options{}) {}
+
+CSimulatedChip::CSimulatedChip(Options options) : m_options(options)
+{
+    if (m_options.bytesPerSecond == 0)
+        m_options.bytesPerSecond = 480;
+    if (m_options.secondLengthMs == 0)
+        m_options.secondLengthMs = 1000;
+}
+
+CSimulatedChip::~CSimulatedChip() { Stop(); }
+
+bool CSimulatedChip::Start()
+{
+    if (m_thread.joinable())
+        return true;
+    termios raw{};
+    cfmakeraw(&raw);
+    cfsetispeed(&raw, B4800);
+    cfsetospeed(&raw, B4800);
+    char name[PATH_MAX] = {};
+    if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0)
+        return false;
+    m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // The slave stays open here, so a reader closing and reopening it never
+    // hangs up the terminal; the master is written without blocking.
+    if (m_wake < 0 || fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK) != 0 ||
+        fcntl(m_master, F_SETFD, FD_CLOEXEC) != 0 || fcntl(m_slave, F_SETFD, FD_CLOEXEC) != 0) {
+        Stop();
+        return false;
+    }
+    m_slavePath = name;
+    m_stop = false;
+    m_thread = std::thread(&CSimulatedChip::Run, this);
+    return true;
+}
+
+void CSimulatedChip::Stop()
+{
+    m_stop = true;
+    if (m_thread.joinable()) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = write(m_wake, &one, sizeof one);
+        m_thread.join();
+    }
+    for (int* fd : {&m_master, &m_slave, &m_wake}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
+    }
+    m_slavePath.clear();
+}
+
+void CSimulatedChip::DrainInput()
+{
+    // Whatever a reader writes to the chip (a daemon's probe strings) is read
+    // and ignored, so its writes never fill the terminal and block it.
+    char sink[256];
+    while (read(m_master, sink, sizeof sink) > 0) {
+    }
+}
+
+bool CSimulatedChip::WaitUntil(std::int64_t deadline)
+{
+    while (!m_stop) {
+        std::int64_t left = deadline - SteadyNow();
+        if (left <= 0)
+            return true;
+        pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_master, POLLIN, 0}};
+        left = std::min(left, kSecond);
+        timespec timeout{static_cast<time_t>(left / kSecond), static_cast<long>(left % kSecond)};
+        if (ppoll(fds, 2, &timeout, nullptr) > 0 && (fds[1].revents & POLLIN))
+            DrainInput();
+    }
+    return false;
+}
+
+bool CSimulatedChip::WriteAll(const char* data, std::size_t size)
+{
+    bool flushed = false;
+    while (size > 0) {
+        if (m_stop)
+            return false;
+        ssize_t n = write(m_master, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_bytesDiscarded += size;
+            return true;
+        }
+        if (m_options.paced) {
+            // Full: nobody is reading. Drop the stale unread data once, like an
+            // overrun, and if even that does not make room, drop the rest.
+            if (!flushed) {
+                tcflush(m_slave, TCIFLUSH);
+                ++m_overruns;
+                flushed = true;
+                continue;
+            }
+            m_bytesDiscarded += size;
+            return true;
+        }
+        pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_master, POLLOUT | POLLIN, 0}};
+        if (poll(fds, 2, 1000) > 0 && (fds[1].revents & POLLIN))
+            DrainInput();
+    }
+    return true;
+}
+
+void CSimulatedChip::Run()
+{
+    auto wallNow = std::chrono::system_clock::now();
+    std::int64_t start = m_options.startUnixTime;
+    std::int64_t firstEpochSteady = SteadyNow();
+    const std::int64_t second = std::int64_t{m_options.secondLengthMs} * 1'000'000;
+    if (m_options.paced && second == kSecond) {
+        // The first epoch goes out at the next whole second of the wall clock.
+        auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(wallNow.time_since_epoch()).count();
+        std::int64_t toBoundary = kSecond - sinceEpoch % kSecond;
+        firstEpochSteady += toBoundary;
+        if (start < 0)
+            start = (sinceEpoch + toBoundary) / kSecond;
+    } else if (start < 0) {
+        start = std::chrono::duration_cast<std::chrono::seconds>(wallNow.time_since_epoch()).count();
+    }
+
+    CNmeaGenerator generator(start, m_options.seed);
+    for (std::int64_t epoch = 0; !m_stop; ++epoch) {
+        std::string text = generator.NextEpoch();
+        if (!m_options.paced) {
+            DrainInput();
+            if (!WriteAll(text.data(), text.size()))
+                break;
+            ++m_epochsWritten;
+            continue;
+        }
+        std::int64_t epochStart = firstEpochSteady + epoch * second;
+        if (!WaitUntil(epochStart))
+            break;
+        std::int64_t late = SteadyNow() - epochStart;
+        if (late > second)
+            continue; // fell behind (a suspended process): skip epochs up to the present second
+        for (std::size_t at = 0; at < text.size(); at += kBurstBytes) {
+            std::size_t size = std::min(kBurstBytes, text.size() - at);
+            if (!WriteAll(text.data() + at, size))
+                return;
+            std::int64_t sent = static_cast<std::int64_t>(at + size);
+            if (!WaitUntil(epochStart + sent * second / m_options.bytesPerSecond))
+                return;
+        }
+        ++m_epochsWritten;
+    }
+}
