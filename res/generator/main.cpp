@@ -1,0 +1,71 @@
+// kelvane-artgen: draws every picture of the artwork catalogue.
+//   kelvane-artgen --out FILE        writes the embedded artwork file (see ArtworkBlobFormat.h)
+//   kelvane-artgen --png-dir DIR     writes each picture as DIR/<id>.png for review
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "res/ArtworkCatalogue.h"
+#include "res/generator/ArtworkPainter.h"
+#include "res/generator/PictureFiles.h"
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: kelvane-artgen --out FILE | --png-dir DIR\n");
+    return 2;
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string outPath, pngDir;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+            outPath = argv[++i];
+        else if (std::strcmp(argv[i], "--png-dir") == 0 && i + 1 < argc)
+            pngDir = argv[++i];
+        else
+            return Usage();
+    }
+    if (outPath.empty() == pngDir.empty())
+        return Usage();
+
+    try {
+        std::vector<ArtworkPicture> pictures;
+        for (const ArtworkEntry& entry : ArtworkCatalogue())
+            pictures.push_back(PaintArtwork(entry));
+
+        if (!outPath.empty()) {
+            // Written under a temporary name first, so an interrupted build never leaves a
+            // truncated file that looks up to date.
+            const std::string temporary = outPath + ".tmp";
+            if (!WriteFile(temporary, PackArtwork(pictures)) || std::rename(temporary.c_str(), outPath.c_str()) != 0) {
+                std::fprintf(stderr, "kelvane-artgen: cannot write %s\n", outPath.c_str());
+                return 1;
+            }
+        }
+        for (const ArtworkPicture& picture : pictures)
+            if (!pngDir.empty() && !WritePicturePng(pngDir + "/" + std::to_string(picture.id) + ".png", picture)) {
+                std::fprintf(stderr, "kelvane-artgen: cannot write %s/%d.png\n", pngDir.c_str(), picture.id);
+                return 1;
+            }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvane-artgen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
