@@ -1,0 +1,86 @@
+#include "tools/trace/TraceOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Parsed {
+    bool ok = false;
+    TraceOptions options;
+    std::string error;
+};
+
+Parsed Parse(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "kelvane-trace");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    Parsed parsed;
+    parsed.ok = ParseTraceOptions(static_cast<int>(argv.size()), argv.data(), &parsed.options, &parsed.error);
+    return parsed;
+}
+
+} // namespace
+
+TEST(TraceOptions, AcceptsEachSourceWithItsArguments)
+{
+    Parsed nmea = Parse({"--nmea", "capture.nmea", "--device-root", "/tmp/root", "--imperial"});
+    ASSERT_TRUE(nmea.ok) << nmea.error;
+    EXPECT_EQ(nmea.options.source, TraceSource::NmeaFile);
+    EXPECT_EQ(nmea.options.nmeaFile, "capture.nmea");
+    EXPECT_EQ(nmea.options.deviceRoot, "/tmp/root");
+    EXPECT_TRUE(nmea.options.imperial);
+    EXPECT_EQ(nmea.options.ticks, 1);
+
+    Parsed gpsd = Parse({"--gpsd", "127.0.0.1:29470", "--ticks", "3"});
+    ASSERT_TRUE(gpsd.ok) << gpsd.error;
+    EXPECT_EQ(gpsd.options.source, TraceSource::Gpsd);
+    EXPECT_EQ(gpsd.options.gpsdHost, "127.0.0.1");
+    EXPECT_EQ(gpsd.options.gpsdPort, 29470);
+    EXPECT_EQ(gpsd.options.ticks, 3);
+
+    Parsed ipv6 = Parse({"--gpsd", "[::1]:2947", "--ticks", "1"});
+    ASSERT_TRUE(ipv6.ok) << ipv6.error;
+    EXPECT_EQ(ipv6.options.gpsdHost, "::1");
+
+    Parsed simulate = Parse({"--simulate", "--ticks", "2"});
+    ASSERT_TRUE(simulate.ok) << simulate.error;
+    EXPECT_EQ(simulate.options.source, TraceSource::Simulate);
+    EXPECT_FALSE(simulate.options.imperial);
+
+    EXPECT_TRUE(Parse({"--help"}).options.help);
+}
+
+TEST(TraceOptions, RefusesBadArgumentsWithAMessage)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"--nmea"},
+        {"--nmea", "a", "--gpsd", "h:1", "--ticks", "1"},
+        {"--nmea", "a", "--ticks", "2"},
+        {"--gpsd", "127.0.0.1:2947"},
+        {"--gpsd", "127.0.0.1", "--ticks", "1"},
+        {"--gpsd", "127.0.0.1:0", "--ticks", "1"},
+        {"--gpsd", "127.0.0.1:65536", "--ticks", "1"},
+        {"--gpsd", "127.0.0.1:x", "--ticks", "1"},
+        {"--gpsd", "h:1", "--ticks", "1", "--device-root", "/tmp"},
+        {"--simulate"},
+        {"--simulate", "--ticks", "0"},
+        {"--simulate", "--ticks", "-1"},
+        {"--simulate", "--ticks", "3x"},
+        {"--simulate", "--ticks"},
+        {"--simulate", "--ticks", "1", "--frobnicate"},
+    };
+    for (const auto& args : bad) {
+        Parsed parsed = Parse(args);
+        std::string joined;
+        for (const std::string& arg : args)
+            joined += arg + " ";
+        EXPECT_FALSE(parsed.ok) << "accepted: " << joined;
+        EXPECT_FALSE(parsed.error.empty()) << "no message for: " << joined;
+    }
+}
