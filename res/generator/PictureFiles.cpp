@@ -1,12 +1,24 @@
 #include "res/generator/PictureFiles.h"
 
-#include <fstream>
+#include <cstdio>
+#include <vector>
 
-// Until the platform's PNG writer is in, a binary PPM under the PNG name's stem.
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PngFile.h"
+
 bool WritePicturePng(const std::string& path, const ArtworkPicture& picture)
 {
-    std::ofstream out(path.substr(0, path.size() - 4) + ".ppm", std::ios::binary | std::ios::trunc);
-    out << "P6\n" << picture.width << ' ' << picture.height << "\n255\n";
-    out.write(reinterpret_cast<const char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
-    return static_cast<bool>(out);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(picture.width) * picture.height);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (std::uint32_t{picture.rgb[3 * i]} << 16) | (std::uint32_t{picture.rgb[3 * i + 1]} << 8) |
+                    picture.rgb[3 * i + 2];
+    CBitmap bitmap;
+    if (!bitmap.CreateBitmap(picture.width, picture.height, 1, 32, pixels.data()))
+        return false;
+    std::string error;
+    if (!WritePng(bitmap, path, &error)) {
+        std::fprintf(stderr, "kelvane-artgen: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
 }
