@@ -1,16 +1,14 @@
 #pragma once
 // The handful of Win32 scalar types, message numbers and flags the window model and
 // the dialog code use, with their original values.
+#include "platform/gdi/GdiTypes.h"
+
 #include <cstdint>
 
 using BOOL = std::int32_t;
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
-using BYTE = std::uint8_t;
-using WORD = std::uint16_t;
-using DWORD = std::uint32_t;
-using UINT = std::uint32_t;
 using UINT_PTR = std::uintptr_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
@@ -91,3 +89,6 @@ inline constexpr DWORD WS_CHILD = 0x40000000;
 inline constexpr DWORD BS_AUTOCHECKBOX = 0x00000003;
 inline constexpr DWORD BS_OWNERDRAW = 0x0000000B;
 inline constexpr DWORD BS_TYPEMASK = 0x0000000F;
+
+// An icon resource handle: the loaded resource's id, 0 for none.
+using HICON = UINT_PTR;

@@ -1,0 +1,312 @@
+#include "ui/CDashboardDlg.h"
+
+#include "app/Shell.h"
+#include "platform/window/CPaintDC.h"
+#include "platform/window/CWinApp.h"
+#include "ui/ReadingsFromReceiver.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr COLORREF BUTTON_BAR_COLOUR = 0x848484;
+constexpr COLORREF BACKGROUND_COLOUR = 0x636363;
+constexpr wchar_t METRIC_VALUE_NAME[] = L"Metric";
+
+// The platform's bookkeeping of a scope: the action runs however the scope ends.
+template <class Action>
+class ScopeExit {
+public:
+    explicit ScopeExit(Action action) : m_action(action) {}
+    ~ScopeExit() { m_action(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    Action m_action;
+};
+
+// The section of the unit setting is named by the application name.
+const wchar_t* SettingsSection(const CWinApp& app)
+{
+    return app.m_pszAppName.c_str();
+}
+
+} // namespace
+
+DialogTemplate DashboardDialogTemplate()
+{
+    DialogTemplate dialog;
+    dialog.caption = DASHBOARD_CAPTION;
+    dialog.cx = 566;
+    dialog.cy = 310;
+    dialog.controls = {
+        {IDC_METRIC, 0x50010003, L"Use metric system", 16, 181, 74, 10},
+        {IDC_VIEW, 0x5001000B, L"View", 55, 289, 50, 14},
+        {IDC_DETAIL_VIEW, 0x5001000B, L"Detail View", 105, 289, 50, 14},
+        {IDC_HOME, 0x5001000B, L"Home", 153, 289, 50, 14},
+        {IDC_EXIT, 0x5001000B, L"Exit", 509, 289, 50, 14},
+    };
+    return dialog;
+}
+
+BOOL IsLargeScreen(const RECT& windowRect)
+{
+    return windowRect.bottom - windowRect.top > LARGE_SCREEN_THRESHOLD ||
+                   windowRect.right - windowRect.left > LARGE_SCREEN_THRESHOLD
+               ? TRUE
+               : FALSE;
+}
+
+CDashboardDlg::CDashboardDlg(CWnd* pParent)
+    : CDialog(DashboardDialogTemplate(), pParent)
+{
+    m_hIcon = IDR_MAINFRAME;
+    m_bGpsOpen = FALSE;
+}
+
+CDashboardDlg::~CDashboardDlg()
+{
+    // A dialog still on screen goes now, while its handlers and members exist.
+    DestroyWindow();
+}
+
+void CDashboardDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_EXIT, m_btnExit);
+    DDX_Control(pDX, IDC_VIEW, m_btnView);
+    DDX_Control(pDX, IDC_HOME, m_btnHome);
+    DDX_Control(pDX, IDC_METRIC, m_chkMetric);
+    DDX_Control(pDX, IDC_DETAIL_VIEW, m_btnDetail);
+}
+
+LRESULT CDashboardDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE:
+        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)),
+               HIWORD(static_cast<std::uintptr_t>(lParam)));
+        return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    case WM_ERASEBKGND:
+        return OnEraseBkgnd(reinterpret_cast<CDC*>(wParam));
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_TIMER:
+        OnTimer(static_cast<UINT_PTR>(wParam));
+        return CDialog::WindowProc(message, wParam, lParam);
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            switch (LOWORD(wParam)) {
+            case IDC_EXIT:
+                OnExit();
+                return 0;
+            case IDC_VIEW:
+                OnView();
+                return 0;
+            case IDC_HOME:
+                OnHome();
+                return 0;
+            case IDC_METRIC:
+                OnMetric();
+                return 0;
+            case IDC_DETAIL_VIEW:
+                OnDetailView();
+                return 0;
+            default:
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CDashboardDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    ShowDoneButton();
+    SetForegroundWindow();
+    SetFullScreen(this);
+    HideMenuBar(this);
+
+    m_crButtonBar = BUTTON_BAR_COLOUR;
+    m_crBackground = BACKGROUND_COLOUR;
+
+    CDC* pDC = GetDC();
+    ScopeExit releaseDC([&] { ReleaseDC(pDC); });
+    RECT rect;
+    GetWindowRect(&rect);
+    if (!m_dcMem.IsCreated()) {
+        m_dcMem.CreateCompatibleDC(pDC);
+        // Twice the window each way, so a rotated or larger screen still fits.
+        if (m_bmpBuffer.CreateCompatibleBitmap(pDC, 2 * rect.right, 2 * rect.bottom))
+            m_dcMem.SelectObject(&m_bmpBuffer);
+    }
+
+    SendMessage(WM_SETICON, ICON_BIG, static_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, static_cast<LPARAM>(m_hIcon));
+
+    m_bLargeScreen = IsLargeScreen(rect);
+
+    if (!m_bGpsOpen && Succeeded(m_receiver.Open()))
+        m_bGpsOpen = TRUE;
+
+    UINT metric = 1;
+    if (CWinApp* app = AfxGetApp())
+        metric = app->GetProfileInt(SettingsSection(*app), METRIC_VALUE_NAME, 1);
+    m_chkMetric.SetCheck(metric != 0 ? BST_CHECKED : BST_UNCHECKED);
+
+    m_btnHome.EnableWindow(FALSE);
+
+    OnView();
+    SetTimer(REFRESH_TIMER_ID, REFRESH_PERIOD_MS, nullptr);
+    return TRUE;
+}
+
+void CDashboardDlg::OnTimer(UINT_PTR)
+{
+    if (m_bGpsOpen)
+        m_receiver.Refresh();
+
+    // The refresh that writes the scalars runs on this thread, so no lock is needed.
+    m_readings = ReadingsFromReceiver(m_receiver);
+
+    if (m_nHomeShow != SW_HIDE) {
+        DrawHomeView();
+    } else if (m_bDetailView) {
+        DrawDetailView();
+    } else {
+        m_satellites.clear();
+        if (m_bGpsOpen) {
+            m_receiver.LockTable(true);
+            ScopeExit unlock([&] { m_receiver.LockTable(false); });
+            const int rows = std::clamp(m_receiver.m_nInView, 0, SATELLITE_TABLE_ROWS);
+            for (int i = 0; i < rows; ++i)
+                m_satellites.push_back(SatelliteInfo{m_receiver.m_rgPrn[i], m_receiver.m_rgElevation[i],
+                                                     m_receiver.m_rgAzimuth[i], m_receiver.m_rgSnr[i],
+                                                     m_receiver.m_rgUsed[i] ? 1 : 0});
+        }
+        DrawSatelliteView();
+    }
+}
+
+void CDashboardDlg::OnExit()
+{
+    CDialog::OnOK();
+}
+
+void CDashboardDlg::OnView()
+{
+    CWaitCursor wait;
+    m_bDetailView = FALSE;
+    m_btnDetail.EnableWindow(TRUE);
+    m_btnView.EnableWindow(FALSE);
+    KillTimer(REFRESH_TIMER_ID);
+    {
+        // The tick must come back even when drawing fails, or the screen would stop.
+        ScopeExit restart([&] { SetTimer(REFRESH_TIMER_ID, REFRESH_PERIOD_MS, nullptr); });
+        m_nHomeShow = SW_HIDE;
+        DrawSatelliteView();
+        m_chkMetric.EnableWindow(TRUE);
+        m_chkMetric.SetFocus();
+    }
+    InvalidateRect(nullptr, FALSE);
+}
+
+void CDashboardDlg::OnDetailView()
+{
+    CWaitCursor wait;
+    m_bDetailView = TRUE;
+    m_btnDetail.EnableWindow(FALSE);
+    m_btnView.EnableWindow(TRUE);
+    KillTimer(REFRESH_TIMER_ID);
+    {
+        ScopeExit restart([&] { SetTimer(REFRESH_TIMER_ID, REFRESH_PERIOD_MS, nullptr); });
+        m_nHomeShow = SW_HIDE;
+        DrawDetailView();
+        m_chkMetric.EnableWindow(TRUE);
+        m_chkMetric.SetFocus();
+    }
+    InvalidateRect(nullptr, FALSE);
+}
+
+void CDashboardDlg::OnHome()
+{
+    m_nHomeShow = SW_SHOWNORMAL;
+    m_btnDetail.EnableWindow(TRUE);
+    m_btnHome.EnableWindow(FALSE);
+    m_btnView.EnableWindow(TRUE);
+    CWaitCursor wait;
+    DrawHomeView();
+}
+
+void CDashboardDlg::OnOK()
+{
+    if (!HasPlatformType()) {
+        CDialog::OnOK();
+        return;
+    }
+    CWnd* focus = GetFocus();
+    auto decides = [focus](const CMyButton& button) {
+        return button.IsWindowEnabled() && button.m_hWnd && button.m_hWnd == focus;
+    };
+    if (decides(m_btnExit))
+        CDialog::OnOK();
+    else if (decides(m_btnDetail))
+        OnDetailView();
+    else if (decides(m_btnView))
+        OnView();
+    else if (decides(m_btnHome))
+        OnHome();
+    else
+        CDialog::OnOK();
+}
+
+void CDashboardDlg::OnMetric()
+{
+    const int value = m_chkMetric.GetCheck() == BST_CHECKED ? 1 : 0;
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileInt(SettingsSection(*app), METRIC_VALUE_NAME, value);
+}
+
+void CDashboardDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    SetForegroundWindow();
+    SetFullScreen(this);
+    ShowDoneButton();
+    HideMenuBar(this);
+
+    RECT rect;
+    GetWindowRect(&rect);
+    m_bLargeScreen = IsLargeScreen(rect);
+
+    if (m_dcMem.IsCreated())
+        dc.BitBlt(0, 0, rect.right - rect.left, rect.bottom - rect.top, &m_dcMem, 0, 0, SRCCOPY);
+}
+
+void CDashboardDlg::OnDestroy()
+{
+    CDialog::WindowProc(WM_DESTROY, 0, 0);
+    if (m_bGpsOpen && Succeeded(m_receiver.Close()))
+        m_bGpsOpen = FALSE;
+}
+
+BOOL CDashboardDlg::OnEraseBkgnd(CDC*)
+{
+    // The buffer covers the whole window; erasing first would only make it flicker.
+    return TRUE;
+}
+
+void CDashboardDlg::OnSize(UINT, int, int)
+{
+    ResetDisplayOrientation();
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The dashboard: the program's only window, a full-screen modal dialog that owns the
+// GPS receiver and, once a second, copies the fix into display units and redraws the
+// current screen (Satellite view, Detail View or Home) into an off-screen buffer that
+// its paint copies to the window in one block.
+#include "core/SatelliteInfo.h"
+#include "gps/CGpsReceiver.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/window/CButton.h"
+#include "platform/window/CDialog.h"
+#include "ui/CMyButton.h"
+#include "ui/DashboardReadings.h"
+
+#include <vector>
+
+inline constexpr UINT_PTR REFRESH_TIMER_ID = 1234;
+inline constexpr UINT REFRESH_PERIOD_MS = 1000;
+// A window taller or wider than this (pixels) uses the large artwork set.
+inline constexpr int LARGE_SCREEN_THRESHOLD = 500;
+
+// Dialog template and controls
+inline constexpr int IDD_KELVANE_DIALOG = 102;
+inline constexpr int IDC_EXIT = 1000;
+inline constexpr int IDC_VIEW = 1001;
+inline constexpr int IDC_HOME = 1002;
+inline constexpr int IDC_METRIC = 1004;
+inline constexpr int IDC_DETAIL_VIEW = 1005;
+// The application icon
+inline constexpr UINT IDR_MAINFRAME = 128;
+
+// The dashboard's caption, unit setting and bar texts
+inline constexpr wchar_t DASHBOARD_CAPTION[] = L"Kelvane";
+
+// Satellites for the Satellite view, in table order.
+using SatelliteList = std::vector<SatelliteInfo>;
+
+// Dialog template 102.
+DialogTemplate DashboardDialogTemplate();
+
+// The large-screen rule: TRUE when the window (screen coordinates) is taller or wider
+// than LARGE_SCREEN_THRESHOLD pixels; a side of exactly 500 is not large.
+BOOL IsLargeScreen(const RECT& windowRect);
+
+class CDashboardDlg : public CDialog {
+public:
+    explicit CDashboardDlg(CWnd* pParent = nullptr);
+    ~CDashboardDlg() override;
+
+    COLORREF m_crButtonBar = 0;     // the button bar, 0x848484
+    COLORREF m_crBackground = 0;    // above the bar, 0x636363; also the transparency key
+    BOOL m_bLargeScreen = FALSE;    // the large artwork set (and scale 2) is in use
+    BOOL m_bDetailView = FALSE;     // when Home is not current: TRUE Detail View, FALSE Satellite view
+    int m_nHomeShow = SW_HIDE;      // SW_SHOWNORMAL while Home is current
+    BOOL m_bGpsOpen = FALSE;        // the receiver opened and is not yet closed
+    DashboardReadings m_readings;   // the display copy of the fix
+    CDC m_dcMem;                    // the off-screen buffer's context
+    CBitmap m_bmpBuffer;            // twice the window's width and height
+    SatelliteList m_satellites;     // for the Satellite view
+    CGpsReceiver m_receiver;
+    HICON m_hIcon = 0;
+    CMyButton m_btnExit;            // 1000 "Exit"
+    CMyButton m_btnView;            // 1001 "View"
+    CMyButton m_btnHome;            // 1002 "Home"
+    CMyButton m_btnDetail;          // 1005 "Detail View"
+    CButton m_chkMetric;            // 1004 "Use metric system", checked = metric
+
+    // The screen renderers: each draws the whole screen into m_dcMem, starting with
+    // DrawScreenFrame. Virtual so a test can stand in a failing one.
+    virtual void DrawSatelliteView();
+    virtual void DrawDetailView();
+    virtual void DrawHomeView();
+    // The first drawing step of every screen: full screen, button pictures, background,
+    // bar layout.
+    void DrawScreenFrame();
+
+    // Framework overrides
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    // The message map's handlers
+    void OnSize(UINT nType, int cx, int cy);
+    void OnDestroy();
+    BOOL OnEraseBkgnd(CDC* pDC);
+    void OnPaint();
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnExit();
+    void OnView();
+    void OnHome();
+    void OnMetric();
+    void OnDetailView();
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// Draws `bitmap` at (x, y) in `pDC`, leaving every pixel of exactly the key colour
+// 0x636363 undrawn; the destination's background mode is TRANSPARENT afterwards, its
+// background and text colours as before.
+void DrawTransparentBitmap(CDC* pDC, int x, int y, CBitmap* pBitmap, int width, int height);
