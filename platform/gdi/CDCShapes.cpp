@@ -3,6 +3,114 @@
 
 #include "platform/gdi/RasterTarget.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A 1-pixel line from (x0, y0) up to but excluding (x1, y1): one pixel per step along the
+// longer axis, the other coordinate rounded to the nearest pixel. Only the steps that land on
+// the bitmap are visited, so a line far outside costs nothing.
+void ThinLine(RasterTarget& target, long long x0, long long y0, long long x1, long long y1, std::uint32_t value)
+{
+    const long long dx = x1 - x0, dy = y1 - y0;
+    const long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const long long steps = std::max(adx, ady);
+    if (steps == 0)
+        return;
+    const bool xMajor = adx >= ady;
+    const long long major0 = xMajor ? x0 : y0;
+    const long long majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const long long minor0 = xMajor ? y0 : x0;
+    const long long minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const long long minorDelta = xMajor ? ady : adx;
+    const long long limit = xMajor ? target.Width() : target.Height();
+    // Steps t with 0 <= major0 + majorStep * t < limit.
+    long long tFirst = 0, tLast = steps - 1;
+    if (majorStep > 0) {
+        tFirst = std::max(tFirst, -major0);
+        tLast = std::min(tLast, limit - 1 - major0);
+    } else {
+        tFirst = std::max(tFirst, major0 - (limit - 1));
+        tLast = std::min(tLast, major0);
+    }
+    for (long long t = tFirst; t <= tLast; ++t) {
+        const long long major = major0 + majorStep * t;
+        const long long minor = minor0 + minorStep * ((2 * t * minorDelta + steps) / (2 * steps));
+        if (xMajor)
+            target.PutChecked(major, minor, value);
+        else
+            target.PutChecked(minor, major, value);
+    }
+}
+
+// A line of a wider pen: every pixel whose centre lies within width / 2 of the segment, which
+// centres the stroke on the line and rounds its ends. With an even width the stroke's centre
+// falls on pixel edges, so the extra row or column lies above or left of the line.
+void WideLine(RasterTarget& target, long long x0, long long y0, long long x1, long long y1, int width,
+              std::uint32_t value)
+{
+    const double radius = width / 2.0;
+    const double offset = (width % 2 == 0) ? 0.5 : 0.0;
+    const long long reach = static_cast<long long>(std::ceil(radius)) + 1;
+    const long long left = std::max<long long>(std::min(x0, x1) - reach, 0);
+    const long long right = std::min<long long>(std::max(x0, x1) + reach, target.Width() - 1);
+    const long long top = std::max<long long>(std::min(y0, y1) - reach, 0);
+    const long long bottom = std::min<long long>(std::max(y0, y1) + reach, target.Height() - 1);
+    const double ax = static_cast<double>(x0), ay = static_cast<double>(y0);
+    const double vx = static_cast<double>(x1 - x0), vy = static_cast<double>(y1 - y0);
+    const double lengthSquared = vx * vx + vy * vy;
+    const double limit = radius * radius + 1e-9;
+    for (long long py = top; py <= bottom; ++py) {
+        for (long long px = left; px <= right; ++px) {
+            const double sx = static_cast<double>(px) + offset - ax;
+            const double sy = static_cast<double>(py) + offset - ay;
+            double along = lengthSquared > 0 ? (sx * vx + sy * vy) / lengthSquared : 0.0;
+            along = std::clamp(along, 0.0, 1.0);
+            const double ex = sx - along * vx, ey = sy - along * vy;
+            if (ex * ex + ey * ey <= limit)
+                target.Put(static_cast<int>(px), static_cast<int>(py), value);
+        }
+    }
+}
+
+// Fills the polygon by the alternate rule, sampling pixel centres with vertices on pixel
+// centres; a crossing at x fills from ceil(x), so right and bottom edges stay unfilled.
+void FillPolygon(RasterTarget& target, const POINT* points, int count, std::uint32_t value)
+{
+    long long minY = points[0].y, maxY = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        minY = std::min<long long>(minY, points[i].y);
+        maxY = std::max<long long>(maxY, points[i].y);
+    }
+    minY = std::max<long long>(minY, 0);
+    maxY = std::min<long long>(maxY, target.Height());
+    std::vector<double> crossings;
+    for (long long y = minY; y < maxY; ++y) {
+        crossings.clear();
+        for (int i = 0; i < count; ++i) {
+            const POINT& a = points[i];
+            const POINT& b = points[(i + 1) % count];
+            if (a.y == b.y)
+                continue;
+            const long long lowY = std::min(a.y, b.y), highY = std::max(a.y, b.y);
+            if (y < lowY || y >= highY)
+                continue;
+            crossings.push_back(a.x + static_cast<double>(y - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const long long from = static_cast<long long>(std::ceil(crossings[i]));
+            const long long to = static_cast<long long>(std::ceil(crossings[i + 1]));
+            target.FillSpan(from, to, y, value);
+        }
+    }
+}
+
+} // namespace
+
 bool CDC::MoveToEx(int x, int y, POINT* previous)
 {
     if (!m_bCreated)
@@ -17,13 +125,127 @@ bool CDC::LineTo(int x, int y)
 {
     if (!m_bCreated)
         return false;
+    const POINT from = m_ptCurrent;
     m_ptCurrent = POINT{x, y};
-    return m_surface != nullptr;
+    if (!m_surface)
+        return false;
+    if (m_nPenStyle == PS_NULL)
+        return true;
+    RasterTarget target(*m_surface);
+    const std::uint32_t value = target.ValueOf(m_crPen);
+    if (m_nPenWidth <= 1)
+        ThinLine(target, from.x, from.y, x, y, value);
+    else
+        WideLine(target, from.x, from.y, x, y, m_nPenWidth, value);
+    return true;
 }
 
-bool CDC::Polygon(const POINT*, int) { return false; }
-bool CDC::Ellipse(int, int, int, int) { return false; }
-bool CDC::Rectangle(int, int, int, int) { return false; }
-void CDC::FillSolidRect(const RECT&, COLORREF) {}
-void CDC::FillSolidRect(int, int, int, int, COLORREF) {}
-bool CDC::FillRect(const RECT&, CBrush*) { return false; }
+bool CDC::Polygon(const POINT* points, int count)
+{
+    if (!m_bCreated || !m_surface || points == nullptr || count < 2)
+        return false;
+    RasterTarget target(*m_surface);
+    if (!m_bBrushHollow)
+        FillPolygon(target, points, count, target.ValueOf(m_crBrush));
+    if (m_nPenStyle == PS_NULL)
+        return true;
+    const std::uint32_t value = target.ValueOf(m_crPen);
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[(i + 1) % count];
+        if (m_nPenWidth <= 1)
+            ThinLine(target, a.x, a.y, b.x, b.y, value);
+        else
+            WideLine(target, a.x, a.y, b.x, b.y, m_nPenWidth, value);
+    }
+    return true;
+}
+
+bool CDC::Ellipse(int left, int top, int right, int bottom)
+{
+    if (!m_bCreated || !m_surface)
+        return false;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    const long long width = static_cast<long long>(right) - left;
+    const long long height = static_cast<long long>(bottom) - top;
+    if (width == 0 || height == 0)
+        return true;
+    RasterTarget target(*m_surface);
+    // Pixel centres measured from the rectangle's centre against radii of half the rectangle,
+    // so the outermost rows and columns of the rectangle are just reached.
+    const double cx = left + (width - 1) / 2.0;
+    const double cy = top + (height - 1) / 2.0;
+    const double rx = width / 2.0, ry = height / 2.0;
+    const int penWidth = m_nPenStyle == PS_NULL ? 0 : m_nPenWidth;
+    auto inside = [&](double dx, double dy, double shrink) {
+        const double ex = rx - shrink, ey = ry - shrink;
+        if (ex <= 0 || ey <= 0)
+            return false;
+        return (dx / ex) * (dx / ex) + (dy / ey) * (dy / ey) <= 1.0 + 1e-9;
+    };
+    const std::uint32_t penValue = target.ValueOf(m_crPen);
+    const std::uint32_t brushValue = target.ValueOf(m_crBrush);
+    const long long y0 = std::max<long long>(top, 0), y1 = std::min<long long>(bottom, target.Height());
+    const long long x0 = std::max<long long>(left, 0), x1 = std::min<long long>(right, target.Width());
+    for (long long y = y0; y < y1; ++y) {
+        for (long long x = x0; x < x1; ++x) {
+            const double dx = x - cx, dy = y - cy;
+            if (!inside(dx, dy, 0))
+                continue;
+            if (penWidth > 0 && !inside(dx, dy, penWidth))
+                target.Put(static_cast<int>(x), static_cast<int>(y), penValue);
+            else if (!m_bBrushHollow)
+                target.Put(static_cast<int>(x), static_cast<int>(y), brushValue);
+        }
+    }
+    return true;
+}
+
+bool CDC::Rectangle(int left, int top, int right, int bottom)
+{
+    if (!m_bCreated || !m_surface)
+        return false;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    RasterTarget target(*m_surface);
+    const long long pen = m_nPenStyle == PS_NULL ? 0 : m_nPenWidth;
+    if (!m_bBrushHollow)
+        target.FillRect(left + pen, top + pen, right - pen, bottom - pen, target.ValueOf(m_crBrush));
+    if (pen > 0) {
+        const std::uint32_t value = target.ValueOf(m_crPen);
+        const long long innerTop = std::min<long long>(top + pen, bottom);
+        const long long innerBottom = std::max<long long>(bottom - pen, innerTop);
+        target.FillRect(left, top, right, innerTop, value);
+        target.FillRect(left, innerBottom, right, bottom, value);
+        target.FillRect(left, innerTop, std::min<long long>(left + pen, right), innerBottom, value);
+        target.FillRect(std::max<long long>(right - pen, left), innerTop, right, innerBottom, value);
+    }
+    return true;
+}
+
+void CDC::FillSolidRect(const RECT& rect, COLORREF color)
+{
+    SetBkColor(color);
+    ExtTextOutW(0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
+{
+    FillSolidRect(RECT{x, y, x + cx, y + cy}, color);
+}
+
+bool CDC::FillRect(const RECT& rect, CBrush* brush)
+{
+    if (!m_bCreated || !m_surface || brush == nullptr || !brush->IsCreated())
+        return false;
+    if (brush->IsHollow())
+        return true;
+    RasterTarget target(*m_surface);
+    target.FillRect(rect.left, rect.top, rect.right, rect.bottom, target.ValueOf(brush->Color()));
+    return true;
+}

@@ -4,7 +4,236 @@
 #include "platform/gdi/FontRasterizer.h"
 #include "platform/gdi/RasterTarget.h"
 
-bool CDC::ExtTextOutW(int, int, UINT, const RECT*, const wchar_t*, UINT, const int*) { return false; }
-int CDC::DrawTextW(const wchar_t*, int, RECT*, UINT) { return 0; }
-SIZE CDC::GetTextExtentPoint32W(const wchar_t*, int) const { return SIZE{}; }
-bool CDC::GetTextMetricsW(TEXTMETRICW*) const { return false; }
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Clip {
+    long long left, top, right, bottom;
+    bool Contains(long long x, long long y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
+Clip ClipTo(const RasterTarget& target, const RECT* rect)
+{
+    Clip clip{0, 0, target.Width(), target.Height()};
+    if (rect) {
+        clip.left = std::max<long long>(clip.left, rect->left);
+        clip.top = std::max<long long>(clip.top, rect->top);
+        clip.right = std::min<long long>(clip.right, rect->right);
+        clip.bottom = std::min<long long>(clip.bottom, rect->bottom);
+    }
+    return clip;
+}
+
+struct RunStyle {
+    COLORREF text;
+    COLORREF background;
+    bool opaque;
+    bool underline;
+    bool strikeOut;
+};
+
+// Draws one run with its cell's top-left corner at (x, y); returns its advance width.
+long long DrawRun(RasterTarget& target, const CFontRasterizer& font, long long x, long long y,
+                  std::wstring_view text, const int* dx, const RunStyle& style, const Clip& clip)
+{
+    const FontMetrics& metrics = font.Metrics();
+    std::vector<long long> advances(text.size());
+    long long width = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        advances[i] = dx ? dx[i] : font.Glyph(text[i]).advance;
+        width += advances[i];
+    }
+    const std::uint32_t background = target.ValueOf(style.background);
+    const std::uint32_t foreground = target.ValueOf(style.text);
+    auto fill = [&](long long left, long long top, long long right, long long bottom, std::uint32_t value) {
+        target.FillRect(std::max(left, clip.left), std::max(top, clip.top), std::min(right, clip.right),
+                        std::min(bottom, clip.bottom), value);
+    };
+    if (style.opaque)
+        fill(x, y, x + width, y + metrics.height, background);
+
+    const long long baseline = y + metrics.ascent;
+    long long pen = x;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const GlyphImage& glyph = font.Glyph(text[i]);
+        for (int gy = 0; gy < glyph.height; ++gy) {
+            const long long py = baseline + glyph.top + gy;
+            if (py < clip.top || py >= clip.bottom)
+                continue;
+            for (int gx = 0; gx < glyph.width; ++gx) {
+                const long long px = pen + glyph.left + gx;
+                if (px < clip.left || px >= clip.right)
+                    continue;
+                target.Blend(px, py, style.text, glyph.coverage[static_cast<std::size_t>(gy) * glyph.width + gx]);
+            }
+        }
+        pen += advances[i];
+    }
+    const long long thickness = std::max(1, metrics.height / 16);
+    if (style.underline) {
+        const long long top = std::min<long long>(baseline + 1, y + metrics.height - thickness);
+        fill(x, top, x + width, top + thickness, foreground);
+    }
+    if (style.strikeOut) {
+        const long long top = baseline - metrics.ascent / 3;
+        fill(x, top, x + width, top + thickness, foreground);
+    }
+    return width;
+}
+
+// Up to `count` characters or the first zero; the whole zero-ended string for a negative count.
+std::wstring_view TextOf(const wchar_t* text, long long count)
+{
+    if (text == nullptr)
+        return {};
+    std::size_t length = 0;
+    if (count < 0)
+        return std::wstring_view(text, std::wcslen(text));
+    while (static_cast<long long>(length) < count && text[length] != L'\0')
+        ++length;
+    return std::wstring_view(text, length);
+}
+
+// The lines of a DrawTextW call: broken at "\n" (carriage returns dropped) unless single-line,
+// and at spaces where a word would pass the right edge with DT_WORDBREAK.
+std::vector<std::wstring> LayoutLines(std::wstring_view text, UINT format, const CFontRasterizer& font,
+                                      long long maxWidth)
+{
+    std::vector<std::wstring> paragraphs(1);
+    for (wchar_t ch : text) {
+        if (ch == L'\r')
+            continue;
+        if (ch == L'\n') {
+            if (!(format & DT_SINGLELINE))
+                paragraphs.emplace_back();
+            continue;
+        }
+        paragraphs.back().push_back(ch);
+    }
+    if ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK))
+        return paragraphs;
+
+    std::vector<std::wstring> lines;
+    for (const std::wstring& paragraph : paragraphs) {
+        std::wstring line;
+        std::size_t pos = 0;
+        do {
+            const std::size_t space = paragraph.find(L' ', pos);
+            const std::wstring word = paragraph.substr(pos, space == std::wstring::npos ? std::wstring::npos : space - pos);
+            const std::wstring candidate = line.empty() ? word : line + L' ' + word;
+            if (!line.empty() && font.MeasureText(candidate).cx > maxWidth) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = candidate;
+            }
+            pos = space == std::wstring::npos ? paragraph.size() + 1 : space + 1;
+        } while (pos <= paragraph.size());
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+bool CDC::ExtTextOutW(int x, int y, UINT options, const RECT* rect, const wchar_t* text, UINT count,
+                      const int* dx)
+{
+    if (!m_bCreated || !m_surface)
+        return false;
+    RasterTarget target(*m_surface);
+    if ((options & ETO_OPAQUE) && rect != nullptr)
+        target.FillRect(rect->left, rect->top, rect->right, rect->bottom, target.ValueOf(m_crBk));
+    const std::wstring_view run = TextOf(text, count);
+    if (run.empty())
+        return true;
+    if (!m_fontRasterizer)
+        return false;
+    const RunStyle style{m_crText, m_crBk, m_nBkMode == OPAQUE, m_logFont.lfUnderline != 0,
+                         m_logFont.lfStrikeOut != 0};
+    DrawRun(target, *m_fontRasterizer, x, y, run, dx, style,
+            ClipTo(target, (options & ETO_CLIPPED) ? rect : nullptr));
+    return true;
+}
+
+int CDC::DrawTextW(const wchar_t* text, int count, RECT* rect, UINT format)
+{
+    if (!m_bCreated || rect == nullptr || !m_fontRasterizer)
+        return 0;
+    const CFontRasterizer& font = *m_fontRasterizer;
+    const long long lineHeight = font.Metrics().height;
+    const long long rectWidth = static_cast<long long>(rect->right) - rect->left;
+    const long long rectHeight = static_cast<long long>(rect->bottom) - rect->top;
+    const std::vector<std::wstring> lines = LayoutLines(TextOf(text, count), format, font, rectWidth);
+    const long long textHeight = lineHeight * static_cast<long long>(lines.size());
+
+    if (format & DT_CALCRECT) {
+        long long widest = 0;
+        for (const std::wstring& line : lines)
+            widest = std::max<long long>(widest, font.MeasureText(line).cx);
+        rect->right = static_cast<LONG>(rect->left + widest);
+        rect->bottom = static_cast<LONG>(rect->top + textHeight);
+        return static_cast<int>(textHeight);
+    }
+
+    long long top = rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER)
+            top = rect->top + (rectHeight - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            top = rect->bottom - lineHeight;
+    }
+    if (m_surface) {
+        RasterTarget target(*m_surface);
+        const Clip clip = ClipTo(target, (format & DT_NOCLIP) ? nullptr : rect);
+        const RunStyle style{m_crText, m_crBk, m_nBkMode == OPAQUE, m_logFont.lfUnderline != 0,
+                             m_logFont.lfStrikeOut != 0};
+        long long y = top;
+        for (const std::wstring& line : lines) {
+            const long long width = font.MeasureText(line).cx;
+            long long x = rect->left;
+            if (format & DT_CENTER)
+                x = rect->left + (rectWidth - width) / 2;
+            else if (format & DT_RIGHT)
+                x = rect->right - width;
+            DrawRun(target, font, x, y, line, nullptr, style, clip);
+            y += lineHeight;
+        }
+    }
+    const long long result = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))
+        ? top + textHeight - rect->top
+        : textHeight;
+    return static_cast<int>(result);
+}
+
+SIZE CDC::GetTextExtentPoint32W(const wchar_t* text, int count) const
+{
+    if (!m_bCreated || !m_fontRasterizer)
+        return SIZE{};
+    return m_fontRasterizer->MeasureText(TextOf(text, count));
+}
+
+bool CDC::GetTextMetricsW(TEXTMETRICW* metrics) const
+{
+    if (!m_bCreated || !m_fontRasterizer || metrics == nullptr)
+        return false;
+    const FontMetrics& m = m_fontRasterizer->Metrics();
+    *metrics = TEXTMETRICW{};
+    metrics->tmHeight = m.height;
+    metrics->tmAscent = m.ascent;
+    metrics->tmDescent = m.descent;
+    metrics->tmInternalLeading = m.internalLeading;
+    metrics->tmAveCharWidth = m.averageCharWidth;
+    metrics->tmMaxCharWidth = m.maxCharWidth;
+    metrics->tmWeight = m_logFont.lfWeight;
+    metrics->tmItalic = m_logFont.lfItalic;
+    metrics->tmUnderlined = m_logFont.lfUnderline;
+    metrics->tmStruckOut = m_logFont.lfStrikeOut;
+    metrics->tmPitchAndFamily = m_logFont.lfPitchAndFamily;
+    return true;
+}

@@ -1,16 +1,83 @@
-// PNG reading and writing with libpng.
+// PNG reading and writing with libpng's simplified interface.
 #include "platform/gdi/PngFile.h"
 
-bool WritePng(const CBitmap&, const std::string&, std::string* error)
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool Fail(std::string* error, std::string message)
 {
     if (error)
-        *error = "not implemented yet";
+        *error = std::move(message);
     return false;
 }
 
-bool ReadPng(const std::string&, CBitmap&, std::string* error)
+} // namespace
+
+bool WritePng(const CBitmap& bitmap, const std::string& path, std::string* error)
 {
-    if (error)
-        *error = "not implemented yet";
-    return false;
+    if (!bitmap.IsCreated())
+        return Fail(error, "empty bitmap");
+    const int width = bitmap.Width(), height = bitmap.Height();
+    const bool mono = bitmap.IsMonochrome();
+    const int channels = mono ? 1 : 3;
+    std::vector<png_byte> rows(static_cast<std::size_t>(width) * height * channels);
+    const std::uint32_t* bits = bitmap.Bits();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
+        const std::uint32_t p = bits[i];
+        if (mono) {
+            rows[i] = p ? 255 : 0;
+        } else {
+            rows[i * 3 + 0] = static_cast<png_byte>((p >> 16) & 0xFF);
+            rows[i * 3 + 1] = static_cast<png_byte>((p >> 8) & 0xFF);
+            rows[i * 3 + 2] = static_cast<png_byte>(p & 0xFF);
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = mono ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rows.data(), width * channels, nullptr)) {
+        std::string message = "cannot write " + path + ": " + image.message;
+        png_image_free(&image);
+        return Fail(error, message);
+    }
+    return true;
+}
+
+bool ReadPng(const std::string& path, CBitmap& bitmap, std::string* error)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return Fail(error, "cannot read " + path + ": " + image.message);
+    image.format = PNG_FORMAT_RGB;
+    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+        png_image_free(&image);
+        return Fail(error, path + ": unsupported image size");
+    }
+    std::vector<png_byte> rows(PNG_IMAGE_SIZE(image));
+    // Alpha is dropped against black: reference images are opaque.
+    const png_color black{0, 0, 0};
+    if (!png_image_finish_read(&image, &black, rows.data(), 0, nullptr)) {
+        std::string message = "cannot decode " + path + ": " + image.message;
+        png_image_free(&image);
+        return Fail(error, message);
+    }
+    const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (static_cast<std::uint32_t>(rows[i * 3]) << 16) |
+                    (static_cast<std::uint32_t>(rows[i * 3 + 1]) << 8) | rows[i * 3 + 2];
+    CBitmap loaded;
+    if (!loaded.CreateBitmap(width, height, 1, 32, pixels.data()))
+        return Fail(error, path + ": cannot create the bitmap");
+    bitmap = std::move(loaded);
+    return true;
 }

@@ -4,11 +4,11 @@
 
 #include <string>
 
-// Writes a colour bitmap as 8-bit RGB, a monochrome one as 1-bit greyscale (1 white).
+// Writes a colour bitmap as 8-bit RGB, a monochrome one as 8-bit greyscale (0 or 255).
 // Returns false, with the reason in `error` when given, if the bitmap is empty or the file
 // cannot be written.
 bool WritePng(const CBitmap& bitmap, const std::string& path, std::string* error = nullptr);
 
-// Reads any PNG (palette, greyscale, 16-bit and alpha are converted; alpha is dropped, not
-// blended) into a new 32-bit colour bitmap, replacing what `bitmap` held.
+// Reads any PNG (palette, greyscale, 16-bit and alpha are converted; alpha is composed over
+// black) into a new 32-bit colour bitmap, replacing what `bitmap` held.
 bool ReadPng(const std::string& path, CBitmap& bitmap, std::string* error = nullptr);

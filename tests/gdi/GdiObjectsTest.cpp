@@ -31,6 +31,8 @@ TEST(GdiContext, NewContextHasTheStockSelectionsAndColours)
     ASSERT_NE(dc.GetCurrentBrush(), nullptr);
     EXPECT_EQ(dc.GetCurrentBrush()->Color(), RGB(255, 255, 255));
     EXPECT_FALSE(dc.GetCurrentBrush()->IsHollow());
+    ASSERT_NE(dc.GetCurrentFont(), nullptr) << "the system font needs fonts-dejavu-core";
+    EXPECT_EQ(dc.GetCurrentFont(), CFont::FromStock(SYSTEM_FONT));
     EXPECT_EQ(dc.GetCurrentBitmap(), CBitmap::NoBitmap());
     EXPECT_EQ(dc.GetTextColor(), RGB(0, 0, 0));
     EXPECT_EQ(dc.GetBkColor(), RGB(255, 255, 255));
@@ -60,6 +62,15 @@ TEST(GdiContext, SelectObjectReturnsThePreviousObjectOfEachKind)
     EXPECT_EQ(stockBrush, CBrush::FromStock(WHITE_BRUSH));
     EXPECT_EQ(dc.SelectStockObject(NULL_BRUSH), &green);
     EXPECT_EQ(dc.SelectObject(stockBrush), CBrush::FromStock(NULL_BRUSH));
+
+    LOGFONTW lf{};
+    lf.lfHeight = 11;
+    std::wcsncpy(lf.lfFaceName, L"MS Sans Serif", LF_FACESIZE);
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirectW(&lf));
+    CFont* stockFont = dc.SelectObject(&font);
+    EXPECT_EQ(stockFont, CFont::FromStock(SYSTEM_FONT));
+    EXPECT_EQ(dc.SelectObject(stockFont), &font);
 
     EXPECT_EQ(dc.SelectStockObject(WHITE_PEN), stockPen);
     EXPECT_EQ(dc.SelectStockObject(12345), nullptr);
