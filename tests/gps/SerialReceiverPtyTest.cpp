@@ -1,0 +1,239 @@
+// Serial mode for real: the COM scan over pseudo-terminals mapped in the
+// device profile, the reader thread decoding what the test writes, and the
+// refresh turning it into the fix and the satellite table.
+#include "PseudoTerminal.h"
+#include "ReceiverTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A GGA sentence placing the receiver at latitude `minutes` minutes north
+// of 48 degrees, so each port can be told apart by what it delivers.
+std::string GgaAt(int minutes, int used = 8)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "$GPGGA,123519,48%02d.000,N,01131.000,E,1,%02d,0.9,545.4,M,46.9,M,,*47\r\n",
+                  minutes, used);
+    return line;
+}
+
+// Refreshes until `done` holds or the wait runs out.
+bool RefreshUntil(CGpsReceiver& receiver, const std::function<bool()>& done, std::chrono::seconds limit = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        receiver.Refresh();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+class SerialPtyTest : public ::testing::Test {
+protected:
+    CPseudoTerminal& Map(const std::string& comName)
+    {
+        auto& pty = ptys[comName];
+        pty = std::make_unique<CPseudoTerminal>();
+        device.profile.portMap[comName] = pty->SlavePath();
+        device.Apply();
+        return *pty;
+    }
+
+    CTestDevice device{SERIAL_HANDSET};
+    std::map<std::string, std::unique_ptr<CPseudoTerminal>> ptys;
+};
+
+TEST_F(SerialPtyTest, TheScanTakesTheFirstPortThatOpens)
+{
+    struct ScanCase {
+        const char* name;
+        std::vector<std::string> mapped;
+        std::vector<std::string> heldElsewhere;
+        HRESULT status;
+        std::string chosen; // empty: none
+    };
+    const ScanCase cases[] = {
+        {"COM4: comes first", {"COM1:", "COM6:", "COM4:"}, {}, S_OK, "COM4:"},
+        {"COM4: held by another program: COM6: next", {"COM4:", "COM6:", "COM1:"}, {"COM4:"}, S_OK, "COM6:"},
+        {"scan order past COM6:", {"COM9:", "COM2:"}, {}, S_OK, "COM2:"},
+        {"every mapped port held", {"COM4:", "COM6:"}, {"COM4:", "COM6:"}, E_FAIL, ""},
+        {"no port at all", {}, {}, E_FAIL, ""},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ptys.clear();
+        device.profile.portMap.clear();
+        device.profile.portMap["COM5:"] = (device.Root() / "no-such-device").string();
+        device.Apply();
+        int minutes = 1;
+        std::map<std::string, int> minutesOf;
+        for (const std::string& com : c.mapped) {
+            Map(com);
+            minutesOf[com] = minutes++;
+        }
+        std::vector<int> holders;
+        for (const std::string& com : c.heldElsewhere) {
+            int fd = open(ptys[com]->SlavePath().c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+            holders.push_back(fd);
+        }
+
+        CGpsReceiver receiver;
+        ASSERT_TRUE(receiver.m_bSerialMode);
+        EXPECT_EQ(receiver.Open(), c.status);
+        if (!c.chosen.empty()) {
+            for (auto& [com, pty] : ptys)
+                ASSERT_TRUE(pty->Write("\r\n" + GgaAt(minutesOf[com])));
+            const double expected = 48.0 + minutesOf[c.chosen] / 60.0;
+            EXPECT_TRUE(RefreshUntil(receiver, [&] { return receiver.m_dLatitude != 0.0; }));
+            EXPECT_NEAR(receiver.m_dLatitude, expected, 1e-9);
+            EXPECT_EQ(receiver.Close(), S_OK);
+        }
+        for (int fd : holders)
+            close(fd);
+    }
+}
+
+const char* const EPOCH_ONE =
+    "\r\n"
+    "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+    "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r\n"
+    "$GPGSA,A,3,07,02,26,,,,,,,,,,2.5,1.3,2.1*39\r\n"
+    "$GPGSV,3,1,11,07,79,048,42,02,51,062,43,26,36,256,42,27,27,138,42*71\r\n"
+    "$GPGSV,3,2,11,09,23,313,42,04,19,159,41,15,12,041,42,10,07,189,00*7E\r\n"
+    "$GPGSV,3,3,11,05,06,289,38,08,04,058,36,29,02,117,*4D\r\n";
+
+const std::vector<Row> EPOCH_ONE_ROWS = {
+    {7, 79, 48, 42, 1}, {2, 51, 62, 43, 1}, {26, 36, 256, 42, 1}, {27, 27, 138, 42, 0}, {9, 23, 313, 42, 0},
+    {4, 19, 159, 41, 0}, {15, 12, 41, 42, 0}, {5, 6, 289, 38, 0}, {8, 4, 58, 36, 0},
+};
+
+TEST_F(SerialPtyTest, ARefreshAfterSentencesGivesTheReadingsAndRows)
+{
+    CPseudoTerminal& chip = Map("COM4:");
+    CGpsReceiver receiver;
+    ASSERT_EQ(receiver.Open(), S_OK);
+    ASSERT_TRUE(chip.Write(EPOCH_ONE));
+    // The GSA comes before the group, so it marks the rows of the refresh after the group.
+    ASSERT_TRUE(RefreshUntil(receiver, [&] { return TableRows(receiver) == EPOCH_ONE_ROWS; }))
+        << ::testing::PrintToString(TableRows(receiver));
+    EXPECT_NEAR(receiver.m_dLatitude, 48.1173, 1e-9);
+    EXPECT_NEAR(receiver.m_dLongitude, 11.516666666666667, 1e-9);
+    EXPECT_EQ(receiver.GetSatellitesUsed(), 8);
+    EXPECT_EQ(receiver.GetSatellitesInView(), 11);
+    EXPECT_EQ(receiver.GetFixQuality(), 1);
+    EXPECT_DOUBLE_EQ(receiver.GetAltitude(), 545.4);
+    EXPECT_DOUBLE_EQ(receiver.GetSpeedKmh(), 10.2);
+    EXPECT_DOUBLE_EQ(receiver.GetHeading(), 54.7);
+
+    // Closing stops the reader and zeroes its readings; the record keeps its values.
+    EXPECT_EQ(receiver.Close(), S_OK);
+    EXPECT_EQ(receiver.m_reader.m_dLatitude.load(), 0.0);
+    EXPECT_NEAR(receiver.m_dLatitude, 48.1173, 1e-9);
+    EXPECT_EQ(TableRows(receiver), EPOCH_ONE_ROWS);
+}
+
+// The chip stops in the middle of a GSV group (cable pulled, or a lost last
+// message) while the reader keeps reading: the reader still holds its sentence
+// lock, and the refresh must not freeze the dashboard waiting for it.
+TEST_F(SerialPtyTest, AnUnfinishedGroupDoesNotBlockTheRefresh)
+{
+    CPseudoTerminal& chip = Map("COM4:");
+    CGpsReceiver receiver;
+    ASSERT_EQ(receiver.Open(), S_OK);
+    ASSERT_TRUE(chip.Write(EPOCH_ONE));
+    ASSERT_TRUE(RefreshUntil(receiver, [&] { return TableRows(receiver) == EPOCH_ONE_ROWS; }));
+
+    // The first message of a new group, then a position: once the position is
+    // decoded, the reader holds the lock for the group that never ends.
+    ASSERT_TRUE(chip.Write("$GPGSV,3,1,09,12,73,067,33,30,67,271,38,14,44,267,33,31,28,136,26*75\r\n" + GgaAt(30, 5)));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (receiver.m_reader.m_nSatellitesUsed.load() != 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(receiver.m_reader.m_nSatellitesUsed.load(), 5);
+
+    const std::string rest = "$GPGSV,3,2,09,29,27,200,26,02,25,101,27,27,23,137,28,04,21,055,37*78\r\n"
+                             "$GPGSV,3,3,09,05,18,305,30*43\r\n";
+    const auto start = std::chrono::steady_clock::now();
+    auto refresh = std::async(std::launch::async, [&] { return receiver.Refresh(); });
+    if (refresh.wait_for(5s) != std::future_status::ready) {
+        chip.Write(rest); // let the blocked refresh finish before failing
+        FAIL() << "the refresh waited for the unfinished group";
+    }
+    EXPECT_EQ(refresh.get(), S_OK);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, READER_LOCK_WAIT - 5ms)
+        << "the reader was expected to hold its lock";
+    EXPECT_NEAR(receiver.m_dLatitude, 48.5, 1e-9);
+    EXPECT_EQ(receiver.GetSatellitesInView(), 11);
+    EXPECT_EQ(TableRows(receiver), EPOCH_ONE_ROWS);
+
+    // The group completes: the next refresh shows it.
+    ASSERT_TRUE(chip.Write(rest));
+    ASSERT_TRUE(RefreshUntil(receiver, [&] { return receiver.GetSatellitesInView() == 9; }));
+    EXPECT_EQ(receiver.m_nInView, 9);
+    EXPECT_EQ(receiver.m_rgPrn[0], 12);
+    EXPECT_EQ(receiver.m_rgPrn[8], 5);
+    EXPECT_EQ(receiver.Close(), S_OK);
+}
+
+// Real receivers' captures through the real reader and receiver, the expected
+// values worked out by hand from the last sentences of each capture.
+TEST_F(SerialPtyTest, CapturesFromRealReceivers)
+{
+    struct CaptureCase {
+        const char* file;
+        double latitude, longitude;
+        std::int32_t used;
+        double altitude, speedKmh, heading;
+        std::int32_t inView;
+        std::vector<Row> rows;
+    };
+    const CaptureCase cases[] = {
+        // Last GGA 5200.8514,N,00421.7851,E,1,09,0.9,7.7; VTG 000.0 T, 000.0 K; the last group's
+        // PRN 32 and 20 have no signal; GSA 14,30,12,09,29,02,27,04,31.
+        {"bn-9015.log", 52.0 + 0.8514 / 60.0, 4.0 + 21.7851 / 60.0, 9, 7.7, 0.0, 0.0, 11,
+         {{12, 73, 67, 33, 1}, {30, 67, 271, 38, 1}, {14, 44, 267, 33, 1}, {9, 28, 136, 26, 1},
+          {29, 27, 200, 26, 1}, {2, 25, 101, 27, 1}, {27, 23, 137, 28, 1}, {4, 21, 55, 37, 1},
+          {31, 18, 305, 30, 1}}},
+        // Southern hemisphere, moving: last GGA 2712.6404,S,15303.1200,E,1,06,01.8,3.5; last VTG
+        // 86.03 T, 4.07 K (the later RMC is ignored); GSA 02,05,07,10,12,21,24,30.
+        {"haicom-305N.log", -(27.0 + 12.6404 / 60.0), 153.0 + 3.12 / 60.0, 6, 3.5, 4.07, 86.03, 12,
+         {{2, 14, 123, 25, 1}, {5, 45, 347, 44, 1}, {6, 58, 197, 39, 0}, {7, 45, 212, 38, 1},
+          {10, 43, 132, 35, 1}, {12, 39, 2, 43, 1}, {18, 14, 332, 30, 0}, {21, 34, 265, 38, 1},
+          {24, 58, 219, 40, 1}, {26, 17, 54, 38, 0}, {29, 20, 63, 38, 0}, {30, 59, 312, 44, 1}}},
+    };
+    for (const CaptureCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        CPseudoTerminal& chip = Map("COM4:");
+        CGpsReceiver receiver;
+        ASSERT_EQ(receiver.Open(), S_OK);
+        ASSERT_TRUE(chip.Write(CaptureAsSerialStream(std::string(KELVANE_NMEA_CAPTURES) + "/" + c.file)));
+        const auto settled = [&] {
+            return std::abs(receiver.m_dLatitude - c.latitude) < 1e-9 && TableRows(receiver) == c.rows
+                && receiver.GetSatellitesUsed() == c.used && std::abs(receiver.GetHeading() - c.heading) < 1e-9;
+        };
+        EXPECT_TRUE(RefreshUntil(receiver, settled)) << ::testing::PrintToString(TableRows(receiver));
+        EXPECT_NEAR(receiver.m_dLongitude, c.longitude, 1e-9);
+        EXPECT_NEAR(receiver.GetAltitude(), c.altitude, 1e-9);
+        EXPECT_NEAR(receiver.GetSpeedKmh(), c.speedKmh, 1e-9);
+        EXPECT_EQ(receiver.GetSatellitesInView(), c.inView);
+        EXPECT_EQ(receiver.GetFixQuality(), 1);
+        EXPECT_EQ(receiver.Close(), S_OK);
+    }
+}
+
+} // namespace
