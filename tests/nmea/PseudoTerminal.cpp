@@ -43,16 +43,6 @@ void PseudoTerminal::Write(std::string_view bytes)
     }
 }
 
-bool PseudoTerminal::WaitUntilRead(std::chrono::milliseconds limit) const
-{
-    return WaitFor(
-        [this] {
-            int queued = 0;
-            return ioctl(m_slave, FIONREAD, &queued) == 0 && queued == 0;
-        },
-        limit);
-}
-
 void PseudoTerminal::CloseMaster()
 {
     if (m_master >= 0) {

@@ -16,9 +16,6 @@ public:
 
     // Writes all bytes into the master side, as the chip sending them.
     void Write(std::string_view bytes);
-    // Waits until the program has read everything written (nothing left queued
-    // on the slave side). False when that does not happen within the limit.
-    bool WaitUntilRead(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     // Closes the master side: the cable is pulled.
     void CloseMaster();
 
