@@ -1,0 +1,191 @@
+#include "platform/telephony/FakeTelephony.h"
+
+#include "platform/telephony/LineRecords.h"
+
+#include <algorithm>
+
+namespace {
+
+// Fills a record the way the real service does, then claims `extra` bytes more
+// than the strings need: the strings are written only when the caller's total
+// covers the claim.
+LineResult FillWithClaim(std::span<std::byte> record, std::uint32_t fixedSize,
+                         const std::vector<RecordString>& strings, std::uint32_t extra)
+{
+    std::optional<std::uint32_t> total = RecordExtent(record);
+    if (!total)
+        return LINEERR_INVALPOINTER;
+    if (*total < fixedSize)
+        return LINEERR_STRUCTURETOOSMALL;
+    std::vector<std::byte> probe = MakeRecord(fixedSize);
+    FillVariableRecord(probe, fixedSize, strings);
+    std::uint32_t needed = ReadRecordField(probe, 4).value_or(fixedSize);
+    std::uint32_t claimed = needed + std::min(extra, UINT32_MAX - needed);
+    if (*total >= claimed) {
+        FillVariableRecord(record, fixedSize, strings);
+    } else {
+        std::fill(record.begin() + 4, record.begin() + fixedSize, std::byte{0});
+        WriteRecordField(record, 8, fixedSize);
+    }
+    WriteRecordField(record, 4, claimed);
+    return LINE_OK;
+}
+
+} // namespace
+
+void CFakeTelephony::FailStep(Step step, int callIndex) { m_failing[step].insert(callIndex); }
+
+int CFakeTelephony::CallCount(Step step) const
+{
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [step](const Call& c) { return c.step == step; }));
+}
+
+std::vector<CFakeTelephony::Call> CFakeTelephony::CallsOf(Step step) const
+{
+    std::vector<Call> out;
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(out), [step](const Call& c) { return c.step == step; });
+    return out;
+}
+
+bool CFakeTelephony::ShouldFail(Step step)
+{
+    int index = m_counts[step]++;
+    auto it = m_failing.find(step);
+    return it != m_failing.end() && (it->second.count(-1) || it->second.count(index));
+}
+
+LineResult CFakeTelephony::Record(Call call)
+{
+    calls.push_back(call);
+    return call.result;
+}
+
+LineResult CFakeTelephony::InitializeEx(HLINEAPP* app, const std::wstring& appName, std::uint32_t* numDevices,
+                                        std::uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params)
+{
+    Call call{Step::InitializeEx};
+    call.appName = appName;
+    call.apiVersion = apiVersion ? *apiVersion : 0;
+    call.totalSize = params ? params->dwTotalSize : 0;
+    call.options = params ? params->dwOptions : 0;
+    if (ShouldFail(Step::InitializeEx)) {
+        call.result = LINEERR_OPERATIONFAILED;
+        return Record(call);
+    }
+    HLINEAPP handle = m_nextHandle++;
+    m_apps.insert(handle);
+    *app = handle;
+    *numDevices = static_cast<std::uint32_t>(lines.size());
+    *apiVersion = std::min(*apiVersion, TAPI_VERSION_2_0);
+    return Record(call);
+}
+
+LineResult CFakeTelephony::NegotiateAPIVersion(HLINEAPP app, std::uint32_t deviceId, std::uint32_t low,
+                                               std::uint32_t high, std::uint32_t* apiVersion, LINEEXTENSIONID*)
+{
+    Call call{Step::NegotiateAPIVersion, deviceId};
+    call.low = low;
+    call.high = high;
+    if (ShouldFail(Step::NegotiateAPIVersion) || !m_apps.count(app) || deviceId >= lines.size())
+        call.result = LINEERR_INCOMPATIBLEAPIVERSION;
+    else
+        *apiVersion = high;
+    return Record(call);
+}
+
+LineResult CFakeTelephony::GetDevCaps(HLINEAPP app, std::uint32_t deviceId, std::uint32_t apiVersion,
+                                      std::uint32_t extVersion, std::span<std::byte> record)
+{
+    Call call{Step::GetDevCaps, deviceId};
+    call.apiVersion = apiVersion;
+    call.extVersion = extVersion;
+    call.totalSize = ReadRecordField(record, 0).value_or(0);
+    if (ShouldFail(Step::GetDevCaps) || !m_apps.count(app) || deviceId >= lines.size()) {
+        call.result = LINEERR_OPERATIONFAILED;
+        return Record(call);
+    }
+    const Line& line = lines[deviceId];
+    call.result = FillWithClaim(record, LineDevCaps::kFixedSize,
+                                {RecordString{LineDevCaps::kLineNameSize, WideToUtf16(line.name)}},
+                                line.extraDevCapsNeeded);
+    if (call.result == LINE_OK && line.corruptDevCaps)
+        line.corruptDevCaps(record.first(std::min<std::size_t>(call.totalSize, record.size())));
+    return Record(call);
+}
+
+LineResult CFakeTelephony::Open(HLINEAPP app, std::uint32_t deviceId, HLINE* line, std::uint32_t apiVersion,
+                                std::uint32_t extVersion, std::uintptr_t, std::uint32_t privileges,
+                                std::uint32_t mediaModes, const void*)
+{
+    Call call{Step::Open, deviceId};
+    call.apiVersion = apiVersion;
+    call.extVersion = extVersion;
+    call.privileges = privileges;
+    call.mediaModes = mediaModes;
+    if (ShouldFail(Step::Open) || !m_apps.count(app) || deviceId >= lines.size()) {
+        call.result = LINEERR_OPERATIONFAILED;
+        return Record(call);
+    }
+    HLINE handle = m_nextHandle++;
+    m_lines[handle] = deviceId;
+    *line = handle;
+    return Record(call);
+}
+
+LineResult CFakeTelephony::NegotiateExtVersion(HLINEAPP app, std::uint32_t deviceId, std::uint32_t apiVersion,
+                                               std::uint32_t low, std::uint32_t high, std::uint32_t* extVersion)
+{
+    Call call{Step::NegotiateExtVersion, deviceId};
+    call.apiVersion = apiVersion;
+    call.low = low;
+    call.high = high;
+    if (ShouldFail(Step::NegotiateExtVersion) || !m_apps.count(app) || deviceId >= lines.size())
+        call.result = LINEERR_INCOMPATIBLEEXTVERSION;
+    else
+        *extVersion = high;
+    return Record(call);
+}
+
+LineResult CFakeTelephony::GetGeneralInfo(HLINE handle, std::span<std::byte> record)
+{
+    Call call{Step::GetGeneralInfo};
+    call.totalSize = ReadRecordField(record, 0).value_or(0);
+    auto it = m_lines.find(handle);
+    if (ShouldFail(Step::GetGeneralInfo) || it == m_lines.end()) {
+        call.result = LINEERR_OPERATIONFAILED;
+        return Record(call);
+    }
+    call.device = it->second;
+    const Line& line = lines[it->second];
+    call.result = FillWithClaim(record, LineGeneralInfo::kFixedSize,
+                                {
+                                    RecordString{LineGeneralInfo::kManufacturerSize, WideToUtf16(line.manufacturer)},
+                                    RecordString{LineGeneralInfo::kModelSize, WideToUtf16(line.model)},
+                                    RecordString{LineGeneralInfo::kRevisionSize, WideToUtf16(line.revision)},
+                                    RecordString{LineGeneralInfo::kSerialNumberSize, WideToUtf16(line.serialNumber)},
+                                    RecordString{LineGeneralInfo::kSubscriberNumberSize,
+                                                 WideToUtf16(line.subscriberNumber)},
+                                },
+                                line.extraGeneralInfoNeeded);
+    if (call.result == LINE_OK && line.corruptGeneralInfo)
+        line.corruptGeneralInfo(record.first(std::min<std::size_t>(call.totalSize, record.size())));
+    return Record(call);
+}
+
+LineResult CFakeTelephony::Close(HLINE line)
+{
+    Call call{Step::Close};
+    bool known = m_lines.erase(line) > 0;
+    if (ShouldFail(Step::Close) || !known)
+        call.result = LINEERR_INVALLINEHANDLE;
+    return Record(call);
+}
+
+LineResult CFakeTelephony::Shutdown(HLINEAPP app)
+{
+    Call call{Step::Shutdown};
+    bool known = m_apps.erase(app) > 0;
+    if (ShouldFail(Step::Shutdown) || !known)
+        call.result = LINEERR_INVALAPPHANDLE;
+    return Record(call);
+}
