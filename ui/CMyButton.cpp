@@ -5,9 +5,11 @@
 
 void CMyButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
-    if (!lpDrawItemStruct || !lpDrawItemStruct->hDC)
+    if (lpDrawItemStruct == nullptr || lpDrawItemStruct->hDC == nullptr)
         return;
+    CDC* target = lpDrawItemStruct->hDC;
     const UINT state = lpDrawItemStruct->itemState;
+
     CBitmap* picture = &m_bitmap;
     switch (ChooseButtonPicture((state & ODS_SELECTED) != 0, (state & ODS_FOCUS) != 0, (state & ODS_DISABLED) != 0,
                                 m_bitmapSel.IsCreated(), m_bitmapFocus.IsCreated(), m_bitmapDisabled.IsCreated())) {
@@ -24,17 +26,18 @@ void CMyButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         break;
     }
 
-    CDC memDC;
-    if (!memDC.CreateCompatibleDC(lpDrawItemStruct->hDC))
-        return;
-    CBitmap* old = memDC.SelectObject(picture);
-    if (old) {
-        BITMAP info;
-        GetObjectW(*picture, sizeof(info), &info);
-        const RECT& rect = lpDrawItemStruct->rcItem;
-        lpDrawItemStruct->hDC->StretchBlt(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, &memDC,
-                                          0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-        memDC.SelectObject(old);
+    CDC memory;
+    memory.CreateCompatibleDC(target);
+    // An empty picture (the normal one failed to load) cannot be selected: nothing is drawn.
+    CBitmap* old = memory.SelectObject(picture);
+    if (old != nullptr) {
+        BITMAP info{};
+        GetObjectW(*picture, sizeof info, &info);
+        const RECT& r = lpDrawItemStruct->rcItem;
+        // Stretched, so a picture of any size fills the button.
+        target->StretchBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, &memory, 0, 0, info.bmWidth,
+                           info.bmHeight, SRCCOPY);
+        memory.SelectObject(old);
     }
-    memDC.DeleteDC();
+    memory.DeleteDC();
 }

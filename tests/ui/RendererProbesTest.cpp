@@ -1,0 +1,277 @@
+// Pixel probes on frames drawn with plain test pictures, at the points the layout rules give.
+#include "FakeArtwork.h"
+#include "ScreenBuffer.h"
+#include "ui/DashboardColours.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/ScreenRenderers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr COLORREF IN_FIX_FILL = RGB(0, 200, 0);
+constexpr COLORREF OUT_OF_FIX_FILL = RGB(200, 0, 0);
+constexpr COLORREF IN_FIX_LEVEL = RGB(0, 255, 0);
+constexpr COLORREF OUT_OF_FIX_LEVEL = RGB(255, 0, 0);
+constexpr COLORREF WHITE = RGB(255, 255, 255);
+constexpr COLORREF NEEDLE_GREY = RGB(89, 89, 89);
+
+// True when any pixel within `radius` of p has the colour: lines are probed near their
+// ideal points, so the test does not depend on the rasteriser's choice of step.
+bool Near(const ScreenBuffer& b, ScreenPoint p, COLORREF colour, int radius = 1)
+{
+    return b.Count({p.x - radius, p.y - radius, p.x + radius + 1, p.y + radius + 1}, colour) > 0;
+}
+
+class ScreenProbes : public ::testing::Test {
+protected:
+    // Draws with the buffer's selections recorded, and checks they come back.
+    template <typename Draw>
+    void DrawKeepingSelections(ScreenBuffer& b, Draw draw)
+    {
+        FillScreenFrame(b.dc, b.window, b.window.right > 500 || b.window.bottom > 500);
+        CPen* pen = b.dc.GetCurrentPen();
+        CBrush* brush = b.dc.GetCurrentBrush();
+        CFont* font = b.dc.GetCurrentFont();
+        draw();
+        EXPECT_EQ(b.dc.GetCurrentPen(), pen);
+        EXPECT_EQ(b.dc.GetCurrentBrush(), brush);
+        EXPECT_EQ(b.dc.GetCurrentFont(), font);
+        EXPECT_EQ(b.dc.GetCurrentBitmap(), &b.bitmap);
+    }
+
+    fake::Artwork artwork;
+};
+
+// ---- Detail View ----------------------------------------------------------------------
+
+class DetailProbes : public ScreenProbes {
+protected:
+    void Draw(const DashboardReadings& readings, bool metric = true)
+    {
+        DrawKeepingSelections(small, [&] { RenderDetailView(small.dc, small.window, false, readings, metric, artwork); });
+    }
+    ScreenBuffer small{240, 320};
+};
+
+TEST_F(DetailProbes, DialAndPlateCornersShowTheBackground)
+{
+    Draw({});
+    const ScreenPoint keyed[] = {{40, 3}, {199, 3}, {40, 162}, {199, 162}, // compass dial corners
+                                 {8, 184}, {74, 250},                      // speedometer
+                                 {2, 167}, {89, 181},                      // latitude plate corners
+                                 {161, 253}, {234, 267}};                  // satellites plate
+    for (const ScreenPoint& p : keyed)
+        EXPECT_EQ(small.At(p), fake::BACKGROUND) << p.x << ", " << p.y << ": " << Hex(small.At(p));
+    EXPECT_EQ(small.At(60, 83), fake::DIAL_FACE);
+    EXPECT_EQ(small.At(3, 167), fake::PLATE);
+    // The page stops at the bar; the bar keeps its colour.
+    EXPECT_EQ(small.At(0, 271), fake::BACKGROUND);
+    EXPECT_EQ(small.At(0, 272), BUTTON_BAR_COLOUR);
+}
+
+TEST_F(DetailProbes, LampDialFollowsTheFixQuality)
+{
+    const struct {
+        int quality;
+        COLORREF face;
+    } cases[] = {{-1, fake::RED_LAMP_FACE}, {0, fake::RED_LAMP_FACE}, {1, fake::GREEN_LAMP_FACE}, {2, fake::GREEN_LAMP_FACE}};
+    for (const auto& c : cases) {
+        DashboardReadings r;
+        r.fixQuality = c.quality;
+        Draw(r);
+        EXPECT_EQ(small.At(198, 192), c.face) << "quality " << c.quality << ": " << Hex(small.At(198, 192));
+    }
+}
+
+TEST_F(DetailProbes, NeedlesFollowTheReadingsInTheChosenUnits)
+{
+    DashboardReadings r;
+    r.speedKmh = 100.0; // straight up from (41, 217) to (41, 195)
+    r.speedMph = 62.15;
+    r.altitudeM = 0.0; // all three altimeter needles up
+    r.altitudeFt = 2550.0; // the hundreds needle points down, the others aside
+    r.heading = 90.0;
+
+    Draw(r, true);
+    EXPECT_EQ(small.At(41, 200), WHITE);
+    EXPECT_EQ(small.At(120, 195), WHITE);       // only the longest needle reaches here
+    EXPECT_EQ(small.At(120, 215), NEEDLE_GREY); // hub drawn over the needles' roots
+    EXPECT_TRUE(Near(small, {160, 83}, ORANGE_COLOUR)); // compass pointing half, towards E
+    EXPECT_TRUE(Near(small, {80, 83}, NEEDLE_GREY));    // its tail, towards W
+
+    Draw(r, false);
+    EXPECT_EQ(small.At(41, 200), fake::DIAL_FACE) << "imperial speed moves the needle away";
+    EXPECT_NE(small.At(120, 195), WHITE) << "2550 ft turns the altimeter needles";
+}
+
+TEST_F(DetailProbes, SatellitesNeedleAndTextsAreDrawn)
+{
+    DashboardReadings r;
+    r.satsUsed = 6; // tip (197, 239)
+    r.satsInView = 9;
+    Draw(r);
+    EXPECT_TRUE(Near(small, {197, 234}, WHITE));
+    const ScreenRect texts[] = {{2, 168, 90, 183},    {93, 168, 147, 183},  {150, 168, 238, 183},
+                                {5, 254, 79, 269},    {83, 254, 157, 269},  {161, 254, 235, 269}};
+    for (const ScreenRect& t : texts)
+        EXPECT_GT(small.Count(t, ORANGE_COLOUR), 0) << "no ink in the text at " << t.left << ", " << t.top;
+}
+
+TEST_F(DetailProbes, MissingPicturesAreSkippedAndTheRestDrawn)
+{
+    artwork.missing = {135, 146};
+    Draw({});
+    EXPECT_EQ(small.At(60, 83), fake::BACKGROUND);     // no compass dial, and no needle on it
+    EXPECT_EQ(small.At(120, 60), fake::BACKGROUND);
+    const ScreenRect page{0, 0, 240, 272};
+    EXPECT_EQ(small.Count(page, fake::RED_LAMP_FACE), 0); // no fix dial
+    EXPECT_EQ(small.At(3, 167), fake::PLATE);
+}
+
+TEST_F(DetailProbes, LargeScreenUsesTheLargeSet)
+{
+    ScreenBuffer large(480, 640);
+    DashboardReadings r;
+    r.fixQuality = 1;
+    DrawKeepingSelections(large, [&] { RenderDetailView(large.dc, large.window, true, r, true, artwork); });
+    EXPECT_EQ(large.At(80, 7), fake::BACKGROUND);
+    EXPECT_EQ(large.At(120, 167), fake::DIAL_FACE);
+    EXPECT_EQ(large.At(397, 380), fake::GREEN_LAMP_FACE);
+    EXPECT_EQ(large.At(0, 543), fake::BACKGROUND);
+    EXPECT_EQ(large.At(0, 544), BUTTON_BAR_COLOUR);
+}
+
+// ---- Satellite view -------------------------------------------------------------------
+
+class SatelliteProbes : public ScreenProbes {
+protected:
+    void Draw(std::vector<SatelliteInfo>& list)
+    {
+        DrawKeepingSelections(small, [&] { RenderSatelliteView(small.dc, small.window, false, list, artwork); });
+    }
+    // A column's inside: a 2-pixel pen's round ends reach a pixel into the neighbours.
+    ScreenRect Column(int i) const { return {32 + 15 * i, 173, 43 + 15 * i, 243}; }
+    ScreenRect Label(int i) const { return {30 + 15 * i, 242, 45 + 15 * i, 255}; }
+    int LevelInk(const ScreenRect& r) const
+    {
+        return small.Count(r, IN_FIX_LEVEL) + small.Count(r, OUT_OF_FIX_LEVEL);
+    }
+    ScreenBuffer small{240, 320};
+};
+
+TEST_F(SatelliteProbes, EmptyListShowsTwelveEmptySlots)
+{
+    std::vector<SatelliteInfo> list;
+    Draw(list);
+    EXPECT_EQ(list.size(), 12u);
+    const ScreenRect page{0, 0, 240, 272};
+    EXPECT_EQ(small.Count(page, IN_FIX_FILL) + small.Count(page, OUT_OF_FIX_FILL), 0);
+    EXPECT_EQ(LevelInk(page), 0);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_GT(small.Count(Label(i), ORANGE_COLOUR), 0) << "no \"--\" in slot " << i;
+    EXPECT_EQ(small.At(40, 3), fake::BACKGROUND); // dial corner
+    EXPECT_EQ(small.At(60, 83), fake::DIAL_FACE);
+    EXPECT_EQ(small.At(17, 174), fake::PANEL);
+    EXPECT_EQ(small.At(16, 173), fake::BACKGROUND); // panel corner
+    // Centre cross, excluding its end points.
+    EXPECT_EQ(small.At(110, 83), ORANGE_COLOUR);
+    EXPECT_EQ(small.At(129, 83), ORANGE_COLOUR);
+    EXPECT_EQ(small.At(120, 73), ORANGE_COLOUR);
+    EXPECT_EQ(small.At(130, 83), fake::DIAL_FACE);
+}
+
+TEST_F(SatelliteProbes, MarkersSitWhereAzimuthAndElevationPutThem)
+{
+    std::vector<SatelliteInfo> list{
+        {12, 45, 90, 30, 1}, // used: green disc at (156, 83)
+        {25, 0, 0, 30, 0},   // not used: red disc at (120, 11)
+        {31, 90, 0, 30, 1},  // at the centre
+    };
+    Draw(list);
+    EXPECT_EQ(small.At(156, 83), IN_FIX_FILL);
+    EXPECT_EQ(small.At(151, 83), ORANGE_COLOUR); // the disc's outline
+    EXPECT_EQ(small.At(149, 83), fake::DIAL_FACE);
+    EXPECT_EQ(small.At(120, 11), OUT_OF_FIX_FILL);
+    EXPECT_EQ(small.At(120, 83), IN_FIX_FILL); // over the centre cross
+    // The PRN in white beside the marker.
+    EXPECT_GT(small.Count({161, 77, 201, 117}, WHITE), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(small.Count(Label(i), ORANGE_COLOUR), 0) << "slot " << i;
+    for (int i = 3; i < 12; ++i) {
+        EXPECT_GT(small.Count(Label(i), ORANGE_COLOUR), 0) << "slot " << i;
+        EXPECT_EQ(LevelInk(Column(i)), 0) << "slot " << i;
+    }
+}
+
+TEST_F(SatelliteProbes, LevelMarksRiseWithTheSignal)
+{
+    std::vector<SatelliteInfo> list{
+        {7, 30, 30, 0, 1},   // on the baseline, y 240
+        {8, 30, 60, 99, 0},  // HL above it, y 189
+        {0, 30, 90, 40, 1},  // an empty slot draws no mark whatever its signal
+        {9, 30, 120, 120, 1} // above the scale
+    };
+    Draw(list);
+    EXPECT_EQ(small.At(37, 240), IN_FIX_LEVEL) << Hex(small.At(37, 240));
+    EXPECT_EQ(small.Count({30, 173, 45, 239}, IN_FIX_LEVEL), 0);
+    EXPECT_EQ(small.At(52, 189), OUT_OF_FIX_LEVEL) << Hex(small.At(52, 189));
+    EXPECT_EQ(small.Count({45, 191, 60, 243}, OUT_OF_FIX_LEVEL), 0);
+    EXPECT_EQ(LevelInk(Column(2)), 0);
+    EXPECT_GT(small.Count(Label(2), ORANGE_COLOUR), 0);
+    EXPECT_EQ(small.At(82, 240 - 61), IN_FIX_LEVEL);
+}
+
+TEST_F(SatelliteProbes, FourteenRecordsShowTheLastTwelve)
+{
+    std::vector<SatelliteInfo> list;
+    for (int prn = 1; prn <= 14; ++prn)
+        list.push_back({prn, 10 * (prn % 9), 25 * prn, 3 * prn, prn % 2});
+    Draw(list);
+    ASSERT_EQ(list.size(), 12u);
+    EXPECT_EQ(list.front().prn, 3);
+    EXPECT_EQ(list.back().prn, 14);
+}
+
+TEST_F(SatelliteProbes, LargeScreenGeometry)
+{
+    ScreenBuffer large(480, 640);
+    std::vector<SatelliteInfo> list{{5, 0, 0, 99, 1}};
+    DrawKeepingSelections(large, [&] { RenderSatelliteView(large.dc, large.window, true, list, artwork); });
+    EXPECT_EQ(large.At(240, 23), IN_FIX_FILL);              // (240, 167 - 144)
+    EXPECT_EQ(large.At(75, 480 - 102), IN_FIX_LEVEL);        // HL 102 above the baseline
+    EXPECT_EQ(large.At(80, 7), fake::BACKGROUND);
+    EXPECT_EQ(large.At(0, 543), fake::BACKGROUND);
+    EXPECT_EQ(large.At(0, 544), BUTTON_BAR_COLOUR);
+}
+
+// ---- Home -----------------------------------------------------------------------------
+
+TEST_F(ScreenProbes, HomePlacesLogoPanelAndLabel)
+{
+    ScreenBuffer small(240, 320);
+    HomeLayout h;
+    DrawKeepingSelections(small, [&] { h = RenderHomeView(small.dc, small.window, false, artwork); });
+    EXPECT_EQ(small.At(15, 5), fake::LOGO);
+    EXPECT_EQ(small.At(224, 104), fake::LOGO);
+    EXPECT_EQ(small.At(14, 5), BACKGROUND_COLOUR);
+    EXPECT_EQ(small.At(0, 110), fake::INFORMATION);
+    EXPECT_EQ(small.At(239, 229), fake::INFORMATION);
+    EXPECT_GT(small.Count({27, 242, 150, 272}, WHITE), 0);
+    EXPECT_EQ(small.Count({0, 272, 240, 320}, WHITE), 0);
+    EXPECT_EQ(h.checkBox, (ScreenRect{10, 242, 25, 257}));
+    EXPECT_EQ(small.dc.GetBkMode(), TRANSPARENT);
+    EXPECT_EQ(small.dc.GetTextColor(), WHITE);
+}
+
+TEST_F(ScreenProbes, HomeSkipsAMissingLogo)
+{
+    ScreenBuffer small(240, 320);
+    artwork.missing = {173};
+    DrawKeepingSelections(small, [&] { RenderHomeView(small.dc, small.window, false, artwork); });
+    EXPECT_EQ(small.At(15, 5), BACKGROUND_COLOUR);
+    EXPECT_EQ(small.At(0, 10), fake::INFORMATION); // the panel moves up to 10 s
+    EXPECT_GT(small.Count({27, 242, 150, 272}, WHITE), 0);
+}
+
+} // namespace

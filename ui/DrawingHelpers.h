@@ -1,0 +1,30 @@
+#pragma once
+// Drawing steps every screen shares: the transparent picture copy, the font convention and
+// the frame's fills.
+#include "platform/gdi/CDC.h"
+#include "ui/ScreenGeometry.h"
+
+// Copies `bitmap` to (x, y) except where it holds exactly the key colour RGB(99,99,99), by
+// the mask method (XOR, AND with a monochrome mask, XOR). Leaves the destination's background
+// mode TRANSPARENT and its background and text colours as they were.
+void DrawTransparentBitmap(CDC* destination, int x, int y, CBitmap* bitmap, int width, int height);
+
+// The dashboard's font: face "MS Sans Serif", swiss family, the given cell height and weight,
+// every other field 0.
+bool CreateDashboardFont(CFont& font, int height, LONG weight);
+
+// Copies a whole picture onto a rectangle, stretched, opaque. A missing picture is skipped.
+void StretchPicture(CDC& destination, CBitmap* picture, const ScreenRect& target);
+// Copies a whole picture at a point, opaque, at its own size.
+void CopyPicture(CDC& destination, CBitmap* picture, ScreenPoint at);
+
+// The frame's two fills: the whole window in the bar colour, then the page above the bar in
+// the background colour, which stays the buffer's background colour afterwards.
+void FillScreenFrame(CDC& buffer, const ScreenRect& window, bool largeScreen);
+
+inline ScreenRect ToScreenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+inline RECT ToRect(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+inline ScreenSize PictureSize(const CBitmap* picture)
+{
+    return picture ? ScreenSize{picture->Width(), picture->Height()} : ScreenSize{};
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The three screens drawn into the off-screen buffer, as functions of what they show. The
+// dialog's Draw... operations run the frame step (full screen, buttons, fills) first and then
+// these; each leaves the buffer's pen, brush and font as it found them and deletes every tool
+// it made.
+#include "core/SatelliteInfo.h"
+#include "platform/gdi/CDC.h"
+#include "ui/DashboardReadings.h"
+#include "ui/ScreenArtwork.h"
+#include "ui/ScreenGeometry.h"
+#include "ui/ScreenLayouts.h"
+
+#include <vector>
+
+// `window` is the window rectangle with its top taken as 0.
+void RenderDetailView(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
+                      bool metric, ScreenArtwork& artwork);
+
+// Brings `satellites` to exactly twelve slots first (the oldest dropped, empty ones added).
+void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen,
+                         std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork);
+
+// Draws the logo, the information panel and the check box's label; returns where the check
+// box goes. The label uses the buffer's current font; background mode and text colour stay set.
+HomeLayout RenderHomeView(CDC& buffer, const ScreenRect& window, bool largeScreen, ScreenArtwork& artwork);
