@@ -59,24 +59,29 @@ void PaintIcon(Canvas& canvas, ButtonIcon icon, float cx, float cy, float u)
     }
 }
 
-// Splits a caption into lines that fit the width, at the style's height or smaller.
-void PaintCaption(Canvas& canvas, const std::wstring& text, float cx, float top, float maxWidth, int cell)
+// The caption's lines and size: one line at the full size when it fits, else two lines
+// (split at the space) at the largest size at which both fit.
+struct CaptionLayout {
+    std::wstring lines[2];
+    int count;
+    TextStyle style;
+};
+
+CaptionLayout LayOutCaption(const std::wstring& text, float maxWidth, int cell)
 {
-    const TextStyle oneLine{cell, true};
-    if (TextInkWidth(text, oneLine) <= maxWidth) {
-        DrawTextCentred(canvas, text, oneLine, cx, top + cell * 0.5f, CAPTION);
-        return;
-    }
+    if (TextInkWidth(text, {cell, true}) <= maxWidth)
+        return {{text, L""}, 1, {cell, true}};
     const std::size_t space = text.find(L' ');
-    const std::wstring first = space == std::wstring::npos ? text : text.substr(0, space);
-    const std::wstring second = space == std::wstring::npos ? L"" : text.substr(space + 1);
-    int small = cell;
-    while (small > 6 && (TextInkWidth(first, {small, true}) > maxWidth || TextInkWidth(second, {small, true}) > maxWidth))
-        --small;
-    const float line = small * 0.82f;
-    DrawTextCentred(canvas, first, {small, true}, cx, top + line * 0.5f - 0.5f, CAPTION);
-    DrawTextCentred(canvas, second, {small, true}, cx, top + line * 1.5f, CAPTION);
+    CaptionLayout layout{{text.substr(0, space), space == std::wstring::npos ? L"" : text.substr(space + 1)}, 2,
+                         {cell, true}};
+    while (layout.style.cellHeight > 6 && (TextInkWidth(layout.lines[0], layout.style) > maxWidth ||
+                                           TextInkWidth(layout.lines[1], layout.style) > maxWidth))
+        --layout.style.cellHeight;
+    return layout;
 }
+
+// Caption ink height: capitals of the bold face are about 0.73 of the cell.
+float CapHeight(TextStyle style) { return style.cellHeight * 0.73f; }
 
 } // namespace
 
@@ -93,10 +98,20 @@ Canvas PaintButton(int size, ButtonIcon icon, ButtonState state)
     canvas.Fill(RoundRect{face.x0 + 1.5f * u, face.y0 + 1.2f * u, face.x1 - 1.5f * u, face.y0 + 2.0f * u, 0.4f * u},
                 Rgb(255, 255, 255), 0.18f);
 
-    const bool twoLines = TextInkWidth(Caption(icon), {static_cast<int>(9 * u), true}) > 42 * u;
-    const float iconY = twoLines ? 17.0f * u : 19.0f * u;
-    PaintIcon(canvas, icon, w / 2, iconY, u * (twoLines ? 0.9f : 1.0f));
-    PaintCaption(canvas, Caption(icon), w / 2, twoLines ? 30.5f * u : 34.0f * u, 42 * u, static_cast<int>(9 * u));
+    // The caption sits on the face's lower edge, inside where the white frame goes; the icon
+    // is centred in the space above it.
+    const CaptionLayout caption = LayOutCaption(Caption(icon), 38.0f * u, static_cast<int>(std::lround(9 * u)));
+    const float capHeight = CapHeight(caption.style);
+    const float lineGap = std::max(1.0f, 1.5f * u);
+    const float captionBottom = w - 5.0f * u;
+    const float captionTop = captionBottom - caption.count * capHeight - (caption.count - 1) * lineGap;
+    for (int i = 0; i < caption.count; ++i) {
+        const float bottom = captionTop + (i + 1) * capHeight + i * lineGap;
+        DrawTextCentred(canvas, caption.lines[i], caption.style, w / 2, bottom - capHeight / 2, CAPTION);
+    }
+    const float iconTop = 4.0f * u, iconBottom = captionTop - 2.5f * u;
+    const float iconScale = std::min(1.0f, (iconBottom - iconTop) / (24.0f * u));
+    PaintIcon(canvas, icon, w / 2, (iconTop + iconBottom) / 2, u * iconScale);
 
     if (state == ButtonState::Selected)
         canvas.Fill(RoundRectFrame{RoundRect{face.x0 + 0.2f * u, face.y0 + 0.2f * u, face.x1 - 0.2f * u,

@@ -51,22 +51,20 @@ Canvas PaintSpeedometerDial(int size, int s)
     dial.canvas.Fill(ArcBand{dial.c, dial.c, static_cast<float>(band.outer) - 0.4f * fs, 0.45f * fs,
                              SpeedometerPhi(260), SpeedometerPhi(0)},
                      DIM_ORANGE);
-    int index = 0;
     for (int v : SPEEDOMETER_MARKS) {
-        const bool labelled = index % 2 == 0;
-        const double inner = labelled ? band.inner : band.inner + 1.6 * s;
+        // Every other mark carries its number; the small dial has room for every fourth.
+        const bool major = v <= 80 ? v % 20 == 0 : v % 40 == 0;
+        const bool labelled = s == 1 ? (v <= 80 ? v % 40 == 0 : v % 80 == 0) : major;
+        const double inner = major ? band.inner : band.inner + 1.6 * s;
         PaintRadialMark(dial.canvas, dial.c, dial.c, SpeedometerPhi(v), inner, band.outer,
-                        labelled ? 0.75f * fs : 0.55f * fs, ORANGE);
+                        major ? 0.75f * fs : 0.55f * fs, ORANGE);
         if (labelled) {
             const Direction d(SpeedometerPhi(v));
-            const float r = s == 1 ? 16.5f : 36.0f;
-            DrawTextCentred(dial.canvas, std::to_wstring(v), DialDigits(s), dial.c + d.dx * r, dial.c + d.dy * r,
-                            ORANGE);
+            const float r = s == 1 ? 16.5f : 37.0f;
+            DrawTextCentred(dial.canvas, std::to_wstring(v), {s == 1 ? 8 : 12, true}, dial.c + d.dx * r,
+                            dial.c + d.dy * r, ORANGE);
         }
-        ++index;
     }
-    DrawTextCentred(dial.canvas, s == 1 ? L"km/h" : L"km/h  mph", {s == 1 ? 6 : 10, false}, dial.c,
-                    dial.c + 11.0f * fs, Rgb(170, 172, 176));
     PaintGlass(dial.canvas, dial.c, dial.c, dial.rFace);
     return std::move(dial.canvas);
 }
@@ -105,11 +103,11 @@ Canvas PaintFixDial(int size, int s, bool fixLamp)
         const bool major = n % 3 == 0;
         PaintRadialMark(dial.canvas, px, py, phiOf(n), major ? band.inner : band.inner + 1.5 * s, band.outer,
                         major ? 0.7f * fs : 0.5f * fs, ORANGE);
-        const bool labelled = s == 1 ? n % 6 == 0 : n % 3 == 0;
+        const bool labelled = n % 6 == 0;
         if (labelled) {
             const Direction d(phiOf(n));
             const float r = s == 1 ? 12.5f : 26.0f;
-            DrawTextCentred(dial.canvas, std::to_wstring(n), {s == 1 ? 7 : 12, s == 1}, px + d.dx * r,
+            DrawTextCentred(dial.canvas, std::to_wstring(n), {s == 1 ? 7 : 11, true}, px + d.dx * r,
                             py + d.dy * r, ORANGE);
         }
     }
@@ -183,7 +181,7 @@ Canvas PaintSkyPlotDial(int size, int s)
 
     // Stars: a seeded scatter, denser toward the horizon's glow, faint enough not to be taken
     // for satellites.
-    const int stars = static_cast<int>(0.012f * rFace * rFace);
+    const int stars = static_cast<int>(0.007f * rFace * rFace);
     for (int i = 0; i < stars; ++i) {
         const float u = (LatticeNoise(77, i, 0) + 1) / 2, v = (LatticeNoise(77, i, 1) + 1) / 2;
         const float r = std::sqrt(u) * (rFace - 2.0f * fs);
@@ -191,7 +189,7 @@ Canvas PaintSkyPlotDial(int size, int s)
         const float bright = (LatticeNoise(77, i, 2) + 1) / 2;
         const float radius = (0.35f + 0.55f * bright * bright) * fs;
         const Colour tint = Mix(Rgb(170, 190, 255), Rgb(255, 240, 215), (LatticeNoise(77, i, 3) + 1) / 2);
-        canvas.Fill(Disc{c + d.dx * r, c + d.dy * r, radius}, tint, 0.25f + 0.55f * bright);
+        canvas.Fill(Disc{c + d.dx * r, c + d.dy * r, radius}, tint, 0.2f + 0.45f * bright);
         if (bright > 0.9f)
             canvas.Fill(Disc{c + d.dx * r, c + d.dy * r, radius * 2.6f}, tint, 0.10f);
     }

@@ -74,8 +74,8 @@ Canvas PaintProductLogo(int width, int height, int s)
     // The wordmark with a thin rule and the product line under it.
     const float textX = 76.0f * fs, textRight = w - 14.0f * fs;
     const float mid = (textX + textRight) / 2;
-    DrawTextCentred(canvas, L"Kelvane", {34 * s, true}, mid + 0.8f * fs, 44.0f * fs + 1.2f * fs, Rgb(0, 0, 0), 0.6f);
-    DrawTextCentred(canvas, L"Kelvane", {34 * s, true}, mid, 44.0f * fs, ORANGE);
+    DrawTextCentred(canvas, L"Kelvane", {30 * s, true}, mid + 0.8f * fs, 44.0f * fs + 1.2f * fs, Rgb(0, 0, 0), 0.6f);
+    DrawTextCentred(canvas, L"Kelvane", {30 * s, true}, mid, 44.0f * fs, ORANGE);
     canvas.Fill(Bar{textX, 62.5f * fs, textRight, 62.5f * fs, 0.5f * fs}, Rgb(150, 92, 26));
     DrawTextCentred(canvas, L"G P S   D A S H B O A R D", {9 * s, true}, mid, 72.0f * fs, Rgb(200, 202, 206));
     return canvas;

@@ -1,19 +1,62 @@
 #include "res/generator/TextPainter.h"
 
-InkMask RenderText(const std::wstring&, TextStyle style)
-{
-    InkMask mask;
-    mask.height = style.cellHeight;
-    return mask;
-}
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
 
-int TextInkWidth(const std::wstring& text, TextStyle style)
-{
-    const InkMask mask = RenderText(text, style);
-    return mask.inkRight - mask.inkLeft;
-}
+#include "platform/gdi/FontRasterizer.h"
 
 namespace {
+
+// One rasteriser per size and weight; the generator is single-threaded.
+const CFontRasterizer* Rasterizer(TextStyle style)
+{
+    static std::map<std::pair<int, bool>, std::shared_ptr<CFontRasterizer>> cache;
+    const auto key = std::pair{style.cellHeight, style.bold};
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        FontRequest request;
+        request.faceName = L"MS Sans Serif";
+        request.height = style.cellHeight;
+        request.weight = style.bold ? FW_BOLD : FW_NORMAL;
+        request.antialiased = true; // the artwork is antialiased throughout
+        std::string error;
+        std::shared_ptr<CFontRasterizer> rasterizer = CFontRasterizer::Create(request, &error);
+        if (!rasterizer)
+            throw std::runtime_error("no font for the artwork's text: " + error);
+        found = cache.emplace(key, std::move(rasterizer)).first;
+    }
+    return found->second.get();
+}
+
+InkMask ToInkMask(const TextMask& rendered)
+{
+    InkMask mask;
+    mask.width = rendered.width;
+    mask.height = rendered.height;
+    mask.ascent = rendered.baseline;
+    mask.coverage = rendered.coverage;
+    if (mask.coverage.size() != static_cast<std::size_t>(mask.width) * mask.height)
+        mask.coverage.assign(static_cast<std::size_t>(mask.width) * mask.height, 0);
+    int left = mask.width, top = mask.height, right = 0, bottom = 0;
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (mask.coverage[static_cast<std::size_t>(y) * mask.width + x] != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+    if (right > left) {
+        mask.inkLeft = left;
+        mask.inkRight = right;
+        mask.inkTop = top;
+        mask.inkBottom = bottom;
+    }
+    return mask;
+}
 
 void Stamp(Canvas& canvas, const InkMask& mask, int x0, int y0, Colour colour, float opacity)
 {
@@ -26,6 +69,17 @@ void Stamp(Canvas& canvas, const InkMask& mask, int x0, int y0, Colour colour, f
 }
 
 } // namespace
+
+InkMask RenderText(const std::wstring& text, TextStyle style)
+{
+    return ToInkMask(Rasterizer(style)->RenderText(text));
+}
+
+int TextInkWidth(const std::wstring& text, TextStyle style)
+{
+    const InkMask mask = RenderText(text, style);
+    return mask.inkRight - mask.inkLeft;
+}
 
 void DrawTextCentred(Canvas& canvas, const std::wstring& text, TextStyle style, float cx, float cy, Colour colour,
                      float opacity)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
+        if (!pngDir.empty())
+            std::filesystem::create_directories(pngDir);
         for (const ArtworkPicture& picture : pictures)
             if (!pngDir.empty() && !WritePicturePng(pngDir + "/" + std::to_string(picture.id) + ".png", picture)) {
                 std::fprintf(stderr, "kelvane-artgen: cannot write %s/%d.png\n", pngDir.c_str(), picture.id);
