@@ -1,16 +1,45 @@
 #pragma once
 // The framework's critical section: a lock one thread enters and leaves.
-// TryEnterFor lets a caller bound its wait where an indefinite one would
+// TryLockFor lets a caller bound its wait where an indefinite one would
 // freeze the user interface.
+//
+// Built on a mutex and a condition variable rather than std::timed_mutex:
+// libstdc++'s timed lock goes through pthread_mutex_clocklock, which
+// ThreadSanitizer does not see, so every timed acquisition looked like an
+// unlock of a free mutex.
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 class CCriticalSection {
 public:
-    void Lock() { m_mutex.lock(); }
-    void Unlock() { m_mutex.unlock(); }
-    bool TryLockFor(std::chrono::milliseconds wait) { return m_mutex.try_lock_for(wait); }
+    void Lock()
+    {
+        std::unique_lock guard(m_mutex);
+        m_released.wait(guard, [this] { return !m_bHeld; });
+        m_bHeld = true;
+    }
+
+    void Unlock()
+    {
+        {
+            std::lock_guard guard(m_mutex);
+            m_bHeld = false;
+        }
+        m_released.notify_one();
+    }
+
+    bool TryLockFor(std::chrono::milliseconds wait)
+    {
+        std::unique_lock guard(m_mutex);
+        if (!m_released.wait_for(guard, wait, [this] { return !m_bHeld; }))
+            return false;
+        m_bHeld = true;
+        return true;
+    }
 
 private:
-    std::timed_mutex m_mutex;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_bHeld = false;
 };
