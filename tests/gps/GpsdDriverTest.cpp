@@ -1,0 +1,203 @@
+// The driver layer and the driver-mode receiver against a real gpsd reading a
+// pseudo-terminal: position, satellites and used marks from the stream; gpsd
+// stopped mid-run reads as zeros; a restarted gpsd is picked up.
+#include "GpsdProcess.h"
+#include "NmeaEpochFeeder.h"
+#include "ReceiverTestSupport.h"
+#include "platform/gpsdriver/GpsdBackend.h"
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <algorithm>
+#include <functional>
+#include <future>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Eventually(const std::function<bool()>& done, std::chrono::seconds limit = 15s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
+GPS_POSITION Query(GpsDeviceHandle handle, std::uint32_t* status = nullptr)
+{
+    GPS_POSITION position{};
+    position.dwVersion = GPS_VERSION_1;
+    position.dwSize = sizeof position;
+    const std::uint32_t result = GPSGetPosition(handle, &position, DRIVER_MAXIMUM_AGE_MS, 0);
+    if (status)
+        *status = result;
+    return position;
+}
+
+TEST(GpsdAddressTest, AnInvalidAddressFailsTheOpen)
+{
+    struct AddressCase {
+        std::string host, port;
+    };
+    const AddressCase cases[] = {
+        {"", "2947"}, {"127.0.0.1", ""}, {"127.0.0.1", "12ab"}, {"127.0.0.1", "0"},
+        {"127.0.0.1", "65536"}, {"127.0.0.1", "-1"}, {"127.0.0.1", " 2947"}, {"127.0.0.1", "123456"},
+    };
+    for (const AddressCase& c : cases) {
+        SCOPED_TRACE(c.host + ":" + c.port);
+        CGpsdDriverBackend backend(GpsdAddress{c.host, c.port});
+        GPSSetLastError(0);
+        EXPECT_EQ(backend.OpenDevice(nullptr, nullptr, nullptr, 0), nullptr);
+        EXPECT_EQ(GPSGetLastError(), GPS_ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_TRUE(IsValidGpsdAddress({"127.0.0.1", "65535"}));
+    EXPECT_TRUE(IsValidGpsdAddress({"localhost", "1"}));
+}
+
+TEST(GpsdAddressTest, TheReceiverReportsAnInvalidProfileAddress)
+{
+    CTestDevice device;
+    device.profile.gpsdHost = "";
+    device.Apply();
+    CGpsReceiver receiver;
+    EXPECT_EQ(receiver.Open(), HresultFromWin32(GPS_ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(receiver.m_hGpsDevice, nullptr);
+}
+
+TEST(GpsdBackendTest, UnknownHandlesAndBadRecordsAreRefused)
+{
+    CGpsdDriverBackend backend(GpsdAddress{"127.0.0.1", std::to_string(FreeLoopbackPort())});
+    GPS_POSITION position{};
+    position.dwVersion = GPS_VERSION_1;
+    position.dwSize = sizeof position;
+    int notAHandle = 0;
+    EXPECT_EQ(backend.GetPosition(&notAHandle, &position, 1000, 0), GPS_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(backend.CloseDevice(nullptr), GPS_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GPSGetLastError(), GPS_ERROR_INVALID_HANDLE);
+
+    GpsDeviceHandle handle = backend.OpenDevice(nullptr, nullptr, nullptr, 0);
+    ASSERT_NE(handle, nullptr);
+    position.dwSize = 300;
+    EXPECT_EQ(backend.GetPosition(handle, &position, 1000, 0), GPS_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(backend.GetPosition(handle, nullptr, 1000, 0), GPS_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(backend.CloseDevice(handle), GPS_ERROR_SUCCESS);
+    // Closed: the handle is no longer known.
+    position.dwSize = sizeof position;
+    EXPECT_EQ(backend.GetPosition(handle, &position, 1000, 0), GPS_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(backend.CloseDevice(handle), GPS_ERROR_INVALID_HANDLE);
+}
+
+class GpsdTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port = FreeLoopbackPort();
+        ASSERT_NE(port, 0);
+        device.profile.gpsdHost = "127.0.0.1";
+        device.profile.gpsdPort = port;
+        device.Apply();
+        gpsd = std::make_unique<CGpsdProcess>(device.Root(), port, chip.SlavePath());
+    }
+
+    // Drops what piled up in the terminal while no gpsd read it.
+    void FlushChipLine() { tcflush(chip.Master(), TCIOFLUSH); }
+
+    CTestDevice device;
+    std::uint16_t port = 0;
+    CPseudoTerminal chip;
+    std::unique_ptr<CGpsdProcess> gpsd;
+};
+
+TEST_F(GpsdTest, WithoutGpsdTheDeviceOpensAndReadsNothingUntilGpsdStarts)
+{
+    GpsDeviceHandle handle = GPSOpenDevice(nullptr, nullptr, nullptr, 0);
+    ASSERT_NE(handle, nullptr);
+    std::uint32_t status = 99;
+    GPS_POSITION position = Query(handle, &status);
+    EXPECT_EQ(status, GPS_ERROR_SUCCESS);
+    EXPECT_EQ(position.dwValidFields, 0u);
+
+    // gpsd started after the dashboard is picked up.
+    CNmeaEpochFeeder feeder(chip);
+    ASSERT_TRUE(gpsd->Start());
+    EXPECT_TRUE(Eventually([&] { return (Query(handle).dwValidFields & GPS_VALID_LATITUDE) != 0; }));
+    const GPS_POSITION fix = Query(handle);
+    EXPECT_NEAR(fix.dblLatitude, 48.1173, 1e-6);
+    EXPECT_NEAR(fix.dblLongitude, 11.516666667, 1e-6);
+    EXPECT_EQ(fix.FixQuality, GPS_FIX_QUALITY_GPS);
+    EXPECT_EQ(fix.FixType, GPS_FIX_3D);
+    EXPECT_NEAR(fix.flAltitudeWRTSeaLevel, 545.4, 1e-3);
+    EXPECT_NEAR(fix.flAltitudeWRTEllipsoid, 592.3, 1e-3);
+    EXPECT_NEAR(fix.flSpeed, 10.0, 0.01); // knots, from gpsd's metres a second
+    EXPECT_NEAR(fix.flHeading, 84.4, 1e-3);
+    EXPECT_EQ(fix.stUTCTime.wHour, 12);
+
+    // Closing stops the connection promptly.
+    auto closed = std::async(std::launch::async, [&] { return GPSCloseDevice(handle); });
+    ASSERT_EQ(closed.wait_for(3s), std::future_status::ready);
+    EXPECT_EQ(closed.get(), GPS_ERROR_SUCCESS);
+}
+
+TEST_F(GpsdTest, DriverModeRefreshFollowsGpsdThroughAStopAndARestart)
+{
+    CNmeaEpochFeeder feeder(chip);
+    ASSERT_TRUE(gpsd->Start());
+
+    CGpsReceiver receiver;
+    receiver.m_fnSleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(10ms); };
+    ASSERT_FALSE(receiver.m_bSerialMode);
+    ASSERT_EQ(receiver.Open(), S_OK);
+
+    const auto hasFix = [&] {
+        receiver.Refresh();
+        return receiver.m_dLatitude != 0.0 && receiver.GetSatellitesInView() == 11;
+    };
+    ASSERT_TRUE(Eventually(hasFix));
+    EXPECT_NEAR(receiver.m_dLatitude, 48.1173, 1e-6);
+    EXPECT_NEAR(receiver.m_dLongitude, 11.516666667, 1e-6);
+    EXPECT_NEAR(receiver.GetAltitude(), 545.4, 1e-3);
+    EXPECT_NEAR(receiver.GetSpeedKmh(), 18.5325, 0.02);
+    EXPECT_NEAR(receiver.GetHeading(), 84.4, 1e-3);
+    EXPECT_EQ(receiver.GetSatellitesUsed(), 8);
+    EXPECT_EQ(receiver.GetFixQuality(), 1);
+
+    std::vector<Row> rows;
+    receiver.LockTable(true);
+    rows = TableRows(receiver);
+    receiver.LockTable(false);
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.prn < b.prn; });
+    const std::vector<Row> expected = {
+        {2, 51, 62, 43, 1}, {4, 19, 159, 41, 1}, {5, 6, 289, 38, 1}, {7, 79, 48, 42, 1},
+        {8, 4, 58, 36, 0}, {9, 23, 313, 42, 1}, {10, 7, 189, 0, 0}, {15, 12, 41, 42, 1},
+        {26, 36, 256, 42, 1}, {27, 27, 138, 42, 1}, {29, 2, 117, 0, 0},
+    };
+    EXPECT_EQ(rows, expected);
+
+    // gpsd goes away mid-run: the readings fall to zero, the table keeps its rows.
+    gpsd->Stop();
+    EXPECT_TRUE(Eventually([&] {
+        EXPECT_EQ(receiver.Refresh(), S_OK);
+        return receiver.m_dLatitude == 0.0 && receiver.GetSatellitesInView() == 0;
+    }));
+    EXPECT_EQ(receiver.GetSatellitesUsed(), 0);
+    EXPECT_EQ(receiver.GetSpeedKmh(), 0.0);
+    EXPECT_EQ(receiver.GetFixQuality(), 0);
+    EXPECT_EQ(receiver.m_nInView, 11);
+
+    // gpsd comes back on the same address: the receiver picks it up by itself.
+    FlushChipLine();
+    ASSERT_TRUE(gpsd->Start());
+    EXPECT_TRUE(Eventually(hasFix));
+    EXPECT_NEAR(receiver.m_dLatitude, 48.1173, 1e-6);
+    EXPECT_EQ(receiver.GetSatellitesUsed(), 8);
+
+    EXPECT_EQ(receiver.Close(), S_OK);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#pragma once
+// A real gpsd for a test: on a free loopback port, reading one device, in a
+// temporary directory; ended by its own process id.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+// A loopback port nothing listens on at the moment of asking.
+inline std::uint16_t FreeLoopbackPort()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (s >= 0)
+            close(s);
+        return 0;
+    }
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+class CGpsdProcess {
+public:
+    CGpsdProcess(std::filesystem::path directory, std::uint16_t port, std::string device)
+        : m_directory(std::move(directory)), m_port(port), m_device(std::move(device))
+    {
+    }
+    ~CGpsdProcess() { Stop(); }
+    CGpsdProcess(const CGpsdProcess&) = delete;
+    CGpsdProcess& operator=(const CGpsdProcess&) = delete;
+
+    // -b: never write to the device; -N: stay in the foreground (so the pid is
+    // gpsd's own); -n: read the device without waiting for a client.
+    bool Start()
+    {
+        const std::string port = std::to_string(m_port);
+        const std::string control = (m_directory / "gpsd.sock").string();
+        const std::string log = (m_directory / "gpsd.log").string();
+        std::vector<std::string> args = {"gpsd", "-b", "-N", "-n", "-S", port, "-F", control, m_device};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        const int result = posix_spawnp(&m_pid, "gpsd", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (result != 0)
+            m_pid = -1;
+        return m_pid > 0;
+    }
+
+    // Ends gpsd by its pid: SIGTERM, then SIGKILL if it has not gone in 5 s.
+    void Stop()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_pid = -1;
+    }
+
+    bool Running() const { return m_pid > 0; }
+
+private:
+    std::filesystem::path m_directory;
+    std::uint16_t m_port;
+    std::string m_device;
+    pid_t m_pid = -1;
+};
