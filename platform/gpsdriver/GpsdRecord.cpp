@@ -19,6 +19,15 @@ std::uint32_t WholeNonNegative(double value)
     return static_cast<std::uint32_t>(std::lround(std::min(value, 1.0e6)));
 }
 
+// Whole degrees clockwise from north, 0 to 359 (359.6 rounds to 0, not 360).
+std::uint32_t WholeAzimuth(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double wrapped = std::fmod(std::fmod(std::round(value), 360.0) + 360.0, 360.0);
+    return static_cast<std::uint32_t>(wrapped);
+}
+
 GPS_SYSTEMTIME ToSystemTime(const timespec_t& time)
 {
     GPS_SYSTEMTIME out{};
@@ -130,7 +139,7 @@ void ApplyGpsdSky(const gps_data_t& data, GPS_POSITION& record)
             const auto prn = static_cast<std::uint32_t>(sat.PRN);
             record.rgdwSatellitesInViewPRNs[inView] = prn;
             record.rgdwSatellitesInViewElevation[inView] = WholeNonNegative(sat.elevation);
-            record.rgdwSatellitesInViewAzimuth[inView] = WholeNonNegative(sat.azimuth);
+            record.rgdwSatellitesInViewAzimuth[inView] = WholeAzimuth(sat.azimuth);
             record.rgdwSatellitesInViewSignalToNoiseRatio[inView] = WholeNonNegative(sat.ss);
             ++inView;
             if (wantUsed)
