@@ -1,5 +1,7 @@
 #include "platform/window/CButton.h"
 
+#include "res/LoadResourceBitmap.h"
+
 #include <utility>
 
 namespace {
@@ -14,7 +16,11 @@ void SetResourceBitmapLoader(ResourceBitmapLoader loader)
 bool LoadResourceBitmapInto(UINT id, CBitmap& out)
 {
     out.DeleteObject();
-    return g_loader && id != 0 && g_loader(id, out);
+    if (id == 0)
+        return false;
+    if (g_loader)
+        return g_loader(id, out);
+    return LoadResourceBitmap(out, static_cast<int>(id));
 }
 
 int CButton::GetCheck() const

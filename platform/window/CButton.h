@@ -50,7 +50,8 @@ public:
 };
 
 // Loads resource bitmap `id` into `out`; false when the program has no such bitmap.
-// The artwork library installs its loader at start-up; without one nothing loads.
+// By default the program's embedded artwork (res/LoadResourceBitmap.h); a test may
+// install its own pictures, and an empty loader puts the default back.
 using ResourceBitmapLoader = std::function<bool(UINT id, CBitmap& out)>;
 void SetResourceBitmapLoader(ResourceBitmapLoader loader);
 bool LoadResourceBitmapInto(UINT id, CBitmap& out);

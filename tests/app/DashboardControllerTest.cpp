@@ -1,0 +1,441 @@
+// The dashboard's screen state machine, its tick and its ends, driven through the window
+// model with a manual clock: clicks, keys and ticks in, controls, timer and buffer out.
+#include "tests/app/DashboardTestSupport.h"
+
+#include "platform/window/CWinApp.h"
+#include "platform/window/ScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ScreenState {
+    BOOL detailView;
+    int homeShow;
+    BOOL viewEnabled;
+    BOOL detailEnabled;
+    BOOL homeEnabled;
+    BOOL exitEnabled;
+};
+
+ScreenState StateOf(const CDashboardDlg& dlg)
+{
+    return {dlg.m_bDetailView, dlg.m_nHomeShow, dlg.m_btnView.IsWindowEnabled(), dlg.m_btnDetail.IsWindowEnabled(),
+            dlg.m_btnHome.IsWindowEnabled(), dlg.m_btnExit.IsWindowEnabled()};
+}
+
+void ExpectState(const CDashboardDlg& dlg, const ScreenState& expected, const char* where)
+{
+    const ScreenState actual = StateOf(dlg);
+    EXPECT_EQ(actual.detailView, expected.detailView) << where;
+    EXPECT_EQ(actual.homeShow, expected.homeShow) << where;
+    EXPECT_EQ(actual.viewEnabled, expected.viewEnabled) << where;
+    EXPECT_EQ(actual.detailEnabled, expected.detailEnabled) << where;
+    EXPECT_EQ(actual.homeEnabled, expected.homeEnabled) << where;
+    EXPECT_EQ(actual.exitEnabled, expected.exitEnabled) << where;
+}
+
+constexpr ScreenState SATELLITE_VIEW{FALSE, SW_HIDE, FALSE, TRUE, FALSE, TRUE};
+constexpr ScreenState DETAIL_VIEW{TRUE, SW_HIDE, TRUE, FALSE, FALSE, TRUE};
+
+std::optional<std::chrono::milliseconds> RefreshDue(const CDialog& dlg)
+{
+    auto timer = WindowManager::Instance().FindTimer(const_cast<CDialog*>(&dlg), REFRESH_TIMER_ID);
+    if (!timer)
+        return std::nullopt;
+    EXPECT_EQ(timer->period, 1000ms);
+    return timer->due;
+}
+
+class DashboardTest : public ::testing::Test {
+protected:
+    void Start()
+    {
+        dlg.emplace();
+        ASSERT_TRUE(dlg->Create());
+        dlg->PumpMessages();
+    }
+
+    CTestEnvironment env;
+    CWinApp app{L"kelvane"};
+    std::optional<CTestDashboard> dlg;
+
+    void SetUp() override { app.SetRegistryKey(L"Kelvane"); }
+    void TearDown() override { dlg.reset(); }
+};
+
+TEST_F(DashboardTest, StartsOnTheSatelliteViewWithTheTimerAFullPeriodAfterInitialisation)
+{
+    Start();
+    ExpectState(*dlg, SATELLITE_VIEW, "after initialisation");
+    EXPECT_EQ(dlg->satelliteDraws, 1);
+    EXPECT_EQ(dlg->detailDraws + dlg->homeDraws, 0);
+    EXPECT_EQ(RefreshDue(*dlg), env.clock.Now() + 1000ms);
+    EXPECT_TRUE(dlg->m_bGpsOpen);
+    EXPECT_EQ(dlg->m_crButtonBar, 0x848484u);
+    EXPECT_EQ(dlg->m_crBackground, 0x636363u);
+    // The switch leaves the hidden check box enabled and focused.
+    EXPECT_EQ(CWnd::GetFocus(), &dlg->m_chkMetric);
+    EXPECT_TRUE(dlg->m_chkMetric.IsWindowEnabled());
+    EXPECT_FALSE(dlg->m_chkMetric.IsWindowVisible());
+    // The buffer is twice the window in each direction.
+    EXPECT_EQ(dlg->m_bmpBuffer.Width(), 960);
+    EXPECT_EQ(dlg->m_bmpBuffer.Height(), 1280);
+    EXPECT_EQ(dlg->GetIcon(TRUE), IDR_MAINFRAME);
+    EXPECT_EQ(dlg->GetIcon(FALSE), IDR_MAINFRAME);
+    EXPECT_EQ(dlg->GetWindowText(), L"Kelvane");
+    EXPECT_FALSE(WindowManager::Instance().IsBusyCursorShown());
+}
+
+TEST_F(DashboardTest, TheFirstPaintShowsTheBufferWithTheBarAtTheBottom)
+{
+    Start();
+    EXPECT_GE(dlg->PaintCount(), 1);
+    const CBitmap& surface = dlg->Surface();
+    ASSERT_EQ(surface.Width(), 480);
+    ASSERT_EQ(surface.Height(), 640);
+    // The bar is the bottom 96 pixels of a large screen; left of View it stays empty.
+    EXPECT_NE(surface.GetPixel(0, 543), RGB(132, 132, 132));
+    EXPECT_EQ(surface.GetPixel(0, 544), RGB(132, 132, 132));
+    EXPECT_EQ(surface.GetPixel(0, 639), RGB(132, 132, 132));
+    EXPECT_EQ(dlg->OnEraseBkgnd(nullptr), TRUE);
+}
+
+// Each switch: the state it leaves, the renderer it ran, and the tick a full period later.
+TEST_F(DashboardTest, EachSwitchSetsItsStateAndRestartsTheTimerAFullPeriodLater)
+{
+    struct Step {
+        const char* name;
+        std::function<void(CTestDashboard&)> command;
+        ScreenState expected;
+        int CTestDashboard::*renderer;
+    };
+    const Step steps[] = {
+        {"click Detail View", [](CTestDashboard& d) { Click(d, d.m_btnDetail); }, DETAIL_VIEW,
+         &CTestDashboard::detailDraws},
+        {"click View", [](CTestDashboard& d) { Click(d, d.m_btnView); }, SATELLITE_VIEW,
+         &CTestDashboard::satelliteDraws},
+        {"OK on the focused Detail View",
+         [](CTestDashboard& d) {
+             Press(d, HostKey::Tab); // from the check box past the disabled View
+             ASSERT_EQ(CWnd::GetFocus(), &d.m_btnDetail);
+             Press(d, HostKey::Enter);
+         },
+         DETAIL_VIEW, &CTestDashboard::detailDraws},
+        {"OK on the focused View",
+         [](CTestDashboard& d) {
+             d.m_btnView.SetFocus();
+             Press(d, HostKey::Enter);
+         },
+         SATELLITE_VIEW, &CTestDashboard::satelliteDraws},
+    };
+    Start();
+    for (const Step& step : steps) {
+        Wait(env, *dlg, 600ms); // mid-period: the old tick would come 400 ms from now
+        const int before = (*dlg).*step.renderer;
+        step.command(*dlg);
+        ExpectState(*dlg, step.expected, step.name);
+        EXPECT_FALSE(dlg->HasEnded()) << step.name;
+        EXPECT_EQ((*dlg).*step.renderer, before + 1) << step.name;
+        EXPECT_EQ(CWnd::GetFocus(), &dlg->m_chkMetric) << step.name;
+        EXPECT_TRUE(dlg->m_chkMetric.IsWindowEnabled()) << step.name;
+        EXPECT_EQ(RefreshDue(*dlg), env.clock.Now() + 1000ms) << step.name;
+
+        const int draws = dlg->Draws();
+        Wait(env, *dlg, 999ms);
+        EXPECT_EQ(dlg->Draws(), draws) << step.name << ": ticked early";
+        Wait(env, *dlg, 1ms);
+        EXPECT_EQ((*dlg).*step.renderer, before + 2) << step.name << ": no tick a period after the switch";
+        EXPECT_FALSE(dlg->m_chkMetric.IsWindowEnabled()) << step.name << ": the tick's frame disables the box";
+        EXPECT_FALSE(WindowManager::Instance().IsBusyCursorShown()) << step.name;
+    }
+}
+
+TEST_F(DashboardTest, AClickOnTheButtonOfTheCurrentScreenDoesNothing)
+{
+    Start();
+    Wait(env, *dlg, 300ms);
+    const auto due = RefreshDue(*dlg);
+    const int shows = WindowManager::Instance().BusyCursorShowCount();
+    Click(*dlg, dlg->m_btnView);
+    ExpectState(*dlg, SATELLITE_VIEW, "after clicking the disabled View");
+    EXPECT_EQ(dlg->satelliteDraws, 1);
+    EXPECT_EQ(RefreshDue(*dlg), due);
+    EXPECT_EQ(WindowManager::Instance().BusyCursorShowCount(), shows);
+
+    // Home is disabled from the start, and stays so.
+    Click(*dlg, dlg->m_btnHome);
+    EXPECT_EQ(dlg->homeDraws, 0);
+    EXPECT_EQ(dlg->m_nHomeShow, SW_HIDE);
+}
+
+TEST_F(DashboardTest, OkEndsTheDialogUnlessAnEnabledBarButtonHasTheFocus)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CTestDashboard&)> focus;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"the hidden check box right after a switch", [](CTestDashboard&) {}, true},
+        {"the check box after the tick disabled it", [](CTestDashboard&) {}, true},
+        {"nothing", [](CTestDashboard&) { WindowManager::Instance().SetFocusWindow(nullptr); }, true},
+        {"Exit", [](CTestDashboard& d) { d.m_btnExit.SetFocus(); }, true},
+        {"the disabled View", [](CTestDashboard& d) { d.m_btnView.SetFocus(); }, true},
+        {"Detail View", [](CTestDashboard& d) { d.m_btnDetail.SetFocus(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        if (std::string(c.name).find("tick") != std::string::npos)
+            Wait(env, *dlg, 1000ms);
+        c.focus(*dlg);
+        Press(*dlg, HostKey::Enter);
+        EXPECT_EQ(dlg->HasEnded(), c.ends);
+        if (c.ends)
+            EXPECT_EQ(dlg->GetResult(), IDOK);
+        else
+            ExpectState(*dlg, DETAIL_VIEW, c.name);
+        dlg.reset();
+    }
+}
+
+TEST(DashboardWithoutPlatformType, OkEndsTheDialogWhateverHasTheFocus)
+{
+    DeviceProfile profile;
+    profile.platformType.clear();
+    CTestEnvironment env(profile);
+    CTestDashboard dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.PumpMessages();
+    dlg.m_btnDetail.SetFocus();
+    Press(dlg, HostKey::Enter);
+    EXPECT_TRUE(dlg.HasEnded());
+    EXPECT_EQ(dlg.GetResult(), IDOK);
+    EXPECT_EQ(dlg.detailDraws, 0);
+}
+
+TEST_F(DashboardTest, SpaceOnTheHiddenCheckBoxAfterASwitchStoresTheUnitsTheNextDrawingUses)
+{
+    Start();
+    ASSERT_EQ(dlg->m_chkMetric.GetCheck(), BST_CHECKED);
+    Click(*dlg, dlg->m_btnDetail);
+    Press(*dlg, HostKey::Space);
+    EXPECT_EQ(dlg->m_chkMetric.GetCheck(), BST_UNCHECKED);
+    const RegistryPath key{L"software", L"Kelvane", L"kelvane", L"kelvane"};
+    EXPECT_EQ(RegQueryDword(key, L"Metric"), 0u);
+
+    Wait(env, *dlg, 1000ms);
+    EXPECT_EQ(dlg->detailDraws, 2);
+    EXPECT_EQ(dlg->checkSeenByRenderer, BST_UNCHECKED);
+
+    // From this tick on the box is disabled again: Space changes nothing.
+    Press(*dlg, HostKey::Space);
+    EXPECT_EQ(dlg->m_chkMetric.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(RegQueryDword(key, L"Metric"), 0u);
+}
+
+TEST_F(DashboardTest, TheBusyIndicationIsOffAfterEveryCommandAlsoWhenARendererThrows)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CTestDashboard&)> command;
+    };
+    const Case commands[] = {
+        {"Detail View", [](CTestDashboard& d) { Click(d, d.m_btnDetail); }},
+        {"View", [](CTestDashboard& d) { Click(d, d.m_btnView); }},
+        {"OK on Detail View",
+         [](CTestDashboard& d) {
+             d.m_btnDetail.SetFocus();
+             Press(d, HostKey::Enter);
+         }},
+        // Home's button is disabled for good, so its command is sent as the button would.
+        {"Home", [](CTestDashboard& d) { d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HOME, BN_CLICKED)); }},
+    };
+    Start();
+    for (bool fail : {false, true}) {
+        for (const Case& c : commands) {
+            SCOPED_TRACE(std::string(c.name) + (fail ? ", renderer throws" : ""));
+            dlg->failRenderer = false;
+            dlg->OnDetailView(); // a known start where View and Detail View can both be reached
+            dlg->m_btnView.EnableWindow(TRUE);
+            dlg->m_btnDetail.EnableWindow(TRUE);
+            dlg->m_nHomeShow = SW_HIDE;
+            const int shows = WindowManager::Instance().BusyCursorShowCount();
+            dlg->failRenderer = fail;
+            c.command(*dlg);
+            EXPECT_EQ(WindowManager::Instance().BusyCursorShowCount(), shows + 1);
+            EXPECT_FALSE(WindowManager::Instance().IsBusyCursorShown());
+            EXPECT_EQ(WindowManager::Instance().LastReportedError().empty(), !fail);
+            EXPECT_FALSE(dlg->HasEnded());
+        }
+    }
+    // A failed switch still leaves the tick running, so the screens recover.
+    dlg->failRenderer = false;
+    const int draws = dlg->Draws();
+    Wait(env, *dlg, 1000ms);
+    EXPECT_EQ(dlg->Draws(), draws + 1);
+}
+
+TEST_F(DashboardTest, TicksCopyTheFixAndTheSatelliteTableInTableOrder)
+{
+    env.driver->fill = [](GPS_POSITION& p) {
+        p.dwValidFields = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE | GPS_VALID_SATELLITE_COUNT |
+                          GPS_VALID_SATELLITES_USED_PRNS | GPS_VALID_SATELLITES_IN_VIEW |
+                          GPS_VALID_SATELLITES_IN_VIEW_PRNS | GPS_VALID_SATELLITES_IN_VIEW_ELEVATION |
+                          GPS_VALID_SATELLITES_IN_VIEW_AZIMUTH | GPS_VALID_SATELLITES_IN_VIEW_SIGNAL_TO_NOISE_RATIO;
+        p.FixQuality = GPS_FIX_QUALITY_GPS;
+        p.dblLatitude = 48.1173;
+        p.dblLongitude = -11.5;
+        p.dwSatelliteCount = 2;
+        p.rgdwSatellitesUsedPRNs[0] = 7;
+        p.rgdwSatellitesUsedPRNs[1] = 3;
+        p.dwSatellitesInView = 3;
+        const std::uint32_t prns[] = {3, 11, 7}, elevations[] = {10, 45, 80}, azimuths[] = {30, 200, 359},
+                            snrs[] = {0, 25, 49};
+        for (int i = 0; i < 3; ++i) {
+            p.rgdwSatellitesInViewPRNs[i] = prns[i];
+            p.rgdwSatellitesInViewElevation[i] = elevations[i];
+            p.rgdwSatellitesInViewAzimuth[i] = azimuths[i];
+            p.rgdwSatellitesInViewSignalToNoiseRatio[i] = snrs[i];
+        }
+    };
+    Start();
+    Wait(env, *dlg, 1000ms);
+    EXPECT_EQ(env.driver->queries, 1);
+    EXPECT_DOUBLE_EQ(dlg->m_readings.latMinutes, 48.1173 * 60.0);
+    EXPECT_DOUBLE_EQ(dlg->m_readings.lonMinutes, -11.5 * 60.0);
+    EXPECT_EQ(dlg->m_readings.satsInView, 3);
+    EXPECT_EQ(dlg->m_readings.satsUsed, 2);
+    ASSERT_GE(dlg->m_satellites.size(), 3u);
+    EXPECT_EQ(dlg->m_satellites[0], (SatelliteInfo{3, 10, 30, 0, 1}));
+    EXPECT_EQ(dlg->m_satellites[1], (SatelliteInfo{11, 45, 200, 25, 0}));
+    EXPECT_EQ(dlg->m_satellites[2], (SatelliteInfo{7, 80, 359, 49, 1}));
+    for (std::size_t i = 3; i < dlg->m_satellites.size(); ++i)
+        EXPECT_LE(dlg->m_satellites[i].prn, 0) << "slot " << i;
+
+    // On the Detail View the list is left alone.
+    Click(*dlg, dlg->m_btnDetail);
+    env.driver->fill = nullptr;
+    const SatelliteList before = dlg->m_satellites;
+    Wait(env, *dlg, 1000ms);
+    EXPECT_EQ(dlg->m_satellites, before);
+}
+
+TEST_F(DashboardTest, TheTickConvertsAltitudeToFeetAndSpeedToMiles)
+{
+    env.driver->openSucceeds = false; // nothing overwrites the receiver's values
+    Start();
+    dlg->m_receiver.m_dAltitude = 100.0;
+    dlg->m_receiver.m_dSpeedKmh = 100.0;
+    dlg->m_receiver.m_dHeading = 359.5;
+    dlg->m_receiver.m_nFixQuality = 2;
+    Wait(env, *dlg, 1000ms);
+    EXPECT_EQ(dlg->m_readings.altitudeM, 100.0);
+    EXPECT_EQ(dlg->m_readings.altitudeFt, 328.0839895013123);
+    EXPECT_EQ(dlg->m_readings.speedKmh, 100.0);
+    EXPECT_EQ(dlg->m_readings.speedMph, 62.150000000000006);
+    EXPECT_EQ(dlg->m_readings.heading, 359.5);
+    EXPECT_EQ(dlg->m_readings.fixQuality, 2);
+}
+
+TEST_F(DashboardTest, AReceiverThatDoesNotOpenStillRedrawsEveryTickWithNothingInIt)
+{
+    env.driver->openSucceeds = false;
+    Start();
+    EXPECT_FALSE(dlg->m_bGpsOpen);
+    const int closesAfterOpen = env.driver->closeCalls;
+    for (int tick = 1; tick <= 3; ++tick) {
+        Wait(env, *dlg, 1000ms);
+        EXPECT_EQ(dlg->satelliteDraws, 1 + tick);
+        for (const SatelliteInfo& satellite : dlg->m_satellites)
+            EXPECT_LE(satellite.prn, 0);
+        const DashboardReadings& r = dlg->m_readings;
+        EXPECT_EQ(r.heading + r.speedKmh + r.speedMph + r.altitudeM + r.altitudeFt + r.latMinutes + r.lonMinutes, 0.0);
+        EXPECT_EQ(r.fixQuality + r.satsInView + r.satsUsed, 0);
+    }
+    Click(*dlg, dlg->m_btnDetail);
+    Wait(env, *dlg, 1000ms);
+    EXPECT_EQ(dlg->detailDraws, 2);
+    EXPECT_EQ(env.driver->queries, 0);
+    dlg.reset();
+    EXPECT_EQ(env.driver->closeCalls, closesAfterOpen);
+}
+
+TEST(LargeScreenRule, ASideLongerThan500PixelsIsLarge)
+{
+    struct Case {
+        int width, height;
+        BOOL large;
+    };
+    const Case cases[] = {{480, 640, TRUE}, {640, 480, TRUE}, {240, 320, FALSE}, {320, 240, FALSE},
+                          {500, 500, FALSE}, {500, 501, TRUE}, {501, 500, TRUE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(IsLargeScreen(RECT{0, 0, c.width, c.height}), c.large);
+        // Measured as sides, not as edges: a window off the origin is the same size.
+        EXPECT_EQ(IsLargeScreen(RECT{10, 20, 10 + c.width, 20 + c.height}), c.large);
+
+        CTestEnvironment env(ProfileOfSize(c.width, c.height));
+        CTestDashboard dlg;
+        ASSERT_TRUE(dlg.Create());
+        dlg.PumpMessages();
+        EXPECT_EQ(dlg.m_bLargeScreen, c.large);
+        EXPECT_EQ(dlg.m_bmpBuffer.Width(), 2 * c.width);
+        EXPECT_EQ(dlg.m_bmpBuffer.Height(), 2 * c.height);
+    }
+}
+
+// A modal run ended by each of the ways out; the receiver is closed and the sentence
+// log is written when the dialog object goes.
+TEST(DashboardModalRun, ExitOkAndCancelEndItCloseTheReceiverAndWriteTheLog)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedHost&, CDashboardDlg&)> script;
+        intptr_t result;
+    };
+    const Case cases[] = {
+        {"Exit",
+         [](ScriptedHost& host, CDashboardDlg& dlg) {
+             host.ThenRun([&host, &dlg] {
+                 const POINT centre = CentreOf(dlg.m_btnExit);
+                 host.ThenClick(centre.x, centre.y);
+             });
+         },
+         IDOK},
+        {"OK", [](ScriptedHost& host, CDashboardDlg&) { host.Then(HostEvent::KeyPress(HostKey::Enter)); }, IDOK},
+        {"cancel", [](ScriptedHost& host, CDashboardDlg&) { host.Then(HostEvent::KeyPress(HostKey::Escape)); },
+         IDCANCEL},
+        {"closing the window", [](ScriptedHost& host, CDashboardDlg&) { host.Then(HostEvent::CloseWindow()); },
+         IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestEnvironment env;
+        ScriptedHost host(env.clock);
+        SetWindowHost(&host);
+        {
+            CTestDashboard dlg;
+            host.ThenWait(2500ms); // two ticks first
+            c.script(host, dlg);
+            EXPECT_EQ(dlg.DoModal(), c.result);
+            EXPECT_EQ(dlg.satelliteDraws, 3);
+            EXPECT_FALSE(dlg.m_bGpsOpen);
+            EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+            EXPECT_EQ(env.driver->closeCalls, 1);
+            EXPECT_FALSE(std::filesystem::exists(env.SentenceLog()));
+            EXPECT_GE(host.PresentCount(), 1);
+            EXPECT_EQ(host.PixelAt(0, 639), 0x848484u);
+        }
+        EXPECT_TRUE(std::filesystem::exists(env.SentenceLog()));
+        EXPECT_TRUE(host.BusyChanges().empty() || !host.BusyChanges().back());
+        SetWindowHost(nullptr);
+    }
+}
+
+} // namespace

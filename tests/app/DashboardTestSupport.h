@@ -1,0 +1,186 @@
+#pragma once
+// What the dashboard tests share: a temporary device (device root with the program's
+// folder, registry hive, profile), a manual window clock, an in-process GPS driver, and
+// a dashboard that counts its renderer calls and can be told to make one fail.
+#include "app/Shell.h"
+#include "platform/device/ActiveDevice.h"
+#include "platform/gpsdriver/GpsDriver.h"
+#include "platform/registry/Registry.h"
+#include "platform/window/EmulatedShell.h"
+#include "platform/window/WindowClock.h"
+#include "platform/window/WindowHost.h"
+#include "platform/window/WindowManager.h"
+#include "ui/CDashboardDlg.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+// An in-process driver: opens when told to, fills each query through `fill`.
+class CTestGpsDriver final : public IGpsDriverBackend {
+public:
+    GpsDeviceHandle OpenDevice(void*, void*, const wchar_t*, std::uint32_t) override
+    {
+        ++openCalls;
+        if (!openSucceeds) {
+            GPSSetLastError(GPS_ERROR_BAD_NET_NAME);
+            return nullptr;
+        }
+        return &m_handle;
+    }
+    std::uint32_t GetPosition(GpsDeviceHandle, GPS_POSITION* position, std::uint32_t, std::uint32_t) override
+    {
+        ++queries;
+        if (fill)
+            fill(*position);
+        return GPS_ERROR_SUCCESS;
+    }
+    std::uint32_t CloseDevice(GpsDeviceHandle) override
+    {
+        ++closeCalls;
+        return GPS_ERROR_SUCCESS;
+    }
+
+    bool openSucceeds = true;
+    std::function<void(GPS_POSITION&)> fill;
+    int openCalls = 0;
+    int queries = 0;
+    int closeCalls = 0;
+
+private:
+    int m_handle = 0;
+};
+
+// The emulated device of one test, in a temporary directory.
+class CTestEnvironment {
+public:
+    explicit CTestEnvironment(DeviceProfile profile = {})
+        : driver(std::make_shared<CTestGpsDriver>()), m_backend(driver)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-app-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        root = pattern;
+        std::filesystem::create_directories(root / "device" / "Program Files" / "Wayfen");
+        profile.deviceRoot = (root / "device").string();
+        SetActiveDevice(profile);
+        ResetEmulatedShell();
+        SetRegistryHiveFile(root / "registry.ini");
+        SetWindowClock(&clock);
+    }
+    ~CTestEnvironment()
+    {
+        SetWindowHost(nullptr);
+        SetWindowClock(nullptr);
+        SetRegistryHiveFile({});
+        SetActiveDevice(DeviceProfile{});
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    CTestEnvironment(const CTestEnvironment&) = delete;
+    CTestEnvironment& operator=(const CTestEnvironment&) = delete;
+
+    std::filesystem::path SentenceLog() const { return root / "device" / "Program Files" / "Wayfen" / "GPSdata.txt"; }
+
+    std::string HiveText() const
+    {
+        std::ifstream in(root / "registry.ini");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path root;
+    ManualWindowClock clock;
+    std::shared_ptr<CTestGpsDriver> driver;
+
+private:
+    CScopedGpsDriverBackend m_backend;
+};
+
+inline DeviceProfile ProfileOfSize(int width, int height)
+{
+    DeviceProfile profile;
+    profile.screenWidth = width;
+    profile.screenHeight = height;
+    return profile;
+}
+
+// A dashboard whose renderers count their calls, note the unit setting they saw, and
+// throw while `failRenderer` is set. The receiver's half-second driver wait is skipped.
+class CTestDashboard : public CDashboardDlg {
+public:
+    CTestDashboard()
+    {
+        m_receiver.m_fnSleep = [](std::chrono::milliseconds) {};
+    }
+
+    void DrawSatelliteView() override
+    {
+        ++satelliteDraws;
+        Note();
+        CDashboardDlg::DrawSatelliteView();
+    }
+    void DrawDetailView() override
+    {
+        ++detailDraws;
+        Note();
+        CDashboardDlg::DrawDetailView();
+    }
+    void DrawHomeView() override
+    {
+        ++homeDraws;
+        Note();
+        CDashboardDlg::DrawHomeView();
+    }
+
+    int Draws() const { return satelliteDraws + detailDraws + homeDraws; }
+
+    bool failRenderer = false;
+    int satelliteDraws = 0;
+    int detailDraws = 0;
+    int homeDraws = 0;
+    int checkSeenByRenderer = -1;
+
+private:
+    void Note()
+    {
+        checkSeenByRenderer = m_chkMetric.GetCheck();
+        if (failRenderer)
+            throw std::runtime_error("renderer failed");
+    }
+};
+
+// The centre of a control, in screen coordinates.
+inline POINT CentreOf(const CWnd& control)
+{
+    RECT rect;
+    control.GetWindowRect(&rect);
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+inline void Click(CDialog& dialog, const CWnd& control)
+{
+    const POINT centre = CentreOf(control);
+    dialog.HandleHostEvent(HostEvent::PointerDown(centre.x, centre.y));
+    dialog.HandleHostEvent(HostEvent::PointerUp(centre.x, centre.y));
+    dialog.PumpMessages();
+}
+
+inline void Press(CDialog& dialog, HostKey key)
+{
+    dialog.HandleHostEvent(HostEvent::KeyPress(key));
+    dialog.PumpMessages();
+}
+
+// Steps the clock and runs what became due.
+inline void Wait(CTestEnvironment& environment, CDialog& dialog, std::chrono::milliseconds duration)
+{
+    environment.clock.Advance(duration);
+    dialog.PumpMessages();
+}
