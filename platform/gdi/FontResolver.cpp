@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cwctype>
 #include <map>
 #include <mutex>
@@ -74,9 +75,19 @@ bool FileExists(const std::string& path)
 
 std::mutex g_fontconfigLock;
 
+// Our own configuration, released at exit so leak checkers see fontconfig's memory returned.
 FcConfig* Config()
 {
-    static FcConfig* config = FcInitLoadConfigAndFonts();
+    static FcConfig* config = [] {
+        FcConfig* loaded = FcInitLoadConfigAndFonts();
+        std::atexit([] {
+            std::lock_guard<std::mutex> lock(g_fontconfigLock);
+            FcConfigDestroy(config);
+            config = nullptr;
+            FcFini();
+        });
+        return loaded;
+    }();
     return config;
 }
 
