@@ -68,6 +68,11 @@ struct NeedleCase {
     ScreenPoint expected;
 };
 
+void PrintTo(const NeedleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<NeedleCase>& param)
 {
     std::string n = param.param.name;

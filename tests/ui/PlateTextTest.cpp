@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -12,6 +13,11 @@ struct PositionCase {
     wchar_t negative;
     const wchar_t* expected;
 };
+
+void PrintTo(const PositionCase& c, std::ostream* os)
+{
+    *os << c.minutes << " minutes";
+}
 
 class PositionText : public ::testing::TestWithParam<PositionCase> {};
 

@@ -1,0 +1,146 @@
+// Whole screens against reviewed reference images in tests/ui/reference/.
+//
+// After a reviewed change to a screen, regenerate the references with
+//     KELVANE_UPDATE_REFERENCES=1 ctest --test-dir build -R ReferenceImages
+// and look at the new PNGs before committing them. A failing comparison writes the actual
+// frame and a difference image (differing pixels red) under the build directory and names
+// the first differing pixel.
+#include "ScreenComposer.h"
+#include "platform/gdi/BitmapCompare.h"
+#include "platform/gdi/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace {
+
+// Text edges and antialiased artwork may move by a step or two between font builds.
+constexpr int CHANNEL_TOLERANCE = 4;
+
+const std::filesystem::path REFERENCE_DIR = std::filesystem::path(KELVANE_SOURCE_DIR) / "tests/ui/reference";
+const std::filesystem::path FAILURE_DIR = std::filesystem::path(KELVANE_BINARY_DIR) / "tests/ui/reference-failures";
+
+DashboardReadings WithFix()
+{
+    DashboardReadings r;
+    r.heading = 84.4;
+    r.speedKmh = 41.3;
+    r.speedMph = 41.3 * 0.6215;
+    r.altitudeM = 545.4;
+    r.altitudeFt = 545.4 * 3.280839895013123;
+    r.latMinutes = 2887.038;
+    r.lonMinutes = 691.0;
+    r.fixQuality = 1;
+    r.satsInView = 11;
+    r.satsUsed = 8;
+    return r;
+}
+
+std::vector<SatelliteInfo> SatellitesWithFix()
+{
+    return {{3, 45, 310, 41, 1},  {6, 71, 80, 45, 1},   {9, 12, 200, 22, 0}, {12, 33, 145, 38, 1},
+            {14, 5, 20, 0, 0},    {17, 60, 250, 44, 1}, {19, 24, 95, 36, 1}, {22, 8, 330, 17, 0},
+            {24, 52, 170, 40, 1}, {28, 80, 10, 47, 1},  {32, 15, 280, 30, 0}};
+}
+
+// Satellites in view but no fix: nothing used, all readings zero.
+std::vector<SatelliteInfo> SatellitesWithoutFix()
+{
+    return {{5, 30, 60, 18, 0}, {11, 62, 130, 25, 0}, {20, 10, 240, 9, 0}, {31, 44, 320, 0, 0}};
+}
+
+struct ReferenceCase {
+    const char* name;
+    Screen screen;
+    int width;
+    int height;
+    bool fix;
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ReferenceCase>& info)
+{
+    return info.param.name;
+}
+
+void WriteDifference(const CBitmap& expected, const CBitmap& actual, const std::string& path)
+{
+    CBitmap diff;
+    diff.CreateBitmap(actual.Width(), actual.Height(), 1, 32, nullptr);
+    for (int y = 0; y < actual.Height(); ++y)
+        for (int x = 0; x < actual.Width(); ++x) {
+            const COLORREF a = actual.GetPixel(x, y);
+            const COLORREF e = expected.GetPixel(x, y);
+            bool differs = e == CLR_INVALID;
+            for (int shift = 0; shift < 24 && !differs; shift += 8)
+                differs = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((e >> shift) & 0xFF)) >
+                          CHANNEL_TOLERANCE;
+            const int grey = (GetRValue(a) + GetGValue(a) + GetBValue(a)) / 12;
+            diff.Bits()[y * actual.Width() + x] = differs ? 0xFF0000u : PixelFromColor(RGB(grey, grey, grey));
+        }
+    WritePng(diff, path);
+}
+
+class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {
+protected:
+    void SetUp() override { InstallResourceLoader(); }
+    void TearDown() override { SetResourceBitmapLoader(nullptr); }
+};
+
+TEST_P(ReferenceImages, ScreenMatchesItsReference)
+{
+    const ReferenceCase& c = GetParam();
+    ScreenBuffer buffer(c.width, c.height);
+    ComposeScreen(buffer, c.screen, c.fix ? WithFix() : DashboardReadings{},
+                  c.fix ? SatellitesWithFix() : SatellitesWithoutFix(), true);
+    CBitmap actual;
+    buffer.CopyShown(actual);
+
+    const std::filesystem::path reference = REFERENCE_DIR / (std::string(c.name) + ".png");
+    const char* update = std::getenv("KELVANE_UPDATE_REFERENCES");
+    if (update != nullptr && std::string(update) == "1") {
+        std::filesystem::create_directories(REFERENCE_DIR);
+        std::string error;
+        ASSERT_TRUE(WritePng(actual, reference.string(), &error)) << error;
+        GTEST_SKIP() << "wrote " << reference;
+    }
+
+    CBitmap expected;
+    std::string error;
+    ASSERT_TRUE(ReadPng(reference.string(), expected, &error))
+        << error << "\nno reference " << reference << "; generate it with KELVANE_UPDATE_REFERENCES=1";
+
+    const BitmapDifference difference = CompareBitmaps(expected, actual, CHANNEL_TOLERANCE);
+    if (!difference.Matches()) {
+        std::filesystem::create_directories(FAILURE_DIR);
+        const std::string base = (FAILURE_DIR / c.name).string();
+        WritePng(actual, base + ".actual.png");
+        if (difference.sameSize)
+            WriteDifference(expected, actual, base + ".diff.png");
+        FAIL() << c.name << ": " << difference.Describe() << "\nactual frame and difference in " << FAILURE_DIR;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ReferenceImages,
+    ::testing::Values(ReferenceCase{"satellite_240x320_fix", Screen::Satellite, 240, 320, true},
+                      ReferenceCase{"satellite_240x320_nofix", Screen::Satellite, 240, 320, false},
+                      ReferenceCase{"satellite_480x640_fix", Screen::Satellite, 480, 640, true},
+                      ReferenceCase{"satellite_480x640_nofix", Screen::Satellite, 480, 640, false},
+                      ReferenceCase{"detail_240x320_fix", Screen::Detail, 240, 320, true},
+                      ReferenceCase{"detail_240x320_nofix", Screen::Detail, 240, 320, false},
+                      ReferenceCase{"detail_480x640_fix", Screen::Detail, 480, 640, true},
+                      ReferenceCase{"detail_480x640_nofix", Screen::Detail, 480, 640, false},
+                      ReferenceCase{"home_240x320", Screen::Home, 240, 320, false},
+                      ReferenceCase{"home_480x640", Screen::Home, 480, 640, false}),
+    CaseName);
+
+} // namespace
