@@ -95,7 +95,8 @@ Canvas PaintInformationPanel(int width, int height, int s)
 
     const int x = 10 * s;
     DrawTextAt(canvas, L"Kelvane GPS Dashboard", {15 * s, true}, x, 8 * s, Rgb(245, 245, 247));
-    const std::wstring version = L"Version " + std::wstring(KELVANE_VERSION, KELVANE_VERSION + sizeof KELVANE_VERSION - 1);
+    const std::string versionNumber = KELVANE_VERSION;
+    const std::wstring version = L"Version " + std::wstring(versionNumber.begin(), versionNumber.end());
     const wchar_t* lines[] = {L"Satellites in view, position, heading,", L"speed, altitude and fix at a glance.",
                               L"Reads gpsd or an NMEA 0183 receiver."};
     int y = 33 * s;
