@@ -241,6 +241,7 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
     const bool dstMono = target.IsMonochrome();
 
     const int x0 = std::max(x, 0);
+    const bool oneToOne = width == srcWidth && height == srcHeight;
     const int y0 = std::max(y, 0);
     const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x) + width, target.Width()));
     const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y) + height, target.Height()));
@@ -251,10 +252,22 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
             : 0;
         if (src && (sy < 0 || sy >= src->height))
             continue;
+        if (src && oneToOne && rop == SRCCOPY && srcMono == dstMono) {
+            // The common case, a straight copy: whole rows of the part inside the source.
+            const long long from = std::max<long long>(x0, static_cast<long long>(x) - xSrc);
+            const long long to = std::min<long long>(x1, static_cast<long long>(x) - xSrc + src->width);
+            if (from < to) {
+                const std::uint32_t* row = srcPixels + static_cast<std::size_t>(sy) * src->width;
+                std::copy(row + (from - x + xSrc), row + (to - x + xSrc),
+                          &m_surface->pixels[static_cast<std::size_t>(dy) * target.Width() + from]);
+            }
+            continue;
+        }
         for (int dx = x0; dx < x1; ++dx) {
             std::uint32_t s = 0;
             if (src) {
-                const long long sx = xSrc + ((2LL * (dx - x) + 1) * srcWidth) / (2LL * width);
+                const long long sx = oneToOne ? xSrc + static_cast<long long>(dx - x)
+                                              : xSrc + ((2LL * (dx - x) + 1) * srcWidth) / (2LL * width);
                 if (sx < 0 || sx >= src->width)
                     continue;
                 const std::uint32_t raw = srcPixels[static_cast<std::size_t>(sy) * src->width + sx];
