@@ -1,0 +1,260 @@
+// The identity query against ModemManager on the system bus. A private
+// dbus-daemon stands in for the system bus and python3-dbusmock for
+// ModemManager; both are started here and ended by their process ids.
+#include "gps/CDeviceIdentity.h"
+#include "platform/device/ActiveDevice.h"
+#include "platform/telephony/LineDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Waits for a process; false when it is still running after the limit (it is then ended).
+bool WaitFor(pid_t pid, std::chrono::milliseconds limit, int* exitCode = nullptr)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        int status = 0;
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (exitCode)
+                *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        }
+        if (done < 0 || std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+// Output of the helpers (gdbus replies, the mock's call log) is not the test's.
+int Quiet()
+{
+    static int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return devNull;
+}
+
+bool RunToSuccess(const std::vector<std::string>& args)
+{
+    pid_t pid = Spawn(args, Quiet());
+    int code = -1;
+    return pid > 0 && WaitFor(pid, 15s, &code) && code == 0;
+}
+
+void End(pid_t& pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        if (!WaitFor(pid, 5s))
+            ADD_FAILURE() << "process " << pid << " needed SIGKILL";
+    }
+    pid = -1;
+}
+
+class ModemManagerIdentityTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-mm-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        g_strManufacturer = g_strModel = g_strRevision = g_strSerialNumber = g_strSubscriberNumber = L"";
+        DeviceProfile profile;
+        profile.identitySource = IdentitySource::ModemManager;
+        SetActiveDevice(profile);
+    }
+
+    void TearDown() override
+    {
+        End(m_mockPid);
+        End(m_busPid);
+        if (m_silentSocket >= 0)
+            close(m_silentSocket);
+        SetActiveDevice(DeviceProfile{});
+        std::filesystem::remove_all(m_dir);
+    }
+
+    void UseSystemBus(const std::string& address)
+    {
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    }
+
+    void StartBus()
+    {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        std::string address = "unix:path=" + (m_dir / "bus").string();
+        m_busPid = Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + address, "--print-address=1"},
+                         out[1]);
+        close(out[1]);
+        ASSERT_GT(m_busPid, 0);
+        // The daemon prints its address once it listens.
+        std::string printed;
+        pollfd fd{out[0], POLLIN, 0};
+        while (printed.find('\n') == std::string::npos && poll(&fd, 1, 10000) > 0) {
+            char buffer[256];
+            ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            printed.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(out[0]);
+        ASSERT_NE(printed.find('\n'), std::string::npos) << "dbus-daemon did not start";
+        UseSystemBus(printed.substr(0, printed.find('\n')));
+    }
+
+    void StartModemManager()
+    {
+        m_mockPid = Spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "-m", "org.freedesktop.ModemManager1",
+                           "/org/freedesktop/ModemManager1", "org.freedesktop.ModemManager1"},
+                          Quiet());
+        ASSERT_GT(m_mockPid, 0);
+        ASSERT_TRUE(RunToSuccess({"gdbus", "wait", "--system", "--timeout", "15", "org.freedesktop.ModemManager1"}));
+    }
+
+    void AddModem(int index, const std::string& properties)
+    {
+        ASSERT_TRUE(RunToSuccess({"gdbus", "call", "--system", "-d", "org.freedesktop.ModemManager1", "-o",
+                         "/org/freedesktop/ModemManager1", "-m", "org.freedesktop.DBus.Mock.AddObject",
+                         "/org/freedesktop/ModemManager1/Modem/" + std::to_string(index),
+                         "org.freedesktop.ModemManager1.Modem", properties, "@a(ssss) []"}));
+    }
+
+    // A socket that takes connections and never says a word.
+    void StartSilentBus()
+    {
+        m_silentSocket = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(m_silentSocket, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::string path = (m_dir / "silent").string();
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        path.copy(address.sun_path, path.size());
+        ASSERT_EQ(bind(m_silentSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(m_silentSocket, 8), 0);
+        UseSystemBus("unix:path=" + path);
+    }
+
+    std::filesystem::path m_dir;
+    pid_t m_busPid = -1;
+    pid_t m_mockPid = -1;
+    int m_silentSocket = -1;
+};
+
+TEST_F(ModemManagerIdentityTest, TheModemsIdentityIsTheHandsets)
+{
+    StartBus();
+    StartModemManager();
+    AddModem(0, "{'EquipmentIdentifier': <'351695012345678'>, 'Manufacturer': <'Acme'>, 'Model': <'X1'>, "
+                "'Revision': <'1.0'>, 'OwnNumbers': <['+15550100', '+15550199']>}");
+    CDeviceIdentity identity;
+    EXPECT_EQ(identity.GetSerialNumber(), L"351695012345678");
+    EXPECT_EQ(g_strManufacturer, L"Acme");
+    EXPECT_EQ(g_strModel, L"X1");
+    EXPECT_EQ(g_strRevision, L"1.0");
+    EXPECT_EQ(g_strSubscriberNumber, L"+15550100");
+}
+
+TEST_F(ModemManagerIdentityTest, WithSeveralModemsTheLastOneCounts)
+{
+    StartBus();
+    StartModemManager();
+    AddModem(10, "{'EquipmentIdentifier': <'100000000000010'>}");
+    AddModem(2, "{'EquipmentIdentifier': <'100000000000002'>}");
+    AddModem(0, "{'EquipmentIdentifier': <'100000000000000'>}");
+    std::vector<LineDevice> lines = MakeModemManagerLineSource()->ListLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].identity.serialNumber, "100000000000000");
+    EXPECT_EQ(lines[1].identity.serialNumber, "100000000000002");
+    EXPECT_EQ(lines[2].identity.serialNumber, "100000000000010");
+    for (const LineDevice& line : lines)
+        EXPECT_EQ(line.name, "Cellular Line");
+    CDeviceIdentity identity;
+    EXPECT_EQ(identity.GetSerialNumber(), L"100000000000010");
+}
+
+TEST_F(ModemManagerIdentityTest, MissingModemPropertiesAreEmpty)
+{
+    StartBus();
+    StartModemManager();
+    AddModem(0, "{'EquipmentIdentifier': <'351695012345678'>, 'OwnNumbers': <@as []>}");
+    CDeviceIdentity identity;
+    EXPECT_EQ(identity.GetSerialNumber(), L"351695012345678");
+    EXPECT_EQ(g_strManufacturer, L"");
+    EXPECT_EQ(g_strSubscriberNumber, L"");
+}
+
+TEST_F(ModemManagerIdentityTest, ModemManagerWithoutModemsGivesNoLine)
+{
+    StartBus();
+    StartModemManager();
+    EXPECT_TRUE(MakeModemManagerLineSource()->ListLines().empty());
+    CDeviceIdentity identity;
+    EXPECT_EQ(identity.GetSerialNumber(), L"");
+}
+
+TEST_F(ModemManagerIdentityTest, NoModemManagerOrNoBusGivesAnEmptySerialNumberQuickly)
+{
+    for (bool busRuns : {true, false}) {
+        SCOPED_TRACE(busRuns ? "bus without ModemManager" : "no bus listening");
+        if (busRuns)
+            StartBus();
+        else
+            UseSystemBus("unix:path=" + (m_dir / "nobody").string());
+        auto started = std::chrono::steady_clock::now();
+        CDeviceIdentity identity;
+        EXPECT_EQ(identity.GetSerialNumber(), L"");
+        // Nothing to wait for here: well inside the bus timeouts.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
+        End(m_busPid);
+    }
+}
+
+TEST_F(ModemManagerIdentityTest, ABusThatNeverAnswersDoesNotHang)
+{
+    StartSilentBus();
+    auto started = std::chrono::steady_clock::now();
+    CDeviceIdentity identity; // two queries, each bounded by the bus timeout
+    EXPECT_EQ(identity.GetSerialNumber(), L"");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
+}
+
+} // namespace
