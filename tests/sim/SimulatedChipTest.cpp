@@ -46,7 +46,44 @@ public:
         return CompleteEpochs(count);
     }
 
+    // Reads until the stream holds `count` whole epochs in a row anywhere, after
+    // whatever an overrun cut short; true when found within the limit.
+    bool ReadUntilWholeRun(int count, std::chrono::milliseconds limit)
+    {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (HasWholeRun(count))
+                return true;
+            pollfd fd{m_fd, POLLIN, 0};
+            if (poll(&fd, 1, 100) > 0) {
+                char buffer[4096];
+                ssize_t n = read(m_fd, buffer, sizeof buffer);
+                if (n > 0)
+                    m_text.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        return HasWholeRun(count);
+    }
+
 private:
+    bool HasWholeRun(int count) const
+    {
+        static const char* const kOrder[] = {"$GPGGA", "$GPGSA", "$GPGSV", "$GPGSV", "$GPGSV", "$GPRMC", "$GPVTG"};
+        std::size_t last = m_text.rfind("\r\n");
+        if (last == std::string::npos)
+            return false;
+        std::vector<CheckedSentence> all = SplitSentences(m_text.substr(0, last + 2));
+        int run = 0;
+        for (const CheckedSentence& sentence : all) {
+            bool fits = sentence.checksumValid && !sentence.fields.empty() && sentence.fields[0] == kOrder[run % 7];
+            if (!fits)
+                run = (sentence.checksumValid && !sentence.fields.empty() && sentence.fields[0] == kOrder[0]) ? 1 : 0;
+            else if (++run == count * 7)
+                return true;
+        }
+        return false;
+    }
+
     std::vector<CheckedSentence> CompleteEpochs(int count) const
     {
         std::size_t first = m_text.find("$GPGGA");
@@ -161,8 +198,8 @@ TEST(SimulatedChipTest, AFullTerminalLosesOldDataAndTheStreamGoesOn)
     std::uint64_t before = chip.EpochsWritten();
     SlaveReader reader(chip.SlavePath());
     ASSERT_TRUE(reader.IsOpen());
-    std::vector<CheckedSentence> sentences = reader.ReadEpochs(3, 10s);
-    ExpectWholeEpochs(sentences, 3);
+    // More overruns may cut sentences while this reads; whole epochs still follow.
+    EXPECT_TRUE(reader.ReadUntilWholeRun(3, 10s));
     // The writer is still at work after the overrun.
     deadline = std::chrono::steady_clock::now() + 10s;
     while (chip.EpochsWritten() < before + 10 && std::chrono::steady_clock::now() < deadline)
