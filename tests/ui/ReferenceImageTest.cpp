@@ -89,11 +89,7 @@ void WriteDifference(const CBitmap& expected, const CBitmap& actual, const std::
     WritePng(diff, path);
 }
 
-class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {
-protected:
-    void SetUp() override { InstallResourceLoader(); }
-    void TearDown() override { SetResourceBitmapLoader(nullptr); }
-};
+class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(ReferenceImages, ScreenMatchesItsReference)
 {

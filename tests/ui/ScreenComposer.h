@@ -3,18 +3,12 @@
 // renderer over the program's own pictures, and the bar buttons drawn on top where the frame
 // puts them, in the states the dialog gives them on that screen.
 #include "ScreenBuffer.h"
-#include "res/LoadResourceBitmap.h"
 #include "ui/ButtonPictures.h"
 #include "ui/CMyButton.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/ScreenRenderers.h"
 
 enum class Screen { Satellite, Detail, Home };
-
-inline void InstallResourceLoader()
-{
-    SetResourceBitmapLoader([](UINT id, CBitmap& out) { return LoadResourceBitmap(out, static_cast<int>(id)); });
-}
 
 inline void ComposeScreen(ScreenBuffer& b, Screen screen, const DashboardReadings& readings,
                           std::vector<SatelliteInfo> satellites, bool metric)
