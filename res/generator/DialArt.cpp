@@ -160,8 +160,17 @@ Canvas PaintCompassDial(int size, int s)
         const bool cardinal = i % 2 == 0;
         const Direction d(180 - 45.0 * i);
         const float r = rFace - (cardinal ? 17.5f : 16.5f) * fs;
-        const TextStyle style = cardinal ? TextStyle{13 * s, true} : TextStyle{9 * s, true};
+        const TextStyle style = cardinal ? TextStyle{15 * s, true} : TextStyle{10 * s, true};
         DrawTextCentred(canvas, points[i], style, c + d.dx * r, c + d.dy * r, ORANGE);
+    }
+    // A faint eight-point rose under the needle, each point lit on one side.
+    for (int i = 0; i < 8; ++i) {
+        const double phi = 180 - 45.0 * i;
+        const Direction tip(phi), left(phi + 90), right(phi - 90);
+        const float length = (i % 2 == 0 ? 46.0f : 30.0f) * fs, half = (i % 2 == 0 ? 6.0f : 4.5f) * fs;
+        const float tx = c + tip.dx * length, ty = c + tip.dy * length;
+        canvas.Fill(ConvexPolygon<3>{{tx, ty, c + left.dx * half, c + left.dy * half, c, c}}, Rgb(70, 72, 77), 0.55f);
+        canvas.Fill(ConvexPolygon<3>{{tx, ty, c, c, c + right.dx * half, c + right.dy * half}}, Rgb(46, 48, 52), 0.55f);
     }
     // A fine inner ring around the needle's hub.
     canvas.Fill(Ring{c, c, 24.0f * fs - 0.4f * fs, 24.0f * fs + 0.4f * fs}, DIM_ORANGE, 0.8f);
