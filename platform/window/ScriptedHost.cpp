@@ -39,7 +39,9 @@ bool ScriptedHost::WaitEvent(HostEvent* event, std::optional<std::chrono::millis
             m_steps.pop_front();
             if (action)
                 action();
-            break;
+            // The action may have started timers or ended the dialog: let the model look
+            // again before any time passes.
+            return false;
         }
         case Step::Kind::Wait:
             // Time passes up to the model's timeout, so its timers fire on the way.

@@ -1,0 +1,175 @@
+// The "Metric" setting through the dialog and the application object, on a temporary
+// registry hive: the stored value picks the check box, a toggle stores exactly 0 or 1,
+// and the key path is named after the executable.
+#include "tests/app/DashboardTestSupport.h"
+
+#include "app/CDashboardApp.h"
+#include "platform/window/CWinApp.h"
+#include "platform/window/ScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const RegistryPath KELVANE_KEY{L"software", L"Kelvane", L"kelvane", L"kelvane"};
+
+bool HiveHasKey(const CTestEnvironment& env, const std::string& path)
+{
+    return env.HiveText().find("[" + path + "]") != std::string::npos;
+}
+
+TEST(MetricSetting, TheStoredValueChoosesTheCheckBox)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::uint32_t> stored;
+        int check;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, BST_CHECKED},
+        {"0", 0u, BST_UNCHECKED},
+        {"1", 1u, BST_CHECKED},
+        {"7", 7u, BST_CHECKED},
+        {"0xFFFFFFFF", 0xFFFFFFFFu, BST_CHECKED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestEnvironment env;
+        if (c.stored) {
+            ASSERT_TRUE(RegSetDword(KELVANE_KEY, L"Metric", *c.stored));
+        }
+        CWinApp app(L"kelvane");
+        app.SetRegistryKey(L"Kelvane");
+        CTestDashboard dlg;
+        ASSERT_TRUE(dlg.Create());
+        EXPECT_EQ(dlg.m_chkMetric.GetCheck(), c.check);
+        // Reading stores nothing.
+        EXPECT_EQ(RegQueryDword(KELVANE_KEY, L"Metric"), c.stored);
+    }
+}
+
+TEST(MetricSetting, AToggleStoresExactlyZeroOrOne)
+{
+    CTestEnvironment env;
+    ASSERT_TRUE(RegSetDword(KELVANE_KEY, L"Metric", 7));
+    CWinApp app(L"kelvane");
+    app.SetRegistryKey(L"Kelvane");
+    CTestDashboard dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.PumpMessages();
+    ASSERT_EQ(CWnd::GetFocus(), &dlg.m_chkMetric);
+    const std::uint32_t expected[] = {0, 1, 0};
+    for (std::uint32_t value : expected) {
+        Press(dlg, HostKey::Space);
+        EXPECT_EQ(RegQueryDword(KELVANE_KEY, L"Metric"), value);
+        EXPECT_EQ(dlg.m_chkMetric.GetCheck(), value ? BST_CHECKED : BST_UNCHECKED);
+    }
+    EXPECT_NE(env.HiveText().find("Metric=dword:00000000"), std::string::npos);
+}
+
+TEST(MetricSetting, WithoutAnApplicationObjectTheDefaultAppliesAndNothingIsStored)
+{
+    CTestEnvironment env;
+    CTestDashboard dlg;
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.m_chkMetric.GetCheck(), BST_CHECKED);
+    Press(dlg, HostKey::Space);
+    EXPECT_FALSE(std::filesystem::exists(env.root / "registry.ini"));
+}
+
+TEST(ProfileFunctions, ReadCreatesTheKeyPathWriteStoresADword)
+{
+    CTestEnvironment env;
+    CWinApp app(L"dash");
+    EXPECT_EQ(app.GetProfileInt(L"dash", L"Metric", 5), 5u) << "no registry key set";
+    app.SetRegistryKey(L"Kelvane");
+    EXPECT_EQ(app.m_pszProfileName, L"dash");
+    EXPECT_EQ(app.GetProfileInt(L"dash", L"Metric", 1), 1u);
+    EXPECT_TRUE(HiveHasKey(env, "HKEY_CURRENT_USER\\software\\Kelvane\\dash\\dash"));
+    EXPECT_EQ(env.HiveText().find("Metric"), std::string::npos);
+    EXPECT_TRUE(app.WriteProfileInt(L"dash", L"Metric", 0));
+    EXPECT_EQ(app.GetProfileInt(L"dash", L"Metric", 1), 0u);
+    EXPECT_EQ(RegQueryDword({L"software", L"Kelvane", L"dash", L"dash"}, L"Metric"), 0u);
+}
+
+// The application object's whole run: a scripted session of the dashboard under a
+// given executable name, optionally toggling the unit box right after start-up (the
+// switch left it enabled and focused).
+struct RunResult {
+    BOOL initInstance = TRUE;
+    int exitCode = -1;
+    int checkDuringRun = -1;
+    bool mainWindowWasDialog = false;
+    bool logExistedDuringRun = true;
+};
+
+RunResult RunApplication(CTestEnvironment& env, const std::filesystem::path& executable, bool toggle = false)
+{
+    RunResult result;
+    ScriptedHost host(env.clock);
+    SetWindowHost(&host);
+    AfxSetModuleFileName(executable);
+    CDashboardApp app;
+    host.ThenRun([&] {
+        auto* dlg = dynamic_cast<CDashboardDlg*>(app.m_pMainWnd);
+        result.mainWindowWasDialog = dlg != nullptr;
+        if (dlg)
+            result.checkDuringRun = dlg->m_chkMetric.GetCheck();
+    });
+    if (toggle)
+        host.Then(HostEvent::KeyPress(HostKey::Space));
+    host.ThenWait(1500ms).ThenRun([&] { result.logExistedDuringRun = std::filesystem::exists(env.SentenceLog()); });
+    host.Then(HostEvent::KeyPress(HostKey::Escape));
+    result.exitCode = AfxWinMain(app);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(app.m_pszRegistryKey, L"Kelvane");
+    EXPECT_EQ(app.m_pszProfileName, app.m_pszAppName);
+    AfxSetModuleFileName({});
+    SetWindowHost(nullptr);
+    return result;
+}
+
+TEST(DashboardApp, RunsTheDialogAsItsMainWindowAndEndsWithTheLogWritten)
+{
+    CTestEnvironment env;
+    const RunResult run = RunApplication(env, "/usr/bin/kelvane");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.mainWindowWasDialog);
+    EXPECT_EQ(run.checkDuringRun, BST_CHECKED);
+    EXPECT_FALSE(run.logExistedDuringRun);
+    EXPECT_TRUE(std::filesystem::exists(env.SentenceLog()));
+    EXPECT_EQ(env.driver->closeCalls, 1);
+    // A first run creates the key path but stores no value.
+    EXPECT_TRUE(HiveHasKey(env, "HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane"));
+    EXPECT_EQ(RegQueryDword(KELVANE_KEY, L"Metric"), std::nullopt);
+}
+
+TEST(DashboardApp, AnotherExecutableNameReadsAndWritesAnotherKeyPath)
+{
+    CTestEnvironment env;
+    ASSERT_TRUE(RegSetDword(KELVANE_KEY, L"Metric", 0));
+    EXPECT_EQ(RunApplication(env, "/opt/kelvane/kelvane").checkDuringRun, BST_UNCHECKED);
+
+    const RegistryPath dashKey{L"software", L"Kelvane", L"dash", L"dash"};
+    const RunResult run = RunApplication(env, "/home/user/dash.exe", true);
+    EXPECT_EQ(run.checkDuringRun, BST_CHECKED) << "a new key path starts with the default";
+    EXPECT_EQ(RegQueryDword(dashKey, L"Metric"), 0u);
+    EXPECT_EQ(RegQueryDword(KELVANE_KEY, L"Metric"), 0u);
+    EXPECT_EQ(RunApplication(env, "/home/user/dash.exe").checkDuringRun, BST_UNCHECKED);
+}
+
+TEST(DashboardApp, WithoutADisplayTheRunFailsQuietlyAndStillEnds)
+{
+    CTestEnvironment env;
+    AfxSetModuleFileName("/usr/bin/kelvane");
+    CDashboardApp app;
+    EXPECT_EQ(AfxWinMain(app), 0);
+    EXPECT_EQ(env.driver->openCalls, 0);
+    AfxSetModuleFileName({});
+}
+
+} // namespace
