@@ -1,0 +1,148 @@
+// Time per frame of each screen renderer at both screen sizes, and of the whole tick
+// (refresh from an in-process driver, the display copy, the renderer and the paint).
+#include "platform/gpsdriver/GpsPosition.h"
+#include "platform/window/CWinApp.h"
+#include "tests/app/DashboardTestSupport.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/ScreenRenderers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+struct Buffer {
+    Buffer(int width, int height) : window{0, 0, width, height}
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(2 * width, 2 * height, 1, 32, nullptr);
+        dc.SelectObject(&bitmap);
+    }
+    ScreenRect window;
+    CDC dc;
+    CBitmap bitmap;
+};
+
+DashboardReadings Fix()
+{
+    DashboardReadings r;
+    r.heading = 84.4;
+    r.speedKmh = 41.3;
+    r.speedMph = 41.3 * 0.6215;
+    r.altitudeM = 545.4;
+    r.altitudeFt = 545.4 * 3.280839895013123;
+    r.latMinutes = 2887.038;
+    r.lonMinutes = 691.0;
+    r.fixQuality = 1;
+    r.satsInView = 11;
+    r.satsUsed = 8;
+    return r;
+}
+
+std::vector<SatelliteInfo> Sky()
+{
+    std::vector<SatelliteInfo> list;
+    for (int i = 0; i < 11; ++i)
+        list.push_back({3 + 3 * i, 8 * i, 33 * i, 4 * i, i % 3 != 0 ? 1 : 0});
+    return list;
+}
+
+bool Large(const benchmark::State& state) { return state.range(0) > 500 || state.range(1) > 500; }
+
+void BM_DetailView(benchmark::State& state)
+{
+    Buffer b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const DashboardReadings readings = Fix();
+    for (auto _ : state) {
+        FillScreenFrame(b.dc, b.window, Large(state));
+        RenderDetailView(b.dc, b.window, Large(state), readings, true, ResourceArtwork());
+    }
+}
+
+void BM_SatelliteView(benchmark::State& state)
+{
+    Buffer b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        std::vector<SatelliteInfo> list = Sky();
+        FillScreenFrame(b.dc, b.window, Large(state));
+        RenderSatelliteView(b.dc, b.window, Large(state), list, ResourceArtwork());
+    }
+}
+
+void BM_HomeView(benchmark::State& state)
+{
+    Buffer b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        FillScreenFrame(b.dc, b.window, Large(state));
+        RenderHomeView(b.dc, b.window, Large(state), ResourceArtwork());
+    }
+}
+
+void FillPosition(GPS_POSITION& p)
+{
+    p.dwValidFields = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE | GPS_VALID_SPEED | GPS_VALID_HEADING |
+                      GPS_VALID_ALTITUDE_WRT_SEA_LEVEL | GPS_VALID_SATELLITE_COUNT | GPS_VALID_SATELLITES_USED_PRNS |
+                      GPS_VALID_SATELLITES_IN_VIEW | GPS_VALID_SATELLITES_IN_VIEW_PRNS |
+                      GPS_VALID_SATELLITES_IN_VIEW_ELEVATION | GPS_VALID_SATELLITES_IN_VIEW_AZIMUTH |
+                      GPS_VALID_SATELLITES_IN_VIEW_SIGNAL_TO_NOISE_RATIO;
+    p.FixQuality = GPS_FIX_QUALITY_GPS;
+    p.dblLatitude = 48.1173;
+    p.dblLongitude = 11.5166;
+    p.flSpeed = 22.3f;
+    p.flHeading = 84.4f;
+    p.flAltitudeWRTSeaLevel = 545.4f;
+    p.dwSatellitesInView = 11;
+    p.dwSatelliteCount = 8;
+    for (std::uint32_t i = 0; i < 11; ++i) {
+        p.rgdwSatellitesInViewPRNs[i] = 3 + 3 * i;
+        p.rgdwSatellitesInViewElevation[i] = 8 * i;
+        p.rgdwSatellitesInViewAzimuth[i] = 33 * i;
+        p.rgdwSatellitesInViewSignalToNoiseRatio[i] = 4 * i;
+        if (i < 8)
+            p.rgdwSatellitesUsedPRNs[i] = 3 + 3 * i;
+    }
+}
+
+// One timer tick of a running dashboard on the Satellite view (range 2 = 0) or the Detail
+// View (1), through the window model: refresh, copy, render, paint.
+void BM_WholeTick(benchmark::State& state)
+{
+    CTestEnvironment env(ProfileOfSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    env.driver->fill = FillPosition;
+    CWinApp app{L"kelvane"};
+    app.SetRegistryKey(L"Kelvane");
+    std::optional<CTestDashboard> dlg;
+    dlg.emplace();
+    if (!dlg->Create()) {
+        state.SkipWithError("the dashboard could not be created");
+        return;
+    }
+    dlg->PumpMessages();
+    if (state.range(2) == 1) {
+        dlg->OnDetailView();
+        dlg->PumpMessages();
+    }
+    for (auto _ : state) {
+        env.clock.Advance(std::chrono::milliseconds(1000));
+        dlg->PumpMessages();
+    }
+    state.counters["paints"] = dlg->PaintCount();
+    dlg.reset();
+}
+
+} // namespace
+
+BENCHMARK(BM_DetailView)->Args({240, 320})->Args({480, 640})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SatelliteView)->Args({240, 320})->Args({480, 640})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HomeView)->Args({240, 320})->Args({480, 640})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeTick)
+    ->Args({240, 320, 0})
+    ->Args({240, 320, 1})
+    ->Args({480, 640, 0})
+    ->Args({480, 640, 1})
+    ->ArgNames({"w", "h", "detail"})
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
