@@ -5,6 +5,7 @@
 #include "NmeaEpochFeeder.h"
 #include "ReceiverTestSupport.h"
 #include "platform/gpsdriver/GpsdBackend.h"
+#include "platform/sim/CSimulatedChip.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -201,3 +202,78 @@ TEST_F(GpsdTest, DriverModeRefreshFollowsGpsdThroughAStopAndARestart)
 }
 
 } // namespace
+
+// The simulated chip (a car on a loop, one epoch a second) through gpsd: every
+// refresh shows a position, speed and satellite table the chip actually sent.
+TEST(GpsdSimulatedChipTest, DriverModeRefreshShowsWhatTheChipSent)
+{
+    constexpr std::int64_t START = 1766400000; // 2025-12-22 10:40:00 UTC
+    CSimulatedChip::Options options;
+    options.startUnixTime = START;
+    options.seed = 7;
+    CSimulatedChip chip(options);
+    ASSERT_TRUE(chip.Start());
+
+    // The same generator again gives the epochs the chip sends, for the expected values.
+    struct Epoch {
+        SimulatedFix fix;
+        std::vector<SimulatedSatellite> satellites;
+    };
+    std::vector<Epoch> epochs;
+    CNmeaGenerator generator(START, options.seed);
+    for (int i = 0; i < 120; ++i) {
+        generator.NextEpoch();
+        epochs.push_back({generator.Fix(), generator.Satellites()});
+    }
+
+    CTestDevice device;
+    device.profile.gpsdPort = FreeLoopbackPort();
+    device.Apply();
+    CGpsdProcess gpsd(device.Root(), device.profile.gpsdPort, chip.SlavePath());
+    ASSERT_TRUE(gpsd.Start());
+
+    CGpsReceiver receiver;
+    receiver.m_fnSleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(20ms); };
+    ASSERT_EQ(receiver.Open(), S_OK);
+
+    int checkedTicks = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (checkedTicks < 3 && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(receiver.Refresh(), S_OK);
+        // Until gpsd has a 3D fix (after the first epochs) there is no altitude yet.
+        if (receiver.m_dLatitude == 0.0 || receiver.GetAltitude() == 0.0 || receiver.m_nInView == 0)
+            continue;
+        // While the car stands, the position repeats and only the altitude's jitter
+        // tells the epochs apart.
+        const auto sent = std::find_if(epochs.begin(), epochs.end(), [&](const Epoch& e) {
+            return std::abs(e.fix.latitude - receiver.m_dLatitude) < 2e-6
+                && std::abs(e.fix.longitude - receiver.m_dLongitude) < 2e-6
+                && std::abs(e.fix.altitudeM - receiver.GetAltitude()) < 0.06;
+        });
+        ASSERT_NE(sent, epochs.end()) << "a fix the chip never sent: " << receiver.m_dLatitude << ", "
+                                      << receiver.m_dLongitude << ", " << receiver.GetAltitude() << " m";
+        // The chip's km/h went out as knots (of 1.852 km); they come back times 1.85325.
+        EXPECT_NEAR(receiver.GetSpeedKmh(), sent->fix.speedKmh / 1.852 * KNOTS_TO_KMH, 0.1);
+        EXPECT_EQ(receiver.GetSatellitesUsed(), sent->fix.satellitesUsed);
+
+        // The satellite table is from an epoch close to the position's (gpsd reports
+        // the sky and the fix separately): same PRNs, geometry and used marks.
+        std::vector<Row> rows = TableRows(receiver);
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.prn < b.prn; });
+        bool matched = false;
+        for (auto e = std::max(epochs.begin(), sent - 2); e != epochs.end() && e <= sent + 2 && !matched; ++e) {
+            std::vector<Row> expected;
+            for (const SimulatedSatellite& s : e->satellites)
+                expected.push_back({s.prn, s.elevation, s.azimuth, std::max(s.snr, 0), s.used ? 1 : 0});
+            std::sort(expected.begin(), expected.end(), [](const Row& a, const Row& b) { return a.prn < b.prn; });
+            if (expected.size() > static_cast<std::size_t>(SATELLITE_TABLE_ROWS))
+                continue;
+            matched = rows == expected;
+        }
+        EXPECT_TRUE(matched) << ::testing::PrintToString(rows);
+        ++checkedTicks;
+        std::this_thread::sleep_for(700ms);
+    }
+    EXPECT_EQ(checkedTicks, 3);
+    EXPECT_EQ(receiver.Close(), S_OK);
+}
