@@ -104,6 +104,13 @@ SerialHandle OpenSerialDevice(const std::string& hostPath)
         close(fd);
         return INVALID_SERIAL_HANDLE;
     }
+    // TIOCEXCL does not stop a privileged open, so also refuse a device
+    // another program has already made exclusive.
+    int exclusive = 0;
+    if (ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+        close(fd);
+        return INVALID_SERIAL_HANDLE;
+    }
     if (ioctl(fd, TIOCEXCL) != 0) {
         close(fd);
         return INVALID_SERIAL_HANDLE;
@@ -309,6 +316,9 @@ void CloseSerialDevice(SerialHandle handle)
     std::uint64_t one = 1;
     (void)!write(device->wakeFd, &one, sizeof one);
     device->idle.wait(lock, [&] { return device->readsInProgress == 0; });
+    // The exclusive mode outlives this descriptor while anything else keeps
+    // the terminal open; give the device back for the next open.
+    (void)ioctl(device->fd, TIOCNXCL);
     close(device->fd);
     close(device->wakeFd);
     device->fd = -1;

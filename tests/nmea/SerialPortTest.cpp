@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -174,6 +175,15 @@ TEST_F(SerialPortTest, PortHeldByAnotherProgramIsRefused)
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_FALSE(port.Open(L"COM4:"));
     close(other);
+
+    // Another program holding it in exclusive mode.
+    other = open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(ioctl(other, TIOCEXCL), 0);
+    EXPECT_FALSE(port.Open(L"COM4:"));
+    ASSERT_EQ(ioctl(other, TIOCNXCL), 0);
+    close(other);
+
     EXPECT_TRUE(port.Open(L"COM4:"));
 
     // While we hold it, another program's open is refused by TIOCEXCL (which
@@ -190,8 +200,12 @@ TEST_F(SerialPortTest, PortHeldByAnotherProgramIsRefused)
     CSerialPort secondPort;
     EXPECT_FALSE(secondPort.Open(L"COM4:"));
 
-    // Closing gives it back.
+    // Closing gives it back, though the terminal itself stays open (the
+    // fixture holds the slave): exclusive mode must not outlive the port.
     port.Close();
+    int probe = 0;
+    EXPECT_EQ(ioctl(pty.Slave(), TIOCGEXCL, &probe), 0);
+    EXPECT_EQ(probe, 0);
     SerialHandle again = OpenSerialDevice(pty.SlavePath());
     EXPECT_NE(again, INVALID_SERIAL_HANDLE);
     CloseSerialDevice(again);
