@@ -2,6 +2,7 @@
 
 #include "platform/gpsdriver/GpsdRecord.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -147,8 +148,14 @@ void CGpsdSession::Run(std::shared_ptr<State> state)
         if (gps_stream(data.get(), WATCH_ENABLE | WATCH_JSON, nullptr) == 0) {
             state->SetConnected(true);
             while (!state->StopRequested()) {
-                if (!gps_waiting(data.get(), pollMicros))
+                errno = 0;
+                if (!gps_waiting(data.get(), pollMicros)) {
+                    // A timeout leaves errno alone; a failed wait would fail at once
+                    // every time round, so treat it as a lost connection.
+                    if (errno != 0 && errno != EINTR)
+                        break;
                     continue;
+                }
                 // -1: gpsd closed the connection (stopped or restarting) or the socket failed.
                 if (gps_read(data.get(), nullptr, 0) == -1)
                     break;
