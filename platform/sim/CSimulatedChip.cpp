@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,6 +90,19 @@ void CSimulatedChip::DrainInput()
     }
 }
 
+void CSimulatedChip::ReleaseStaleExclusivity()
+{
+    int exclusive = 0;
+    if (ioctl(m_slave, TIOCGEXCL, &exclusive) != 0 || !exclusive)
+        return;
+    // Our own lock succeeds only when no reader holds one: the one that made the
+    // terminal exclusive has gone, and nobody else could open it meanwhile anyway.
+    if (flock(m_slave, LOCK_EX | LOCK_NB) != 0)
+        return;
+    ioctl(m_slave, TIOCNXCL);
+    flock(m_slave, LOCK_UN);
+}
+
 bool CSimulatedChip::WaitUntil(std::int64_t deadline)
 {
     while (!m_stop) {
@@ -160,6 +175,7 @@ void CSimulatedChip::Run()
     CNmeaGenerator generator(start, m_options.seed);
     for (std::int64_t epoch = 0; !m_stop; ++epoch) {
         std::string text = generator.NextEpoch();
+        ReleaseStaleExclusivity();
         if (!m_options.paced) {
             DrainInput();
             if (!WriteAll(text.data(), text.size()))

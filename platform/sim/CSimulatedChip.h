@@ -4,6 +4,9 @@
 // at the pace of a 4800-baud line, so a program opening the slave path reads it
 // like a serial GPS. Nobody has to read: when the terminal's buffer is full the
 // oldest unread data is discarded, as a receiver's overrun would lose it.
+// A reader may lock the port (flock) and make it exclusive (TIOCEXCL); unlike a
+// real serial port, a pseudo-terminal keeps it exclusive after that reader has
+// closed it, so the chip lifts a stale exclusivity once the lock is gone.
 #include "platform/sim/CNmeaGenerator.h"
 
 #include <atomic>
@@ -49,6 +52,7 @@ private:
     // on what does not fit (returns true with the rest dropped).
     bool WriteAll(const char* data, std::size_t size);
     void DrainInput();
+    void ReleaseStaleExclusivity();
     bool WaitUntil(std::int64_t steadyNanoseconds);
 
     Options m_options;

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <future>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -218,6 +220,39 @@ TEST(SimulatedChipTest, StartsTwiceAndStopsTwiceHarmlessly)
     chip.Stop();
     chip.Stop();
     EXPECT_TRUE(chip.SlavePath().empty());
+}
+
+TEST(SimulatedChipTest, AReaderThatLockedThePortDoesNotLockOutTheNext)
+{
+    // A serial reader locks the port and makes it exclusive. On a pseudo-terminal
+    // the exclusivity would outlive it and refuse every later open (but root's).
+    CSimulatedChip chip;
+    ASSERT_TRUE(chip.Start());
+    int exclusive = 0;
+    {
+        int fd = open(chip.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+        ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
+        // Held: it stays exclusive across the chip's epochs.
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_EQ(ioctl(fd, TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 1);
+        close(fd);
+    }
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    bool released = false;
+    while (!released && std::chrono::steady_clock::now() < deadline) {
+        int fd = open(chip.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            released = ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive == 0;
+            close(fd);
+        }
+        if (!released)
+            std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(StopsWithin(chip, 2s));
 }
 
 } // namespace
