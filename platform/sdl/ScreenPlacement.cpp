@@ -23,7 +23,7 @@ PixelRect FitScreen(int areaW, int areaH, int screenW, int screenH)
     return rect;
 }
 
-std::optional<ScreenPoint> WindowToScreen(double x, double y, int areaW, int areaH, int screenW, int screenH)
+std::optional<ScreenPixel> WindowToScreen(double x, double y, int areaW, int areaH, int screenW, int screenH)
 {
     PixelRect view = FitScreen(areaW, areaH, screenW, screenH);
     if (view.w <= 0 || view.h <= 0)
@@ -32,7 +32,7 @@ std::optional<ScreenPoint> WindowToScreen(double x, double y, int areaW, int are
     double sy = std::floor((y - view.y) * screenH / view.h);
     if (!(sx >= 0 && sx < screenW && sy >= 0 && sy < screenH))
         return std::nullopt;
-    return ScreenPoint{static_cast<int>(sx), static_cast<int>(sy)};
+    return ScreenPixel{static_cast<int>(sx), static_cast<int>(sy)};
 }
 
 WindowSize DesktopWindowSize(int screenW, int screenH, double scale, int usableW, int usableH)

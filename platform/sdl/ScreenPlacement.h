@@ -11,10 +11,10 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
-struct ScreenPoint {
+struct ScreenPixel {
     int x = 0;
     int y = 0;
-    bool operator==(const ScreenPoint&) const = default;
+    bool operator==(const ScreenPixel&) const = default;
 };
 
 // The largest rectangle of the screen's proportions centred in an area of
@@ -23,7 +23,7 @@ PixelRect FitScreen(int areaW, int areaH, int screenW, int screenH);
 
 // A point of the window (whose drawable area is areaW x areaH) on the emulated
 // screen, or nullopt in the bars outside it.
-std::optional<ScreenPoint> WindowToScreen(double x, double y, int areaW, int areaH, int screenW, int screenH);
+std::optional<ScreenPixel> WindowToScreen(double x, double y, int areaW, int areaH, int screenW, int screenH);
 
 // The desktop window for a screen: scale > 0 multiplies the screen size; scale 0
 // fits it into the usable desktop area (whole multiples when it fits at least

@@ -30,21 +30,21 @@ TEST(ScreenPlacement, WindowPointsMapToScreenPixelsAndBarsToNothing)
     struct Case {
         double x, y;
         int areaW, areaH, screenW, screenH;
-        std::optional<ScreenPoint> expected;
+        std::optional<ScreenPixel> expected;
     };
     const Case cases[] = {
-        {0.5, 0.5, 480, 640, 480, 640, ScreenPoint{0, 0}},
-        {479.5, 639.5, 480, 640, 480, 640, ScreenPoint{479, 639}},
+        {0.5, 0.5, 480, 640, 480, 640, ScreenPixel{0, 0}},
+        {479.5, 639.5, 480, 640, 480, 640, ScreenPixel{479, 639}},
         {480.5, 10, 480, 640, 480, 640, std::nullopt},
         {-0.5, 10, 480, 640, 480, 640, std::nullopt},
         {961, 3, 960, 1280, 480, 640, std::nullopt},
-        {959.5, 3.5, 960, 1280, 480, 640, ScreenPoint{479, 1}},
+        {959.5, 3.5, 960, 1280, 480, 640, ScreenPixel{479, 1}},
         {223.5, 100, 1024, 768, 240, 320, std::nullopt},        // left bar
-        {224.5, 0.5, 1024, 768, 240, 320, ScreenPoint{0, 0}},
-        {799.5, 767.5, 1024, 768, 240, 320, ScreenPoint{239, 319}},
+        {224.5, 0.5, 1024, 768, 240, 320, ScreenPixel{0, 0}},
+        {799.5, 767.5, 1024, 768, 240, 320, ScreenPixel{239, 319}},
         {800.5, 400, 1024, 768, 240, 320, std::nullopt},        // right bar
         {200, 179.5, 480, 1000, 480, 640, std::nullopt},        // top bar
-        {200, 180.5, 480, 1000, 480, 640, ScreenPoint{200, 0}},
+        {200, 180.5, 480, 1000, 480, 640, ScreenPixel{200, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WindowToScreen(c.x, c.y, c.areaW, c.areaH, c.screenW, c.screenH), c.expected)
