@@ -1,0 +1,245 @@
+// The kelvane executable itself: its command line, and the demo device in a real
+// window on a private Xvfb display, driven with xdotool and read back with
+// ImageMagick's import.
+#include "tests/e2e/ChildProcess.h"
+#include "ui/ScreenLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+const std::string KELVANE = KELVANE_BINARY_DIR "/app/kelvane";
+
+class KelvaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kelvane-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        fs::path file = m_dir / name;
+        std::ofstream(file) << text;
+        return file.string();
+    }
+    // No display and no settings of the user's: nothing can leak either way.
+    std::map<std::string, std::string> QuietEnvironment() const
+    {
+        return {{"DISPLAY", ""},
+                {"WAYLAND_DISPLAY", ""},
+                {"SDL_VIDEODRIVER", ""},
+                {"XDG_CONFIG_HOME", (m_dir / "config").string()},
+                {"XDG_DATA_HOME", (m_dir / "data").string()}};
+    }
+    fs::path m_dir;
+};
+
+TEST_F(KelvaneTest, CommandLineTakesOnlyItsThreeOptions)
+{
+    std::string badValue = Write("bad.ini", "# device\n[Display]\nWidth=wide\n");
+    std::string unknownKey = Write("typo.ini", "[Display]\nWidht=240\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out; // expected within stdout
+        const char* err; // expected within stderr
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: kelvane [--device NAME|FILE]", ""},
+        {{"-h"}, 0, "default, qvga, smartphone, demo", ""},
+        {{"--version"}, 0, "kelvane ", ""},
+        {{"--fullscreen"}, 2, "", "kelvane: unknown option '--fullscreen'\nTry 'kelvane --help'."},
+        {{"demo"}, 2, "", "unknown option 'demo'"},
+        {{"--device"}, 2, "", "--device needs a device name or profile file"},
+        {{"--device="}, 2, "", "--device needs a device name or profile file"},
+        {{"--device", "demo", "--device=qvga"}, 2, "", "--device given twice"},
+        {{"--device", "palmtop"}, 1, "", "kelvane: palmtop: neither a built-in device"},
+        {{"--device", (m_dir / "missing.ini").string()}, 1, "", "missing.ini: cannot read the device profile file"},
+        {{"--device", badValue}, 1, "", ":3: [Display] Width: \"wide\" is not a size"},
+        {{"--device=" + unknownKey}, 1, "", ":2: [Display] Widht: unknown key"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {KELVANE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        RunResult run = RunToEnd(argv, QuietEnvironment(), m_dir.string());
+        std::string shown;
+        for (const auto& a : c.args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        if (c.status != 0) {
+            EXPECT_TRUE(run.out.empty()) << "errors go to stderr: " << run.out;
+        }
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "config")) << "a refused start writes no settings";
+}
+
+TEST_F(KelvaneTest, WithoutItsDisplayItFailsAndSaysWhy)
+{
+    auto env = QuietEnvironment();
+    env["SDL_VIDEODRIVER"] = "x11"; // and no DISPLAY
+    RunResult run = RunToEnd({KELVANE, "--device", "qvga"}, env, m_dir.string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("kelvane: cannot open the window"), std::string::npos) << run.err;
+}
+
+// A private X display: Xvfb picks a free number and writes it to descriptor 3.
+class XDisplay {
+public:
+    bool Start(const fs::path& dir, const std::string& size)
+    {
+        std::string numberFile = (dir / "display").string();
+        if (!m_server.Start({"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, {},
+                            (dir / "xvfb.out").string(), (dir / "xvfb.err").string(), numberFile))
+            return false;
+        auto deadline = steady_clock::now() + seconds(10);
+        while (steady_clock::now() < deadline && m_server.Running()) {
+            std::string text = ReadFileText(numberFile);
+            if (!text.empty() && text.back() == '\n') {
+                m_name = ":" + text.substr(0, text.size() - 1);
+                return true;
+            }
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return false;
+    }
+    const std::string& Name() const { return m_name; }
+
+private:
+    ChildProcess m_server;
+    std::string m_name;
+};
+
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+    std::uint32_t At(int x, int y) const
+    {
+        std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return static_cast<std::uint8_t>(rgb[i]) << 16 | static_cast<std::uint8_t>(rgb[i + 1]) << 8 |
+               static_cast<std::uint8_t>(rgb[i + 2]);
+    }
+};
+
+class KelvaneWindowTest : public KelvaneTest {
+protected:
+    static constexpr int DISPLAY_W = 800;
+    static constexpr int DISPLAY_H = 700;
+
+    void SetUp() override
+    {
+        KelvaneTest::SetUp();
+        ASSERT_TRUE(m_display.Start(m_dir, std::to_string(DISPLAY_W) + "x" + std::to_string(DISPLAY_H) + "x24"))
+            << ReadFileText((m_dir / "xvfb.err").string());
+    }
+    std::map<std::string, std::string> DisplayEnvironment() const
+    {
+        auto env = QuietEnvironment();
+        env["DISPLAY"] = m_display.Name();
+        return env;
+    }
+    RunResult X(const std::vector<std::string>& argv)
+    {
+        return RunToEnd(argv, DisplayEnvironment(), m_dir.string(), seconds(10));
+    }
+    bool Shoot(Screenshot& shot)
+    {
+        std::string file = (m_dir / "shot.rgb").string();
+        RunResult run = X({"import", "-window", "root", "-depth", "8", "rgb:" + file});
+        shot.width = DISPLAY_W;
+        shot.height = DISPLAY_H;
+        shot.rgb = ReadFileText(file);
+        return run.status == 0 && shot.rgb.size() == static_cast<std::size_t>(DISPLAY_W) * DISPLAY_H * 3;
+    }
+    // The top-left corner of the window named Kelvane, once it is mapped.
+    std::optional<std::pair<int, int>> FindWindow(milliseconds limit)
+    {
+        auto deadline = steady_clock::now() + limit;
+        do {
+            RunResult run = X({"xdotool", "search", "--onlyvisible", "--name", "^Kelvane$", "getwindowgeometry",
+                               "--shell"});
+            auto x = run.out.find("\nX=");
+            auto y = run.out.find("\nY=");
+            if (run.status == 0 && x != std::string::npos && y != std::string::npos)
+                return std::pair{std::atoi(run.out.c_str() + x + 3), std::atoi(run.out.c_str() + y + 3)};
+            std::this_thread::sleep_for(milliseconds(50));
+        } while (steady_clock::now() < deadline);
+        return std::nullopt;
+    }
+
+    XDisplay m_display;
+};
+
+constexpr std::uint32_t BAR = 0x848484;
+
+TEST_F(KelvaneWindowTest, DemoDeviceRunsInAWindowAndEndsWithEscape)
+{
+    fs::path root = m_dir / "device";
+    std::string profile = Write("demo.ini", "[Device]\nBase=demo\nRoot=" + root.string() + "\n[Window]\nScale=1\n");
+    ChildProcess kelvane;
+    auto started = steady_clock::now();
+    ASSERT_TRUE(kelvane.Start({KELVANE, "--device", profile}, DisplayEnvironment(), (m_dir / "kelvane.out").string(),
+                              (m_dir / "kelvane.err").string()));
+    auto corner = FindWindow(seconds(10));
+    ASSERT_TRUE(corner) << ReadFileText((m_dir / "kelvane.err").string());
+    auto [wx, wy] = *corner;
+    ASSERT_TRUE(wx >= 0 && wy >= 0 && wx + 480 <= DISPLAY_W && wy + 640 <= DISPLAY_H) << wx << "," << wy;
+
+    // The demo device is a 480x640 Pocket PC: the large layout.
+    FrameLayout frame = ComputeFrameLayout({0, 0, 480, 640}, true);
+    const int barY = frame.whole.bottom - frame.barHeight / 2;
+    Screenshot shot;
+    bool framed = false;
+    do {
+        ASSERT_TRUE(Shoot(shot));
+        framed = shot.At(wx + 4, wy + barY) == BAR && shot.At(wx + 476, wy + barY) == BAR;
+    } while (!framed && steady_clock::now() - started < seconds(2));
+    EXPECT_TRUE(framed) << "no dashboard frame within two seconds of the start";
+    EXPECT_EQ(shot.At(wx + 4, wy + frame.page.top + 4), 0x636363u) << "the screen's background";
+
+    // A real click on Detail View.
+    ScreenRect detail = frame.detailButton;
+    RunResult click = X({"xdotool", "mousemove", std::to_string(wx + (detail.left + detail.right) / 2),
+                         std::to_string(wy + (detail.top + detail.bottom) / 2), "click", "1"});
+    ASSERT_EQ(click.status, 0) << click.err;
+    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_TRUE(kelvane.Running()) << "a click on Detail View must not end the program";
+
+    RunResult key = X({"xdotool", "key", "Escape"});
+    ASSERT_EQ(key.status, 0) << key.err;
+    auto status = kelvane.Wait(seconds(10));
+    ASSERT_TRUE(status) << "Escape did not end the dashboard";
+    EXPECT_EQ(*status, 0) << ReadFileText((m_dir / "kelvane.err").string());
+
+    // The serial path ran: the simulated chip's sentences are in the log.
+    std::string log = ReadFileText((root / "Program Files" / "Wayfen" / "GPSdata.txt").string());
+    EXPECT_EQ(log.rfind("$GPGGA,", 0), 0u) << log;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("$GP", 0), 0u) << line;
+    // Reading "Metric" created its key path under this program's name, and wrote no value.
+    std::string hive = ReadFileText((m_dir / "config" / "kelvane" / "registry.ini").string());
+    EXPECT_NE(hive.find("[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane]"), std::string::npos) << hive;
+    EXPECT_EQ(hive.find("Metric"), std::string::npos) << hive;
+}
+
+} // namespace
