@@ -213,15 +213,43 @@ TEST_F(KelvaneWindowTest, DemoDeviceRunsInAWindowAndEndsWithEscape)
         ASSERT_TRUE(Shoot(shot));
         framed = shot.At(wx + 4, wy + barY) == BAR && shot.At(wx + 476, wy + barY) == BAR;
     } while (!framed && steady_clock::now() - started < seconds(2));
-    EXPECT_TRUE(framed) << "no dashboard frame within two seconds of the start";
-    EXPECT_EQ(shot.At(wx + 4, wy + frame.page.top + 4), 0x636363u) << "the screen's background";
+    ASSERT_TRUE(framed) << "no dashboard frame within two seconds of the start";
 
-    // A real click on Detail View.
+    // Each bar button shows its picture at its place: mostly not the bar's colour.
+    auto pictureShare = [&](const Screenshot& s, const ScreenRect& r) {
+        int other = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                other += s.At(wx + x, wy + y) != BAR;
+        return static_cast<double>(other) / (r.Width() * r.Height());
+    };
+    for (const ScreenRect& button : {frame.viewButton, frame.detailButton, frame.exitButton})
+        EXPECT_GT(pictureShare(shot, button), 0.3) << "no picture at x " << button.left;
+    auto differing = [&](const Screenshot& a, const Screenshot& b, const ScreenRect& r) {
+        int changed = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                changed += a.At(wx + x, wy + y) != b.At(wx + x, wy + y);
+        return static_cast<double>(changed) / (r.Width() * r.Height());
+    };
+
+    // A real click on Detail View switches the screen: its button dims, View lights
+    // up, and the page above the bar is another picture.
     ScreenRect detail = frame.detailButton;
     RunResult click = X({"xdotool", "mousemove", std::to_string(wx + (detail.left + detail.right) / 2),
                          std::to_string(wy + (detail.top + detail.bottom) / 2), "click", "1"});
     ASSERT_EQ(click.status, 0) << click.err;
-    std::this_thread::sleep_for(milliseconds(300));
+    Screenshot after;
+    bool switched = false;
+    auto clicked = steady_clock::now();
+    do {
+        ASSERT_TRUE(Shoot(after));
+        switched = differing(shot, after, frame.detailButton) > 0.1 && differing(shot, after, frame.viewButton) > 0.1 &&
+                   differing(shot, after, frame.page) > 0.3;
+    } while (!switched && steady_clock::now() - clicked < seconds(3));
+    EXPECT_TRUE(switched) << "the click on Detail View did not switch the screen";
+    EXPECT_LT(differing(shot, after, frame.exitButton), 0.01) << "Exit looks the same on both screens";
+    EXPECT_EQ(after.At(wx + 4, wy + barY), BAR);
     ASSERT_TRUE(kelvane.Running()) << "a click on Detail View must not end the program";
 
     RunResult key = X({"xdotool", "key", "Escape"});
