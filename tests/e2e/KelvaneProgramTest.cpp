@@ -252,6 +252,8 @@ TEST_F(KelvaneWindowTest, DemoDeviceRunsInAWindowAndEndsWithEscape)
     EXPECT_EQ(after.At(wx + 4, wy + barY), BAR);
     ASSERT_TRUE(kelvane.Running()) << "a click on Detail View must not end the program";
 
+    // The chip starts its epochs on whole seconds: give it time for a few before ending.
+    std::this_thread::sleep_until(started + milliseconds(3500));
     RunResult key = X({"xdotool", "key", "Escape"});
     ASSERT_EQ(key.status, 0) << key.err;
     auto status = kelvane.Wait(seconds(10));
