@@ -222,8 +222,9 @@ void CNmeaReader::HandleLine(std::wstring line)
     while (m_sentenceLog.size() > static_cast<std::size_t>(m_nLogCapacity))
         m_sentenceLog.pop_front();
 
-    // No checksum is verified: "*hh" stays part of the last field.
-    std::wstring filled = FillEmptyFields(line);
+    // The log keeps every byte; decoding reads the line as text, which ends at
+    // a zero byte. No checksum is verified: "*hh" stays part of the last field.
+    std::wstring filled = FillEmptyFields(line.substr(0, line.find(L'\0')));
     switch (Classify(filled)) {
     case SentenceKind::Gsa: StoreGsa(filled); break;
     case SentenceKind::Gsv: StoreGsv(TrimmedFields(filled), filled); break;

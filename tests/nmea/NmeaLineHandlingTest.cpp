@@ -95,6 +95,10 @@ std::vector<DecodeCase> DecodeCases()
          ChipStream({"$GPVTG,,T,,M,,N,,K,N*2C", RMC_EXAMPLE}),
          {0, 0, 0, 0, 0, 0}},
         {"VtgWithEmptyCourse", ChipStream({"$GPVTG,,T,,M,0.152,N,0.282,K,A*2D"}), {0, 0, 0, 0, 0.282, 0}},
+        // Decoding reads the line as text, up to a zero byte.
+        {"GgaTextEndsAtZeroByte",
+         ChipStream({std::string("$GPGGA,123519,4807.038,S,01131.\0000,E,1,08,0.9,545.4,M", 52)}),
+         {-LAT, LON, 0, 0, 0, 0}},
         // The partial first line of a run is only logged.
         {"PartialFirstLineNotDecoded",
          std::string("545.4,M,46.9,M,,*47\r") + ChipStream({GGA_EXAMPLE}),
