@@ -55,16 +55,20 @@ TEST_P(DashboardScreens, FramePlacesTheBarButtonsAndHidesTheCheckBox)
     EXPECT_EQ(RectOf(dlg->m_chkMetric), (RECT{-1, -1, -1, -1}));
 }
 
-TEST_P(DashboardScreens, PaintedSatelliteViewIsTheComposedScreen)
+// The composition the reference images and the review tool use is what the window shows.
+TEST_P(DashboardScreens, PaintedScreensAreTheComposedScreens)
 {
     const SizeCase c = GetParam();
     Wait(env, *dlg, std::chrono::milliseconds(1000));
-    ScreenBuffer composed(c.width, c.height);
-    ComposeScreen(composed, Screen::Satellite, {}, {}, true);
-    CBitmap expected;
-    composed.CopyShown(expected);
-    const BitmapDifference difference = CompareBitmaps(expected, dlg->Surface());
-    EXPECT_TRUE(difference.Matches()) << difference.Describe();
+    const BitmapDifference satellite =
+        CompareBitmaps(ComposeScreen(c.width, c.height, Screen::Satellite, {}, {}, true), dlg->Surface());
+    EXPECT_TRUE(satellite.Matches()) << "satellite view: " << satellite.Describe();
+
+    dlg->OnDetailView();
+    Wait(env, *dlg, std::chrono::milliseconds(1000));
+    const BitmapDifference detail =
+        CompareBitmaps(ComposeScreen(c.width, c.height, Screen::Detail, dlg->m_readings, {}, true), dlg->Surface());
+    EXPECT_TRUE(detail.Matches()) << "detail view: " << detail.Describe();
 }
 
 TEST_P(DashboardScreens, DisabledViewButtonShowsItsDimmedPicture)

@@ -94,11 +94,8 @@ class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {};
 TEST_P(ReferenceImages, ScreenMatchesItsReference)
 {
     const ReferenceCase& c = GetParam();
-    ScreenBuffer buffer(c.width, c.height);
-    ComposeScreen(buffer, c.screen, c.fix ? WithFix() : DashboardReadings{},
-                  c.fix ? SatellitesWithFix() : SatellitesWithoutFix(), true);
-    CBitmap actual;
-    buffer.CopyShown(actual);
+    const CBitmap actual = ComposeScreen(c.width, c.height, c.screen, c.fix ? WithFix() : DashboardReadings{},
+                                         c.fix ? SatellitesWithFix() : SatellitesWithoutFix(), true);
 
     const std::filesystem::path reference = REFERENCE_DIR / (std::string(c.name) + ".png");
     const char* update = std::getenv("KELVANE_UPDATE_REFERENCES");

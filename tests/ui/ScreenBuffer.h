@@ -32,18 +32,6 @@ public:
         return n;
     }
 
-    // The window-sized part that the paint step shows, copied out.
-    void CopyShown(CBitmap& out)
-    {
-        out.CreateBitmap(window.right, window.bottom, 1, 32, nullptr);
-        CDC target;
-        target.CreateCompatibleDC(nullptr);
-        CBitmap* old = target.SelectObject(&out);
-        target.BitBlt(0, 0, window.right, window.bottom, &dc, 0, 0, SRCCOPY);
-        target.SelectObject(old);
-        target.DeleteDC();
-    }
-
     ScreenRect window;
     CDC dc;
     CBitmap bitmap;

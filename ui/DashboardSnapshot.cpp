@@ -1,0 +1,65 @@
+#include "ui/DashboardSnapshot.h"
+
+#include "platform/gdi/CDC.h"
+#include "ui/ButtonPictures.h"
+#include "ui/CMyButton.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/ScreenLayouts.h"
+#include "ui/ScreenRenderers.h"
+
+bool ComposeDashboardScreen(DashboardScreen screen, int width, int height, const DashboardReadings& readings,
+                            std::vector<SatelliteInfo> satellites, bool metric, CBitmap& frame)
+{
+    frame.DeleteObject();
+    if (width <= 0 || height <= 0 || !frame.CreateBitmap(width, height, 1, 32, nullptr))
+        return false;
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr))
+        return false;
+    CBitmap* old = dc.SelectObject(&frame);
+
+    const ScreenRect window{0, 0, width, height};
+    const bool large = width > 500 || height > 500;
+    FillScreenFrame(dc, window, large);
+    switch (screen) {
+    case DashboardScreen::Satellite:
+        RenderSatelliteView(dc, window, large, satellites, ResourceArtwork());
+        break;
+    case DashboardScreen::Detail:
+        RenderDetailView(dc, window, large, readings, metric, ResourceArtwork());
+        break;
+    case DashboardScreen::Home:
+        RenderHomeView(dc, window, large, ResourceArtwork());
+        break;
+    }
+
+    // The window paints the buttons over the copied buffer. The Home button stays at its
+    // template place, which lies below the bottom of every screen, so only these three show.
+    const FrameLayout layout = ComputeFrameLayout(window, large);
+    const struct {
+        int id;
+        ScreenRect rect;
+        bool disabled;
+    } buttons[] = {
+        {EXIT_BUTTON_ID, layout.exitButton, false},
+        {DETAIL_BUTTON_ID, layout.detailButton, screen == DashboardScreen::Detail},
+        {VIEW_BUTTON_ID, layout.viewButton, screen == DashboardScreen::Satellite},
+    };
+    for (const auto& button : buttons) {
+        CMyButton control;
+        const ButtonPictureIds ids = BarButtonPictures(button.id, large);
+        control.LoadBitmaps(static_cast<UINT>(ids.normal), static_cast<UINT>(ids.selected),
+                            static_cast<UINT>(ids.focused), static_cast<UINT>(ids.disabled));
+        DRAWITEMSTRUCT item;
+        item.CtlID = static_cast<UINT>(button.id);
+        item.itemState = button.disabled ? ODS_DISABLED : 0;
+        item.hDC = &dc;
+        item.rcItem = ToRect(button.rect);
+        control.DrawItem(&item);
+    }
+
+    if (old != nullptr)
+        dc.SelectObject(old);
+    dc.DeleteDC();
+    return true;
+}
