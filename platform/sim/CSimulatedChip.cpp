@@ -25,6 +25,7 @@ constexpr std::int64_t kSecond = 1'000'000'000;
 // Paced writing goes out in small bursts, each sent when the line would have
 // finished the one before: about a twentieth of a second at 4800 baud.
 constexpr std::size_t kBurstBytes = 24;
+constexpr std::int64_t kExclusivityCheck = 20'000'000;
 
 } // namespace
 
@@ -109,8 +110,10 @@ bool CSimulatedChip::WaitUntil(std::int64_t deadline)
         std::int64_t left = deadline - SteadyNow();
         if (left <= 0)
             return true;
+        // Short slices, so a stale exclusivity is lifted soon after its reader left.
+        ReleaseStaleExclusivity();
         pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_master, POLLIN, 0}};
-        left = std::min(left, kSecond);
+        left = std::min(left, kExclusivityCheck);
         timespec timeout{static_cast<time_t>(left / kSecond), static_cast<long>(left % kSecond)};
         if (ppoll(fds, 2, &timeout, nullptr) > 0 && (fds[1].revents & POLLIN))
             DrainInput();
@@ -148,8 +151,9 @@ bool CSimulatedChip::WriteAll(const char* data, std::size_t size)
             m_bytesDiscarded += size;
             return true;
         }
+        ReleaseStaleExclusivity();
         pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_master, POLLOUT | POLLIN, 0}};
-        if (poll(fds, 2, 1000) > 0 && (fds[1].revents & POLLIN))
+        if (poll(fds, 2, static_cast<int>(kExclusivityCheck / 1'000'000)) > 0 && (fds[1].revents & POLLIN))
             DrainInput();
     }
     return true;
@@ -175,9 +179,9 @@ void CSimulatedChip::Run()
     CNmeaGenerator generator(start, m_options.seed);
     for (std::int64_t epoch = 0; !m_stop; ++epoch) {
         std::string text = generator.NextEpoch();
-        ReleaseStaleExclusivity();
         if (!m_options.paced) {
             DrainInput();
+            ReleaseStaleExclusivity();
             if (!WriteAll(text.data(), text.size()))
                 break;
             ++m_epochsWritten;
