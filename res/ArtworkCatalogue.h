@@ -5,7 +5,7 @@
 
 // How a picture is drawn on screen, which decides how it treats the transparency key.
 enum class ArtworkKind {
-    Overlay, // drawn with the key colour left out: its surround is exactly ARTWORK_KEY_COLOUR
+    Overlay, // drawn with the key colour left out: its surround is exactly the key RGB(99,99,99)
     Opaque,  // copied whole (background, Home pictures); never contains the key colour
     Button,  // bar button picture, stretched opaque onto the button; never contains the key
     Icon,    // the application icon; opaque
@@ -55,7 +55,7 @@ inline constexpr unsigned char ARTWORK_KEY_RED = 99;
 inline constexpr unsigned char ARTWORK_KEY_GREEN = 99;
 inline constexpr unsigned char ARTWORK_KEY_BLUE = 99;
 
-// The application icon's resource number.
+// The application icon's resource number; the icon is a 64 x 64 picture like the others.
 inline constexpr int APPLICATION_ICON_ID = 128;
 
 // Every picture, in the order the generator writes them.
