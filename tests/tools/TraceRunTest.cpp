@@ -211,3 +211,18 @@ TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
         EXPECT_TRUE(run.out.empty()) << run.out;
     }
 }
+
+TEST_F(TraceRun, SimulatedChipGivesOneTickPerSecondWithAFixOnceItsEpochsArrive)
+{
+    const fs::path root = m_dir / "device";
+    RunResult run = RunTrace({"--simulate", "--ticks", "3", "--device-root", root.string()}, std::chrono::seconds(20));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << run.out;
+    // Two seconds of the chip's 1 Hz stream have been read by the last tick.
+    const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+    EXPECT_EQ(Number(last, "fixQuality"), 1) << last;
+    EXPECT_GT(Number(last, "satsUsed"), 0) << last;
+    EXPECT_NE(Number(last, "latMinutes"), 0.0) << last;
+    EXPECT_EQ(last.find("\"satellites\":[]"), std::string::npos) << last;
+    EXPECT_TRUE(fs::file_size(root / "Program Files" / "Wayfen" / "GPSdata.txt") > 0);
+}

@@ -2,6 +2,7 @@
 
 #include "gps/CGpsReceiver.h"
 #include "platform/device/ActiveDevice.h"
+#include "platform/sim/CSimulatedChip.h"
 #include "tools/trace/PseudoTerminal.h"
 #include "tools/trace/TraceJson.h"
 #include "ui/ReadingsFromReceiver.h"
@@ -178,6 +179,27 @@ int RunGpsd(const TraceOptions& options)
     return 0;
 }
 
+int RunSimulated(const TraceOptions& options)
+{
+    CSimulatedChip chip;
+    if (!chip.Start())
+        return Fail("cannot start the simulated GPS chip on a pseudo-terminal");
+    SetActiveDevice(SerialProfile(options, chip.SlavePath()));
+    std::string error;
+    if (!InstallProgramFolder(&error))
+        return Fail("cannot prepare the device root: " + error);
+
+    auto receiver = std::make_unique<CGpsReceiver>();
+    if (Failed(receiver->Open()))
+        return Fail("the receiver did not open the simulated chip as COM4:");
+    // The first tick a full period after the open, as the dashboard's timer gives it.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    RunTicks(*receiver, options.ticks, !options.imperial);
+    receiver.reset(); // writes the sentence log in the device root
+    chip.Stop();
+    return 0;
+}
+
 } // namespace
 
 int RunTrace(const TraceOptions& options)
@@ -187,7 +209,10 @@ int RunTrace(const TraceOptions& options)
         return RunNmeaFile(options);
     case TraceSource::Gpsd:
         return RunGpsd(options);
-    default:
-        return Fail("source not supported yet");
+    case TraceSource::Simulate:
+        return RunSimulated(options);
+    case TraceSource::None:
+        break;
     }
+    return Fail("no source given");
 }
