@@ -2,6 +2,7 @@
 // window on a private Xvfb display, driven with xdotool and read back with
 // ImageMagick's import.
 #include "tests/e2e/ChildProcess.h"
+#include "tests/e2e/XDisplay.h"
 #include "ui/ScreenLayouts.h"
 
 #include <gtest/gtest.h>
@@ -100,33 +101,6 @@ TEST_F(KelvaneTest, WithoutItsDisplayItFailsAndSaysWhy)
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("kelvane: cannot open the window"), std::string::npos) << run.err;
 }
-
-// A private X display: Xvfb picks a free number and writes it to descriptor 3.
-class XDisplay {
-public:
-    bool Start(const fs::path& dir, const std::string& size)
-    {
-        std::string numberFile = (dir / "display").string();
-        if (!m_server.Start({"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, {},
-                            (dir / "xvfb.out").string(), (dir / "xvfb.err").string(), numberFile))
-            return false;
-        auto deadline = steady_clock::now() + seconds(10);
-        while (steady_clock::now() < deadline && m_server.Running()) {
-            std::string text = ReadFileText(numberFile);
-            if (!text.empty() && text.back() == '\n') {
-                m_name = ":" + text.substr(0, text.size() - 1);
-                return true;
-            }
-            std::this_thread::sleep_for(milliseconds(20));
-        }
-        return false;
-    }
-    const std::string& Name() const { return m_name; }
-
-private:
-    ChildProcess m_server;
-    std::string m_name;
-};
 
 struct Screenshot {
     int width = 0;

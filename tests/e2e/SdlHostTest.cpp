@@ -303,22 +303,78 @@ TEST_F(SdlHostTest, ASurfaceOfAnotherSizeIsShownWhole)
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0u) << "bars above and below";
 }
 
-TEST_F(SdlHostTest, BusyCursorComesAndGoes)
+TEST(SdlHostRegistration, ADestroyedHostIsNoLongerTheWindowHost)
 {
-    OpenHost(240, 320, 1.0);
-    SDL_Cursor* normal = SDL_GetCursor();
-    m_host.SetBusyCursor(true);
-    SDL_Cursor* busy = SDL_GetCursor();
-    m_host.SetBusyCursor(false);
-    EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
-    EXPECT_EQ(normal, SDL_GetDefaultCursor());
     {
         SdlHost registered;
         SetWindowHost(&registered);
     }
-    EXPECT_EQ(GetWindowHost(), nullptr) << "a host leaves no dangling registration";
-    if (busy == normal)
-        GTEST_SKIP() << "this video driver has no system cursors";
+    EXPECT_EQ(GetWindowHost(), nullptr);
+}
+
+} // namespace
+
+// The same host on a real X server, where a window manager is absent as on a kiosk.
+#include "tests/e2e/XDisplay.h"
+
+namespace {
+
+class SdlHostOnXTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kelvane-sdlx-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        ASSERT_TRUE(m_display.Start(m_dir, "800x600x24")) << ReadFileText((m_dir / "xvfb.err").string());
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("DISPLAY", m_display.Name().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    std::filesystem::path m_dir;
+    XDisplay m_display;
+};
+
+TEST_F(SdlHostOnXTest, KioskWindowCoversTheDisplay)
+{
+    SdlHost host;
+    SdlHostOptions options;
+    options.screenWidth = 240;
+    options.screenHeight = 320;
+    options.fullScreen = true;
+    std::string error;
+    ASSERT_TRUE(host.Open(options, &error)) << error;
+    int x = -1, y = -1, w = 0, h = 0;
+    SDL_GetWindowPosition(host.Window(), &x, &y);
+    SDL_GetWindowSize(host.Window(), &w, &h);
+    EXPECT_EQ(std::tuple(x, y, w, h), std::tuple(0, 0, 800, 600));
+    EXPECT_EQ(host.ScreenRect(), (PixelRect{175, 0, 450, 600}));
+}
+
+TEST_F(SdlHostOnXTest, DesktopWindowFitsAScreenTallerThanTheDisplay)
+{
+    SdlHost host;
+    SdlHostOptions options; // 480x640, fit
+    std::string error;
+    ASSERT_TRUE(host.Open(options, &error)) << error;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(host.Window(), &w, &h);
+    EXPECT_EQ(std::pair(w, h), std::pair(402, 536));
+}
+
+TEST_F(SdlHostOnXTest, BusyCursorIsShownAndTakenAway)
+{
+    SdlHost host;
+    std::string error;
+    ASSERT_TRUE(host.Open({}, &error)) << error;
+    host.SetBusyCursor(true);
+    EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor());
+    host.SetBusyCursor(false);
+    EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor());
 }
 
 } // namespace
