@@ -203,7 +203,7 @@ void CDialog::PumpMessages()
             manager.Dispatch(message->hwnd, message->message, message->wParam, message->lParam);
             continue;
         }
-        if (manager.PostDueTimers(this))
+        if (manager.PostDueTimers())
             continue;
         // One paint per turn: what a paint invalidates waits for the next turn, so a
         // handler that always invalidates cannot keep the loop here.
@@ -267,6 +267,12 @@ CWnd* CDialog::ControlAt(int x, int y) const
 
 void CDialog::PressAt(int x, int y)
 {
+    // A press without a release before it (a lost pointer) lets go of the old one.
+    if (m_pPressed) {
+        m_pPressed->m_state.pressed = false;
+        m_pPressed = nullptr;
+        Invalidate(FALSE);
+    }
     CWnd* control = ControlAt(x, y);
     if (!control || !control->IsWindowEnabled())
         return;

@@ -65,13 +65,14 @@ std::optional<QueuedMessage> WindowManager::TakePosted()
     return message;
 }
 
-bool WindowManager::PostDueTimers(HWND hwnd)
+bool WindowManager::PostDueTimers()
 {
     const std::chrono::milliseconds now = GetWindowClock().Now();
     bool posted = false;
     for (WindowTimer& timer : m_timers) {
-        if (timer.hwnd != hwnd || timer.due > now)
+        if (timer.due > now)
             continue;
+        const HWND hwnd = timer.hwnd;
         // Like the platform, a timer has at most one tick waiting; a late loop gets one
         // tick, not a burst.
         bool waiting = std::any_of(m_queue.begin(), m_queue.end(), [&](const QueuedMessage& m) {

@@ -55,9 +55,9 @@ public:
     bool StopTimer(HWND hwnd, UINT_PTR id);
     void Post(const QueuedMessage& message) { m_queue.push_back(message); }
     std::optional<QueuedMessage> TakePosted();
-    // Posts WM_TIMER for every timer of `hwnd` that is due (at most one each) and
+    // Posts WM_TIMER for every timer that is due (at most one waiting for each) and
     // schedules its next due time; returns whether any was posted.
-    bool PostDueTimers(HWND hwnd);
+    bool PostDueTimers();
     void BeginWaitCursor();
     void EndWaitCursor();
     void Forget(CWnd* wnd);    // a window is destroyed: its timers, messages, focus go

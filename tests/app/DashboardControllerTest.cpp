@@ -350,8 +350,10 @@ TEST_F(DashboardTest, AReceiverThatDoesNotOpenStillRedrawsEveryTickWithNothingIn
     EXPECT_FALSE(dlg->m_bGpsOpen);
     const int closesAfterOpen = env.driver->closeCalls;
     for (int tick = 1; tick <= 3; ++tick) {
+        const int paints = dlg->PaintCount();
         Wait(env, *dlg, 1000ms);
         EXPECT_EQ(dlg->satelliteDraws, 1 + tick);
+        EXPECT_EQ(dlg->PaintCount(), paints + 1) << "one copy of the buffer per tick";
         for (const SatelliteInfo& satellite : dlg->m_satellites)
             EXPECT_LE(satellite.prn, 0);
         const DashboardReadings& r = dlg->m_readings;
