@@ -275,3 +275,43 @@ TEST_F(ScreenProbes, HomeSkipsAMissingLogo)
 }
 
 } // namespace
+
+namespace {
+
+// What one screen leaves in the buffer (selections, colours, background mode) must not
+// change the next frame of another.
+TEST(ScreenSequence, AFrameDoesNotDependOnTheScreensBeforeIt)
+{
+    fake::Artwork artwork;
+    DashboardReadings readings;
+    readings.heading = 200.0;
+    readings.speedKmh = 55.0;
+    readings.satsUsed = 4;
+    readings.fixQuality = 1;
+    const std::vector<SatelliteInfo> sky{{4, 40, 100, 30, 1}, {9, 10, 250, 12, 0}};
+
+    ScreenBuffer buffer(240, 320);
+    auto detail = [&] {
+        FillScreenFrame(buffer.dc, buffer.window, false);
+        RenderDetailView(buffer.dc, buffer.window, false, readings, true, artwork);
+    };
+    auto snapshot = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 240; ++x)
+                pixels.push_back(buffer.At(x, y));
+        return pixels;
+    };
+    detail();
+    const std::vector<COLORREF> first = snapshot();
+
+    FillScreenFrame(buffer.dc, buffer.window, false);
+    std::vector<SatelliteInfo> list = sky;
+    RenderSatelliteView(buffer.dc, buffer.window, false, list, artwork);
+    FillScreenFrame(buffer.dc, buffer.window, false);
+    RenderHomeView(buffer.dc, buffer.window, false, artwork);
+    detail();
+    EXPECT_TRUE(snapshot() == first);
+}
+
+} // namespace
