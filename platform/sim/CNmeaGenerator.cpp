@@ -209,7 +209,7 @@ void CNmeaGenerator::Advance()
 void CNmeaGenerator::UpdateSatellites()
 {
     m_satellites.clear();
-    double hours = static_cast<double>(m_time % (86400 * 14)) / 3600.0;
+    double hours = static_cast<double>(m_time) / 3600.0;
     int used = 0;
     for (const SatelliteOrbit& orbit : kSky) {
         SimulatedSatellite sat;

@@ -36,7 +36,7 @@ public:
         g_source_destroy(m_timeout);
         g_source_unref(m_timeout);
         // Let whatever the bus objects queued on this context run before it goes.
-        while (g_main_context_iteration(m_context, FALSE)) {
+        for (int i = 0; i < 1000 && g_main_context_iteration(m_context, FALSE); ++i) {
         }
         g_main_context_pop_thread_default(m_context);
         g_main_context_unref(m_context);
