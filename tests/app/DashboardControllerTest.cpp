@@ -155,6 +155,54 @@ TEST_F(DashboardTest, EachSwitchSetsItsStateAndRestartsTheTimerAFullPeriodLater)
     }
 }
 
+// No button reaches Home (its button is disabled for good), but its command keeps its
+// own rules: the timer and the focus stay, and from then on every tick draws Home.
+TEST_F(DashboardTest, TheHomeCommandLeavesTheTimerAndTheFocusAlone)
+{
+    Start();
+    Click(*dlg, dlg->m_btnDetail);
+    Wait(env, *dlg, 400ms);
+    dlg->m_btnExit.SetFocus();
+    const auto due = RefreshDue(*dlg);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HOME, BN_CLICKED));
+    ExpectState(*dlg, ScreenState{TRUE, SW_SHOWNORMAL, TRUE, TRUE, FALSE, TRUE}, "Home");
+    EXPECT_EQ(dlg->homeDraws, 1);
+    EXPECT_EQ(RefreshDue(*dlg), due);
+    EXPECT_EQ(CWnd::GetFocus(), &dlg->m_btnExit);
+    Wait(env, *dlg, 600ms);
+    EXPECT_EQ(dlg->homeDraws, 2);
+    EXPECT_EQ(dlg->detailDraws, 1);
+    // Home shows the unit box, so a click on it toggles and stores the setting.
+    ASSERT_TRUE(dlg->m_chkMetric.IsWindowVisible());
+    Click(*dlg, dlg->m_chkMetric);
+    EXPECT_EQ(dlg->m_chkMetric.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(RegQueryDword({L"software", L"Kelvane", L"kelvane", L"kelvane"}, L"Metric"), 0u);
+}
+
+TEST_F(DashboardTest, AChangedScreenSizeTakesTheMatchingSetAtTheNextPaint)
+{
+    Start();
+    ASSERT_TRUE(dlg->m_bLargeScreen);
+    SetActiveDevice([&] {
+        DeviceProfile smaller = ActiveDevice();
+        smaller.screenWidth = 240;
+        smaller.screenHeight = 320;
+        return smaller;
+    }());
+    dlg->Invalidate(FALSE);
+    dlg->PumpMessages();
+    EXPECT_FALSE(dlg->m_bLargeScreen);
+    Wait(env, *dlg, 1000ms);
+    const CBitmap& surface = dlg->Surface();
+    ASSERT_EQ(surface.Width(), 240);
+    ASSERT_EQ(surface.Height(), 320);
+    EXPECT_NE(surface.GetPixel(0, 271), RGB(132, 132, 132));
+    EXPECT_EQ(surface.GetPixel(0, 272), RGB(132, 132, 132));
+    RECT exitRect;
+    dlg->m_btnExit.GetWindowRect(&exitRect);
+    EXPECT_EQ(exitRect, (RECT{144, 272, 192, 320}));
+}
+
 TEST_F(DashboardTest, AClickOnTheButtonOfTheCurrentScreenDoesNothing)
 {
     Start();
