@@ -132,12 +132,7 @@ bool CNmeaReader::Close()
         ok = false;
     }
     // The thread has ended, so nothing overwrites these afterwards.
-    m_dLatitude = 0.0;
-    m_dLongitude = 0.0;
-    m_nSatellitesUsed = 0;
-    m_dAltitude = 0.0;
-    m_dSpeedKmh = 0.0;
-    m_dHeading = 0.0;
+    ZeroReadings();
     return ok;
 }
 
@@ -175,7 +170,7 @@ int CNmeaReader::ReaderThreadProc(CNmeaReader* reader)
     return 0;
 }
 
-void CNmeaReader::ResetReaderState()
+void CNmeaReader::ZeroReadings()
 {
     m_dLatitude = 0.0;
     m_dLongitude = 0.0;
@@ -183,6 +178,11 @@ void CNmeaReader::ResetReaderState()
     m_dAltitude = 0.0;
     m_dSpeedKmh = 0.0;
     m_dHeading = 0.0;
+}
+
+void CNmeaReader::ResetReaderState()
+{
+    ZeroReadings();
     m_bVtgSeen = false;
     std::memset(m_rgLine, 0, sizeof m_rgLine);
     m_nLineCount = 0;

@@ -87,6 +87,7 @@ private:
     void StoreGsa(const std::wstring& stored);
     void TakeGroupLock();
     void StopThread();
+    void ZeroReadings();
 
     // Reader thread state.
     std::uint8_t m_rgLine[LINE_BUFFER_SIZE] = {};

@@ -150,8 +150,7 @@ TEST(BadInputTest, CloseWhileGarbageKeepsComing)
     stop = true;
     writer.wait();
     ASSERT_TRUE(closed) << "Close hangs";
-    ASSERT_TRUE(reader.m_lock.TryLockFor(0ms));
-    reader.m_lock.Unlock();
+    EXPECT_TRUE(LockIsFree(reader));
 }
 
 } // namespace

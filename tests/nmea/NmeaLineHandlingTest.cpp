@@ -172,16 +172,11 @@ TEST(ParseDecimalTest, DigitsAndOnePoint)
         EXPECT_NEAR(CNmeaReader::ParseDecimal(c.text), c.expected, EPS) << ::testing::PrintToString(c.text);
 }
 
-// m_lock is held by this thread while a group is open; another thread's try
-// tells whether it is held.
+// The line-handling steps run on this thread, so it is this thread that
+// holds m_lock during a group: ask another thread whether it is free.
 bool HeldByReader(CNmeaReader& reader)
 {
-    return std::async(std::launch::async, [&reader] {
-               if (!reader.m_lock.TryLockFor(std::chrono::milliseconds(0)))
-                   return true;
-               reader.m_lock.Unlock();
-               return false;
-           }).get();
+    return !std::async(std::launch::async, [&reader] { return LockIsFree(reader); }).get();
 }
 
 std::wstring Stored(std::wstring_view sentence)

@@ -24,14 +24,6 @@ constexpr double EPS = 1e-9;
 
 class ReaderThreadTest : public ::testing::Test {
 protected:
-    bool LockFreeForReceiver()
-    {
-        if (!reader->m_lock.TryLockFor(0ms))
-            return false;
-        reader->m_lock.Unlock();
-        return true;
-    }
-
     PseudoTerminal pty;
     DeviceWithPort device{pty.SlavePath()};
     std::unique_ptr<CNmeaReader> reader = std::make_unique<CNmeaReader>();
@@ -139,7 +131,7 @@ TEST_F(ReaderThreadTest, CopyDuringAGroupWaitsForTheWholeGroup)
     std::vector<std::wstring> sentences = copy.get();
     ASSERT_EQ(sentences.size(), 3u);
     EXPECT_EQ(sentences[2], L"\n$GPGSV,3,3,11,22,42,067,42,24,14,311,43,27,05,244,0,36,0,0,*76\r");
-    EXPECT_TRUE(LockFreeForReceiver());
+    EXPECT_TRUE(LockIsFree(*reader));
 }
 
 TEST_F(ReaderThreadTest, CloseDuringAnUnfinishedGroupReleasesTheLock)
@@ -150,7 +142,7 @@ TEST_F(ReaderThreadTest, CloseDuringAnUnfinishedGroupReleasesTheLock)
     auto closing = std::async(std::launch::async, [&] { return reader->Close(); });
     ASSERT_EQ(closing.wait_for(1s), std::future_status::ready) << "Close hangs";
     EXPECT_TRUE(closing.get());
-    EXPECT_TRUE(LockFreeForReceiver());
+    EXPECT_TRUE(LockIsFree(*reader));
 }
 
 // A pulled cable in the middle of a sentence (and of a GSV group) ends the
@@ -164,7 +156,7 @@ TEST_F(ReaderThreadTest, PulledCableMidSentenceEndsTheThreadQuietly)
     ASSERT_TRUE(WaitFor([&] { return !reader->IsReading(); }, 1s)) << "the thread did not end";
     EXPECT_NEAR(reader->m_dLatitude, GGA_EXAMPLE_LATITUDE, EPS);
     EXPECT_NEAR(reader->m_dAltitude, 545.4, EPS);
-    EXPECT_TRUE(LockFreeForReceiver());
+    EXPECT_TRUE(LockIsFree(*reader));
     EXPECT_TRUE(g_serialPort.IsOpen());
 
     reader.reset(); // closes, joins, writes the log

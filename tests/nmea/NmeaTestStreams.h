@@ -52,13 +52,18 @@ inline bool SendAndWaitUntilHandled(PseudoTerminal& pty, CNmeaReader& reader, st
     });
 }
 
+// True when m_lock can be taken at once (it is given back straight away).
+// Call it from a thread other than the one that may hold the lock.
+inline bool LockIsFree(CNmeaReader& reader)
+{
+    if (!reader.m_lock.TryLockFor(std::chrono::milliseconds(0)))
+        return false;
+    reader.m_lock.Unlock();
+    return true;
+}
+
 // Waits until the reader thread holds m_lock for an open GSV group.
 inline bool WaitUntilGroupOpen(CNmeaReader& reader)
 {
-    return WaitFor([&] {
-        if (!reader.m_lock.TryLockFor(std::chrono::milliseconds(0)))
-            return true;
-        reader.m_lock.Unlock();
-        return false;
-    });
+    return WaitFor([&] { return !LockIsFree(reader); });
 }
