@@ -52,14 +52,17 @@ public:
     int GetBkMode() const { return m_nBkMode; }
 
     // Lines with the selected pen from the current position; LineTo excludes the end point for
-    // a 1-pixel pen and moves the current position there. Wider pens are centred on the line
-    // with round ends. A null pen draws nothing (the position still moves).
+    // a 1-pixel pen and moves the current position there. Wider pens cover every pixel whose
+    // centre lies within half the width of the line, which centres them on it with round ends
+    // (an even width puts its extra row above, its extra column left of the line). A null pen
+    // draws nothing (the position still moves).
     bool MoveToEx(int x, int y, POINT* previous = nullptr);
     bool LineTo(int x, int y);
     POINT GetCurrentPosition() const { return m_ptCurrent; }
 
     // Filled with the selected brush (alternate rule: the interior, without the pixels of the
-    // right and bottom edges), then outlined with the selected pen through every vertex, closed.
+    // right and bottom edges), then outlined with the selected pen through every vertex, closed;
+    // a wide pen's edges meet in round joins.
     bool Polygon(const POINT* points, int count);
     // The ellipse inscribed in the rectangle, whose right and bottom edges are exclusive: a
     // 10 x 10 rectangle at 0 covers pixels 0 to 9. The outline lies inside the rectangle.
