@@ -141,6 +141,11 @@ TEST_F(DashboardTest, EachSwitchSetsItsStateAndRestartsTheTimerAFullPeriodLater)
         ExpectState(*dlg, step.expected, step.name);
         EXPECT_FALSE(dlg->HasEnded()) << step.name;
         EXPECT_EQ((*dlg).*step.renderer, before + 1) << step.name;
+        // Drawn under the busy cursor with the timer stopped; the box enabled after the
+        // renderer's frame had disabled it.
+        EXPECT_TRUE(dlg->busyWhileDrawing) << step.name;
+        EXPECT_FALSE(dlg->timerRunningWhileDrawing) << step.name;
+        EXPECT_FALSE(dlg->boxEnabledAfterRenderer) << step.name;
         EXPECT_EQ(CWnd::GetFocus(), &dlg->m_chkMetric) << step.name;
         EXPECT_TRUE(dlg->m_chkMetric.IsWindowEnabled()) << step.name;
         EXPECT_EQ(RefreshDue(*dlg), env.clock.Now() + 1000ms) << step.name;
@@ -150,6 +155,7 @@ TEST_F(DashboardTest, EachSwitchSetsItsStateAndRestartsTheTimerAFullPeriodLater)
         EXPECT_EQ(dlg->Draws(), draws) << step.name << ": ticked early";
         Wait(env, *dlg, 1ms);
         EXPECT_EQ((*dlg).*step.renderer, before + 2) << step.name << ": no tick a period after the switch";
+        EXPECT_FALSE(dlg->busyWhileDrawing) << step.name << ": a tick is not a command";
         EXPECT_FALSE(dlg->m_chkMetric.IsWindowEnabled()) << step.name << ": the tick's frame disables the box";
         EXPECT_FALSE(WindowManager::Instance().IsBusyCursorShown()) << step.name;
     }
@@ -167,6 +173,8 @@ TEST_F(DashboardTest, TheHomeCommandLeavesTheTimerAndTheFocusAlone)
     dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HOME, BN_CLICKED));
     ExpectState(*dlg, ScreenState{TRUE, SW_SHOWNORMAL, TRUE, TRUE, FALSE, TRUE}, "Home");
     EXPECT_EQ(dlg->homeDraws, 1);
+    EXPECT_TRUE(dlg->busyWhileDrawing);
+    EXPECT_TRUE(dlg->timerRunningWhileDrawing);
     EXPECT_EQ(RefreshDue(*dlg), due);
     EXPECT_EQ(CWnd::GetFocus(), &dlg->m_btnExit);
     Wait(env, *dlg, 600ms);

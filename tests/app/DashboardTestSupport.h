@@ -125,18 +125,21 @@ public:
         ++satelliteDraws;
         Note();
         CDashboardDlg::DrawSatelliteView();
+        boxEnabledAfterRenderer = m_chkMetric.IsWindowEnabled();
     }
     void DrawDetailView() override
     {
         ++detailDraws;
         Note();
         CDashboardDlg::DrawDetailView();
+        boxEnabledAfterRenderer = m_chkMetric.IsWindowEnabled();
     }
     void DrawHomeView() override
     {
         ++homeDraws;
         Note();
         CDashboardDlg::DrawHomeView();
+        boxEnabledAfterRenderer = m_chkMetric.IsWindowEnabled();
     }
 
     int Draws() const { return satelliteDraws + detailDraws + homeDraws; }
@@ -146,11 +149,17 @@ public:
     int detailDraws = 0;
     int homeDraws = 0;
     int checkSeenByRenderer = -1;
+    // What the last renderer call saw of the command around it.
+    bool busyWhileDrawing = false;
+    bool timerRunningWhileDrawing = false;
+    BOOL boxEnabledAfterRenderer = FALSE;
 
 private:
     void Note()
     {
         checkSeenByRenderer = m_chkMetric.GetCheck();
+        busyWhileDrawing = WindowManager::Instance().IsBusyCursorShown();
+        timerRunningWhileDrawing = WindowManager::Instance().FindTimer(this, REFRESH_TIMER_ID).has_value();
         if (failRenderer)
             throw std::runtime_error("renderer failed");
     }
