@@ -97,6 +97,13 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
     bool wholeMultiple = scale >= 1.0 && scale == static_cast<int>(scale);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, wholeMultiple ? "nearest" : "linear");
 
+    // One frame a second needs no GPU: SDL's software renderer on the window's
+    // framebuffer keeps the GL stack (about 90 MB resident under Mesa) out of the
+    // process. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
+    // environment still choose otherwise.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
     m_window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (!m_window)
         return fail("cannot create the window");
