@@ -301,14 +301,23 @@ void CNmeaReader::StoreGsv(const std::vector<std::wstring_view>& fields, const s
         if (m_nGsvMessageCount == 1)
             m_gsvSentences.clear();
         else
-            m_gsvSentences.push_back(stored);
+            AppendGsv(stored);
         ReleaseGroupLock();
     } else if (m_nGsvMessageNumber == 1) {
         m_gsvSentences.clear();
-        m_gsvSentences.push_back(stored);
+        AppendGsv(stored);
     } else {
-        m_gsvSentences.push_back(stored);
+        AppendGsv(stored);
     }
+}
+
+// A group has at most nine messages (its count is one digit). A garbled
+// stream whose numbers never reach 1 or the count would otherwise keep
+// appending for as long as it runs; the messages past the ninth are dropped.
+void CNmeaReader::AppendGsv(const std::wstring& stored)
+{
+    if (m_gsvSentences.size() < GSV_GROUP_MAX_MESSAGES)
+        m_gsvSentences.push_back(stored);
 }
 
 // $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39

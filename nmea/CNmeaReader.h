@@ -78,12 +78,14 @@ public:
 
 private:
     static constexpr std::size_t LINE_BUFFER_SIZE = 100;
+    static constexpr std::size_t GSV_GROUP_MAX_MESSAGES = 9;
 
     void HandleLine(std::wstring line);
     void DecodeGga(const std::vector<std::wstring_view>& fields);
     void DecodeVtg(const std::vector<std::wstring_view>& fields);
     void DecodeRmc(const std::vector<std::wstring_view>& fields);
     void StoreGsv(const std::vector<std::wstring_view>& fields, const std::wstring& stored);
+    void AppendGsv(const std::wstring& stored);
     void StoreGsa(const std::wstring& stored);
     void TakeGroupLock();
     void StopThread();

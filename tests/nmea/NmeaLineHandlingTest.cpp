@@ -230,6 +230,21 @@ TEST(GsvGroupTest, NewGroupAfterCutOffGroupStartsAfresh)
     EXPECT_FALSE(HeldByReader(reader));
 }
 
+TEST(GsvGroupTest, GarbledGroupThatNeverEndsStaysBounded)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    FeedBytes(reader, ChipStream({GSV_1_OF_3}));
+    for (int i = 0; i < 50; ++i)
+        FeedBytes(reader, ChipStream({GSV_2_OF_3}));
+    EXPECT_EQ(reader.m_gsvSentences.size(), 9u);
+    EXPECT_EQ(reader.m_gsvSentences[0], Stored(L"$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74"));
+    EXPECT_TRUE(HeldByReader(reader));
+    FeedBytes(reader, ChipStream({GSV_1_OF_3, GSV_2_OF_3, GSV_3_OF_3}));
+    EXPECT_EQ(reader.m_gsvSentences.size(), 3u);
+    EXPECT_FALSE(HeldByReader(reader));
+}
+
 TEST(GsaTest, StoredAndReplaced)
 {
     CNmeaReader reader;
