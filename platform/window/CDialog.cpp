@@ -308,7 +308,8 @@ void CDialog::MoveFocus()
                                                     : static_cast<std::size_t>(current - m_controls.begin());
     for (std::size_t step = 1; step <= m_controls.size(); ++step) {
         CWnd* candidate = m_controls[(start + step) % m_controls.size()];
-        if ((candidate->GetStyle() & WS_TABSTOP) && candidate->IsWindowEnabled()) {
+        // As on the platform, a hidden control is skipped but one of no size is not.
+        if ((candidate->GetStyle() & WS_TABSTOP) && candidate->IsWindowEnabled() && candidate->m_state.shown) {
             candidate->SetFocus();
             return;
         }

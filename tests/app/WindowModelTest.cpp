@@ -200,6 +200,13 @@ TEST_F(WindowModelTest, KeysMoveTheFocusToggleTheBoxAndEndTheDialog)
     EXPECT_EQ(CWnd::GetFocus(), &dialog.button);
     Step(HostEvent::KeyPress(HostKey::Tab)); // past the disabled one, round to the start
     EXPECT_EQ(CWnd::GetFocus(), &dialog.box);
+    dialog.other.EnableWindow(TRUE);
+    dialog.button.ShowWindow(SW_HIDE);
+    Step(HostEvent::KeyPress(HostKey::Tab)); // past the hidden one
+    EXPECT_EQ(CWnd::GetFocus(), &dialog.other);
+    dialog.button.ShowWindow(SW_SHOW);
+    dialog.other.EnableWindow(FALSE);
+    dialog.box.SetFocus();
 
     Step(HostEvent::KeyPress(HostKey::Space));
     EXPECT_EQ(dialog.box.GetCheck(), BST_CHECKED);
