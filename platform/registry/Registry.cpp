@@ -1,6 +1,9 @@
 #include "platform/registry/Registry.h"
 
 #include <glib.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -208,6 +211,38 @@ bool SaveHive(const std::filesystem::path& hiveFile, Hive& hive)
     return true;
 }
 
+// Held from loading the hive to saving it, so programs writing the same hive at
+// once (two dashboards, or a settings tool) cannot lose each other's changes.
+// Threads of this process are kept apart by g_hiveMutex as well.
+class HiveWriteLock {
+public:
+    explicit HiveWriteLock(const std::filesystem::path& hiveFile)
+    {
+        if (hiveFile.empty())
+            return;
+        std::string directory = hiveFile.parent_path().string();
+        if (g_mkdir_with_parents(directory.c_str(), 0700) != 0)
+            return;
+        std::string lockFile = hiveFile.string() + ".lock";
+        m_fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0 && flock(m_fd, LOCK_EX) != 0) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~HiveWriteLock()
+    {
+        if (m_fd >= 0)
+            close(m_fd); // releases the lock
+    }
+    HiveWriteLock(const HiveWriteLock&) = delete;
+    HiveWriteLock& operator=(const HiveWriteLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 // GKeyFile has no call that adds an empty group; setting and removing a key leaves it.
 void AddGroup(GKeyFile* file, const std::string& group)
 {
@@ -286,7 +321,19 @@ bool RegCreateKeyPath(const RegistryPath& path)
         return false;
     std::lock_guard lock(g_hiveMutex);
     std::filesystem::path hiveFile = HiveFileLocked();
-    Hive hive = LoadHive(hiveFile);
+    {
+        // Opening keys that all exist writes nothing, so needs no write access.
+        Hive hive = LoadHive(hiveFile);
+        bool changed = false;
+        if (!EnsureKeys(hive.file.get(), path, changed))
+            return false;
+        if (!changed && !hive.damaged)
+            return true;
+    }
+    HiveWriteLock writeLock(hiveFile);
+    if (!writeLock.Held())
+        return false;
+    Hive hive = LoadHive(hiveFile); // again: another program may have written meanwhile
     bool changed = false;
     if (!EnsureKeys(hive.file.get(), path, changed))
         return false;
@@ -322,6 +369,9 @@ bool RegSetDword(const RegistryPath& path, const std::wstring& valueName, std::u
         return false;
     std::lock_guard lock(g_hiveMutex);
     std::filesystem::path hiveFile = HiveFileLocked();
+    HiveWriteLock writeLock(hiveFile);
+    if (!writeLock.Held())
+        return false;
     Hive hive = LoadHive(hiveFile);
     bool changed = false;
     auto group = EnsureKeys(hive.file.get(), path, changed);

@@ -9,7 +9,9 @@
 // their text ("Metric=dword:00000001"). Key and value names match ignoring
 // case, as the original registry does. A hive that cannot be read or parsed
 // reads as empty; before anything is written over it, it is kept aside as
-// registry.ini.corrupt-<UTC time>, so no stored data is ever lost.
+// registry.ini.corrupt-<UTC time>, so no stored data is ever lost. Writers
+// hold a lock on registry.ini.lock from reading the hive to replacing it, so
+// programs writing at once do not undo each other's changes.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -240,6 +242,54 @@ TEST_F(RegistryTest, DefaultHiveLivesInTheXdgConfigFolderWithPrivateModes)
     setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
     setenv("HOME", m_dir.c_str(), 1);
     EXPECT_EQ(RegistryHiveFile(), m_dir / ".config" / "kelvane" / "registry.ini");
+}
+
+} // namespace
+
+namespace {
+
+// Programs writing one hive at once: every value each of them wrote is there afterwards.
+TEST_F(RegistryTest, ConcurrentWritersFromSeveralProgramsLoseNothing)
+{
+    constexpr int WRITERS = 4;
+    constexpr int VALUES = 25;
+    std::vector<pid_t> children;
+    for (int w = 0; w < WRITERS; ++w) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int v = 0; v < VALUES; ++v)
+                ok &= RegSetDword(APP_KEY, L"W" + std::to_wstring(w) + L"V" + std::to_wstring(v),
+                                  static_cast<std::uint32_t>(w * 1000 + v));
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int missing = 0;
+    for (int w = 0; w < WRITERS; ++w)
+        for (int v = 0; v < VALUES; ++v)
+            missing += RegQueryDword(APP_KEY, L"W" + std::to_wstring(w) + L"V" + std::to_wstring(v)) !=
+                       std::optional<std::uint32_t>(static_cast<std::uint32_t>(w * 1000 + v));
+    EXPECT_EQ(missing, 0);
+}
+
+TEST_F(RegistryTest, ExistingKeysOpenInAFolderThatCannotBeWritten)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    ASSERT_TRUE(RegSetDword(APP_KEY, L"Metric", 0));
+    fs::permissions(m_hive.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    bool opened = RegCreateKeyPath(APP_KEY);
+    auto value = RegQueryDword(APP_KEY, L"Metric");
+    fs::permissions(m_hive.parent_path(), fs::perms::owner_all);
+    EXPECT_TRUE(opened) << "opening keys that exist writes nothing";
+    EXPECT_EQ(value, 0u);
 }
 
 } // namespace
