@@ -248,7 +248,7 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
     for (int dy = y0; dy < y1; ++dy) {
         // Nearest neighbour at the centre of the destination pixel; equal sizes map 1:1.
         const long long sy = info.needsSource
-            ? ySrc + ((2LL * (dy - y) + 1) * srcHeight) / (2LL * height)
+            ? ySrc + ((2LL * (static_cast<long long>(dy) - y) + 1) * srcHeight) / (2LL * height)
             : 0;
         if (src && (sy < 0 || sy >= src->height))
             continue;
@@ -266,8 +266,9 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
         for (int dx = x0; dx < x1; ++dx) {
             std::uint32_t s = 0;
             if (src) {
-                const long long sx = oneToOne ? xSrc + static_cast<long long>(dx - x)
-                                              : xSrc + ((2LL * (dx - x) + 1) * srcWidth) / (2LL * width);
+                const long long fromLeft = static_cast<long long>(dx) - x;
+                const long long sx = oneToOne ? xSrc + fromLeft
+                                              : xSrc + ((2LL * fromLeft + 1) * srcWidth) / (2LL * width);
                 if (sx < 0 || sx >= src->width)
                     continue;
                 const std::uint32_t raw = srcPixels[static_cast<std::size_t>(sy) * src->width + sx];

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace {
+
+__extension__ typedef __int128 Int128;
 
 // A 1-pixel line from (x0, y0) up to but excluding (x1, y1): one pixel per step along the
 // longer axis, the other coordinate rounded to the nearest pixel. Only the steps that land on
@@ -36,13 +39,26 @@ void ThinLine(RasterTarget& target, long long x0, long long y0, long long x1, lo
         tFirst = std::max(tFirst, major0 - (limit - 1));
         tLast = std::min(tLast, major0);
     }
+    if (tFirst > tLast)
+        return;
+    // The minor offset at step t is floor((2 t minorDelta + steps) / (2 steps)). Coordinates
+    // span up to 2^32, so the first product needs more than 64 bits; after it an error term
+    // below 2 steps carries the rounding from step to step.
+    const Int128 first = 2 * static_cast<Int128>(tFirst) * minorDelta + steps;
+    long long offset = static_cast<long long>(first / (2 * steps));
+    long long error = static_cast<long long>(first % (2 * steps));
     for (long long t = tFirst; t <= tLast; ++t) {
         const long long major = major0 + majorStep * t;
-        const long long minor = minor0 + minorStep * ((2 * t * minorDelta + steps) / (2 * steps));
+        const long long minor = minor0 + minorStep * offset;
         if (xMajor)
             target.PutChecked(major, minor, value);
         else
             target.PutChecked(minor, major, value);
+        error += 2 * minorDelta;
+        if (error >= 2 * steps) {
+            error -= 2 * steps;
+            ++offset;
+        }
     }
 }
 
@@ -98,7 +114,9 @@ void FillPolygon(RasterTarget& target, const POINT* points, int count, std::uint
             const long long lowY = std::min(a.y, b.y), highY = std::max(a.y, b.y);
             if (y < lowY || y >= highY)
                 continue;
-            crossings.push_back(a.x + static_cast<double>(y - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+            const double run = static_cast<double>(b.x) - a.x;
+            const double rise = static_cast<double>(b.y) - a.y;
+            crossings.push_back(a.x + static_cast<double>(y - a.y) * run / rise);
         }
         std::sort(crossings.begin(), crossings.end());
         for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
@@ -236,7 +254,11 @@ void CDC::FillSolidRect(const RECT& rect, COLORREF color)
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
 {
-    FillSolidRect(RECT{x, y, x + cx, y + cy}, color);
+    // Saturate rather than overflow: the rectangle is clipped to the bitmap anyway.
+    auto edge = [](long long v) {
+        return static_cast<LONG>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    };
+    FillSolidRect(RECT{x, y, edge(static_cast<long long>(x) + cx), edge(static_cast<long long>(y) + cy)}, color);
 }
 
 bool CDC::FillRect(const RECT& rect, CBrush* brush)

@@ -59,6 +59,26 @@ TEST(GdiLine, DiagonalVisitsEveryDiagonalPixel)
         EXPECT_EQ(canvas.At(i, i), WHITE) << i;
 }
 
+TEST(GdiLine, LinesFromTheFarEndsOfTheCoordinateRangeStayExact)
+{
+    // The steps of such a line number about 2^32: their rounding must not overflow.
+    Canvas canvas;
+    CPen pen(PS_SOLID, 1, WHITE);
+    canvas.dc.SelectObject(&pen);
+    canvas.dc.MoveToEx(INT_MIN, INT_MIN);
+    ASSERT_TRUE(canvas.dc.LineTo(INT_MAX, INT_MAX));
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(canvas.At(i, i), WHITE) << i;
+    EXPECT_EQ(Inked(canvas, WHITE), 30);
+
+    Canvas steep;
+    steep.dc.SelectObject(&pen);
+    steep.dc.MoveToEx(10, INT_MIN);
+    ASSERT_TRUE(steep.dc.LineTo(12, INT_MAX));  // x moves by one at each third of the range
+    for (int y = 0; y < 30; ++y)
+        EXPECT_EQ(steep.At(11, y), WHITE) << y;
+}
+
 TEST(GdiLine, ConsecutiveLinesJoinWithoutGaps)
 {
     Canvas canvas;
