@@ -165,85 +165,162 @@ protected:
 
 constexpr std::uint32_t BAR = 0x848484;
 
-TEST_F(KelvaneWindowTest, DemoDeviceRunsInAWindowAndEndsWithEscape)
+// Where the emulated screen appears on the display: its top-left corner and scale.
+struct Placement {
+    int x = 0;
+    int y = 0;
+    double scale = 1.0;
+    // The display pixels showing a rectangle of the screen, less a margin a
+    // filtered scale may blend with the neighbours.
+    ScreenRect Show(const ScreenRect& r) const
+    {
+        int margin = scale == 1.0 ? 0 : 2;
+        return {x + static_cast<int>(r.left * scale) + margin, y + static_cast<int>(r.top * scale) + margin,
+                x + static_cast<int>(r.right * scale) - margin, y + static_cast<int>(r.bottom * scale) - margin};
+    }
+    std::pair<int, int> Centre(const ScreenRect& r) const
+    {
+        ScreenRect d = Show(r);
+        return {(d.left + d.right) / 2, (d.top + d.bottom) / 2};
+    }
+};
+
+// The share of a display rectangle not in the bar's colour.
+double PictureShare(const Screenshot& s, const ScreenRect& d)
+{
+    int other = 0;
+    for (int y = d.top; y < d.bottom; ++y)
+        for (int x = d.left; x < d.right; ++x)
+            other += s.At(x, y) != BAR;
+    return static_cast<double>(other) / (d.Width() * d.Height());
+}
+
+// The share of a display rectangle that differs between two screenshots.
+double Differing(const Screenshot& a, const Screenshot& b, const ScreenRect& d)
+{
+    int changed = 0;
+    for (int y = d.top; y < d.bottom; ++y)
+        for (int x = d.left; x < d.right; ++x)
+            changed += a.At(x, y) != b.At(x, y);
+    return static_cast<double>(changed) / (d.Width() * d.Height());
+}
+
+class KelvaneDashboardTest : public KelvaneWindowTest {
+protected:
+    // Starts kelvane on a profile written from profileText.
+    void Start(const std::string& profileText)
+    {
+        std::string profile = Write("device.ini", profileText);
+        m_started = steady_clock::now();
+        ASSERT_TRUE(m_kelvane.Start({KELVANE, "--device", profile}, DisplayEnvironment(),
+                                    (m_dir / "kelvane.out").string(), (m_dir / "kelvane.err").string()));
+    }
+
+    // Waits for the first frame (bar colour at both ends of the bar), then checks
+    // the bar buttons' pictures, clicks Detail View and sees the screen switch.
+    void ClickDetailViewAndSeeTheSwitch(const Placement& place, const FrameLayout& frame)
+    {
+        const int barMiddle = frame.whole.bottom - frame.barHeight / 2;
+        auto [leftX, barY] = place.Centre({0, barMiddle - 1, 4, barMiddle + 1});
+        auto [rightX, unused] = place.Centre({frame.whole.right - 4, barMiddle - 1, frame.whole.right, barMiddle + 1});
+        Screenshot before;
+        bool framed = false;
+        do {
+            ASSERT_TRUE(Shoot(before));
+            framed = before.At(leftX, barY) == BAR && before.At(rightX, barY) == BAR;
+        } while (!framed && steady_clock::now() - m_started < seconds(2));
+        ASSERT_TRUE(framed) << "no dashboard frame within two seconds of the start";
+
+        // Each bar button shows its picture at its place: mostly not the bar's colour.
+        for (const ScreenRect& button : {frame.viewButton, frame.detailButton, frame.exitButton})
+            EXPECT_GT(PictureShare(before, place.Show(button)), 0.3) << "no picture at x " << button.left;
+
+        // A real click on Detail View switches the screen: its button dims, View
+        // lights up, and the page above the bar is another picture.
+        auto [cx, cy] = place.Centre(frame.detailButton);
+        RunResult click = X({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "click", "1"});
+        ASSERT_EQ(click.status, 0) << click.err;
+        Screenshot after;
+        bool switched = false;
+        auto clicked = steady_clock::now();
+        do {
+            ASSERT_TRUE(Shoot(after));
+            switched = Differing(before, after, place.Show(frame.detailButton)) > 0.1 &&
+                       Differing(before, after, place.Show(frame.viewButton)) > 0.1 &&
+                       Differing(before, after, place.Show(frame.page)) > 0.3;
+        } while (!switched && steady_clock::now() - clicked < seconds(3));
+        EXPECT_TRUE(switched) << "the click on Detail View did not switch the screen";
+        EXPECT_LT(Differing(before, after, place.Show(frame.exitButton)), 0.01) << "Exit looks the same on both";
+        EXPECT_EQ(after.At(leftX, barY), BAR);
+        ASSERT_TRUE(m_kelvane.Running()) << "a click on Detail View must not end the program";
+    }
+
+    // Escape ends the dashboard with status 0.
+    void EndWithEscape()
+    {
+        // The chip starts its epochs on whole seconds: give it time for a few before ending.
+        std::this_thread::sleep_until(m_started + milliseconds(3500));
+        RunResult key = X({"xdotool", "key", "Escape"});
+        ASSERT_EQ(key.status, 0) << key.err;
+        auto status = m_kelvane.Wait(seconds(10));
+        ASSERT_TRUE(status) << "Escape did not end the dashboard";
+        EXPECT_EQ(*status, 0) << ReadFileText((m_dir / "kelvane.err").string());
+    }
+
+    void ExpectTheSentenceLog(const fs::path& root)
+    {
+        // The serial path ran: the simulated chip's sentences are in the log.
+        std::string log = ReadFileText((root / "Program Files" / "Wayfen" / "GPSdata.txt").string());
+        EXPECT_EQ(log.rfind("$GPGGA,", 0), 0u) << log;
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind("$GP", 0), 0u) << line;
+    }
+
+    ChildProcess m_kelvane;
+    steady_clock::time_point m_started;
+};
+
+TEST_F(KelvaneDashboardTest, DemoDeviceRunsInAWindowAndEndsWithEscape)
 {
     fs::path root = m_dir / "device";
-    std::string profile = Write("demo.ini", "[Device]\nBase=demo\nRoot=" + root.string() + "\n[Window]\nScale=1\n");
-    ChildProcess kelvane;
-    auto started = steady_clock::now();
-    ASSERT_TRUE(kelvane.Start({KELVANE, "--device", profile}, DisplayEnvironment(), (m_dir / "kelvane.out").string(),
-                              (m_dir / "kelvane.err").string()));
+    Start("[Device]\nBase=demo\nRoot=" + root.string() + "\n[Window]\nScale=1\n");
     auto corner = FindWindow(seconds(10));
     ASSERT_TRUE(corner) << ReadFileText((m_dir / "kelvane.err").string());
     auto [wx, wy] = *corner;
     ASSERT_TRUE(wx >= 0 && wy >= 0 && wx + 480 <= DISPLAY_W && wy + 640 <= DISPLAY_H) << wx << "," << wy;
 
     // The demo device is a 480x640 Pocket PC: the large layout.
-    FrameLayout frame = ComputeFrameLayout({0, 0, 480, 640}, true);
-    const int barY = frame.whole.bottom - frame.barHeight / 2;
-    Screenshot shot;
-    bool framed = false;
-    do {
-        ASSERT_TRUE(Shoot(shot));
-        framed = shot.At(wx + 4, wy + barY) == BAR && shot.At(wx + 476, wy + barY) == BAR;
-    } while (!framed && steady_clock::now() - started < seconds(2));
-    ASSERT_TRUE(framed) << "no dashboard frame within two seconds of the start";
+    ClickDetailViewAndSeeTheSwitch({wx, wy, 1.0}, ComputeFrameLayout({0, 0, 480, 640}, true));
+    EndWithEscape();
+    ExpectTheSentenceLog(root);
 
-    // Each bar button shows its picture at its place: mostly not the bar's colour.
-    auto pictureShare = [&](const Screenshot& s, const ScreenRect& r) {
-        int other = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                other += s.At(wx + x, wy + y) != BAR;
-        return static_cast<double>(other) / (r.Width() * r.Height());
-    };
-    for (const ScreenRect& button : {frame.viewButton, frame.detailButton, frame.exitButton})
-        EXPECT_GT(pictureShare(shot, button), 0.3) << "no picture at x " << button.left;
-    auto differing = [&](const Screenshot& a, const Screenshot& b, const ScreenRect& r) {
-        int changed = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                changed += a.At(wx + x, wy + y) != b.At(wx + x, wy + y);
-        return static_cast<double>(changed) / (r.Width() * r.Height());
-    };
-
-    // A real click on Detail View switches the screen: its button dims, View lights
-    // up, and the page above the bar is another picture.
-    ScreenRect detail = frame.detailButton;
-    RunResult click = X({"xdotool", "mousemove", std::to_string(wx + (detail.left + detail.right) / 2),
-                         std::to_string(wy + (detail.top + detail.bottom) / 2), "click", "1"});
-    ASSERT_EQ(click.status, 0) << click.err;
-    Screenshot after;
-    bool switched = false;
-    auto clicked = steady_clock::now();
-    do {
-        ASSERT_TRUE(Shoot(after));
-        switched = differing(shot, after, frame.detailButton) > 0.1 && differing(shot, after, frame.viewButton) > 0.1 &&
-                   differing(shot, after, frame.page) > 0.3;
-    } while (!switched && steady_clock::now() - clicked < seconds(3));
-    EXPECT_TRUE(switched) << "the click on Detail View did not switch the screen";
-    EXPECT_LT(differing(shot, after, frame.exitButton), 0.01) << "Exit looks the same on both screens";
-    EXPECT_EQ(after.At(wx + 4, wy + barY), BAR);
-    ASSERT_TRUE(kelvane.Running()) << "a click on Detail View must not end the program";
-
-    // The chip starts its epochs on whole seconds: give it time for a few before ending.
-    std::this_thread::sleep_until(started + milliseconds(3500));
-    RunResult key = X({"xdotool", "key", "Escape"});
-    ASSERT_EQ(key.status, 0) << key.err;
-    auto status = kelvane.Wait(seconds(10));
-    ASSERT_TRUE(status) << "Escape did not end the dashboard";
-    EXPECT_EQ(*status, 0) << ReadFileText((m_dir / "kelvane.err").string());
-
-    // The serial path ran: the simulated chip's sentences are in the log.
-    std::string log = ReadFileText((root / "Program Files" / "Wayfen" / "GPSdata.txt").string());
-    EXPECT_EQ(log.rfind("$GPGGA,", 0), 0u) << log;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_EQ(line.rfind("$GP", 0), 0u) << line;
     // Reading "Metric" created its key path under this program's name, and wrote no value.
     std::string hive = ReadFileText((m_dir / "config" / "kelvane" / "registry.ini").string());
     EXPECT_NE(hive.find("[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane]"), std::string::npos) << hive;
     EXPECT_EQ(hive.find("Metric"), std::string::npos) << hive;
+}
+
+// On a kiosk the small screen is stretched over the display between bars, and a
+// click still lands on the button drawn under it.
+TEST_F(KelvaneDashboardTest, KioskStretchesAQvgaScreenAndClicksLandWhereDrawn)
+{
+    fs::path root = m_dir / "device";
+    Start("[Device]\nBase=demo\nRoot=" + root.string() +
+          "\n[Display]\nWidth=240\nHeight=320\n[Window]\nFullScreen=true\n");
+    auto corner = FindWindow(seconds(10));
+    ASSERT_TRUE(corner) << ReadFileText((m_dir / "kelvane.err").string());
+    EXPECT_EQ(*corner, std::pair(0, 0));
+
+    // 800x700 shows 240x320 at 700/320, centred between bars.
+    const double scale = 700.0 / 320.0;
+    const int left = (DISPLAY_W - static_cast<int>(240 * scale)) / 2;
+    ClickDetailViewAndSeeTheSwitch({left, 0, scale}, ComputeFrameLayout({0, 0, 240, 320}, false));
+    Screenshot shot;
+    ASSERT_TRUE(Shoot(shot));
+    EXPECT_EQ(shot.At(left / 2, DISPLAY_H / 2), 0u) << "the bars are black";
+    EndWithEscape();
+    ExpectTheSentenceLog(root);
 }
 
 } // namespace
