@@ -111,7 +111,7 @@ protected:
 
     CTestDevice device;
     std::uint16_t port = 0;
-    CPseudoTerminal chip;
+    PseudoTerminal chip{PseudoTerminal::SlaveMode::Raw};
     std::unique_ptr<CGpsdProcess> gpsd;
 };
 

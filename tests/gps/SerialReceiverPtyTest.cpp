@@ -1,7 +1,8 @@
 // Serial mode for real: the COM scan over pseudo-terminals mapped in the
 // device profile, the reader thread decoding what the test writes, and the
 // refresh turning it into the fix and the satellite table.
-#include "PseudoTerminal.h"
+#include "tests/gps/SerialCapture.h"
+#include "tests/support/PseudoTerminal.h"
 #include "ReceiverTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,17 +44,17 @@ bool RefreshUntil(CGpsReceiver& receiver, const std::function<bool()>& done, std
 
 class SerialPtyTest : public ::testing::Test {
 protected:
-    CPseudoTerminal& Map(const std::string& comName)
+    PseudoTerminal& Map(const std::string& comName)
     {
         auto& pty = ptys[comName];
-        pty = std::make_unique<CPseudoTerminal>();
+        pty = std::make_unique<PseudoTerminal>(PseudoTerminal::SlaveMode::Raw);
         device.profile.portMap[comName] = pty->SlavePath();
         device.Apply();
         return *pty;
     }
 
     CTestDevice device{SERIAL_HANDSET};
-    std::map<std::string, std::unique_ptr<CPseudoTerminal>> ptys;
+    std::map<std::string, std::unique_ptr<PseudoTerminal>> ptys;
 };
 
 TEST_F(SerialPtyTest, TheScanTakesTheFirstPortThatOpens)
@@ -97,7 +98,7 @@ TEST_F(SerialPtyTest, TheScanTakesTheFirstPortThatOpens)
         EXPECT_EQ(receiver.Open(), c.status);
         if (!c.chosen.empty()) {
             for (auto& [com, pty] : ptys)
-                ASSERT_TRUE(pty->Write("\r\n" + GgaAt(minutesOf[com])));
+                ASSERT_NO_THROW(pty->Write("\r\n" + GgaAt(minutesOf[com])));
             const double expected = 48.0 + minutesOf[c.chosen] / 60.0;
             EXPECT_TRUE(RefreshUntil(receiver, [&] { return receiver.m_dLatitude != 0.0; }));
             EXPECT_NEAR(receiver.m_dLatitude, expected, 1e-9);
@@ -124,10 +125,10 @@ const std::vector<Row> EPOCH_ONE_ROWS = {
 
 TEST_F(SerialPtyTest, ARefreshAfterSentencesGivesTheReadingsAndRows)
 {
-    CPseudoTerminal& chip = Map("COM4:");
+    PseudoTerminal& chip = Map("COM4:");
     CGpsReceiver receiver;
     ASSERT_EQ(receiver.Open(), S_OK);
-    ASSERT_TRUE(chip.Write(EPOCH_ONE));
+    ASSERT_NO_THROW(chip.Write(EPOCH_ONE));
     // The GSA comes before the group, so it marks the rows of the refresh after the group.
     ASSERT_TRUE(RefreshUntil(receiver, [&] { return TableRows(receiver) == EPOCH_ONE_ROWS; }))
         << ::testing::PrintToString(TableRows(receiver));
@@ -152,15 +153,15 @@ TEST_F(SerialPtyTest, ARefreshAfterSentencesGivesTheReadingsAndRows)
 // lock, and the refresh must not freeze the dashboard waiting for it.
 TEST_F(SerialPtyTest, AnUnfinishedGroupDoesNotBlockTheRefresh)
 {
-    CPseudoTerminal& chip = Map("COM4:");
+    PseudoTerminal& chip = Map("COM4:");
     CGpsReceiver receiver;
     ASSERT_EQ(receiver.Open(), S_OK);
-    ASSERT_TRUE(chip.Write(EPOCH_ONE));
+    ASSERT_NO_THROW(chip.Write(EPOCH_ONE));
     ASSERT_TRUE(RefreshUntil(receiver, [&] { return TableRows(receiver) == EPOCH_ONE_ROWS; }));
 
     // The first message of a new group, then a position: once the position is
     // decoded, the reader holds the lock for the group that never ends.
-    ASSERT_TRUE(chip.Write("$GPGSV,3,1,09,12,73,067,33,30,67,271,38,14,44,267,33,31,28,136,26*75\r\n" + GgaAt(30, 5)));
+    ASSERT_NO_THROW(chip.Write("$GPGSV,3,1,09,12,73,067,33,30,67,271,38,14,44,267,33,31,28,136,26*75\r\n" + GgaAt(30, 5)));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (receiver.m_reader.m_nSatellitesUsed.load() != 5 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
@@ -182,7 +183,7 @@ TEST_F(SerialPtyTest, AnUnfinishedGroupDoesNotBlockTheRefresh)
     EXPECT_EQ(TableRows(receiver), EPOCH_ONE_ROWS);
 
     // The group completes: the next refresh shows it.
-    ASSERT_TRUE(chip.Write(rest));
+    ASSERT_NO_THROW(chip.Write(rest));
     ASSERT_TRUE(RefreshUntil(receiver, [&] { return receiver.GetSatellitesInView() == 9; }));
     EXPECT_EQ(receiver.m_nInView, 9);
     EXPECT_EQ(receiver.m_rgPrn[0], 12);
@@ -218,10 +219,10 @@ TEST_F(SerialPtyTest, CapturesFromRealReceivers)
     };
     for (const CaptureCase& c : cases) {
         SCOPED_TRACE(c.file);
-        CPseudoTerminal& chip = Map("COM4:");
+        PseudoTerminal& chip = Map("COM4:");
         CGpsReceiver receiver;
         ASSERT_EQ(receiver.Open(), S_OK);
-        ASSERT_TRUE(chip.Write(CaptureAsSerialStream(std::string(KELVANE_NMEA_CAPTURES) + "/" + c.file)));
+        ASSERT_NO_THROW(chip.Write(CaptureAsSerialStream(std::string(KELVANE_NMEA_CAPTURES) + "/" + c.file)));
         const auto settled = [&] {
             return std::abs(receiver.m_dLatitude - c.latitude) < 1e-9 && TableRows(receiver) == c.rows
                 && receiver.GetSatellitesUsed() == c.used && std::abs(receiver.GetHeading() - c.heading) < 1e-9;

@@ -3,7 +3,7 @@
 // and a good sentence afterwards is still decoded.
 #include "nmea/CNmeaReader.h"
 #include "tests/nmea/NmeaTestStreams.h"
-#include "tests/nmea/PseudoTerminal.h"
+#include "tests/nmea/NmeaTestDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // sentences each stream delivers (not taken from any other program).
 #include "nmea/CNmeaReader.h"
 #include "tests/nmea/NmeaTestStreams.h"
-#include "tests/nmea/PseudoTerminal.h"
+#include "tests/nmea/NmeaTestDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // decoding, stored satellite sentences, the in-memory log, over-long lines.
 #include "nmea/CNmeaReader.h"
 #include "tests/nmea/NmeaTestStreams.h"
-#include "tests/nmea/PseudoTerminal.h"
+#include "tests/nmea/NmeaTestDevice.h"
 
 #include <gtest/gtest.h>
 

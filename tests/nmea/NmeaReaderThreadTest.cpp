@@ -3,7 +3,7 @@
 #include "nmea/CNmeaReader.h"
 #include "nmea/CSerialPort.h"
 #include "tests/nmea/NmeaTestStreams.h"
-#include "tests/nmea/PseudoTerminal.h"
+#include "tests/nmea/NmeaTestDevice.h"
 
 #include <gtest/gtest.h>
 

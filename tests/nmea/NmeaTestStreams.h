@@ -1,7 +1,7 @@
 #pragma once
 // Building serial streams the way the GPS chip sends them, for the tests.
 #include "nmea/CNmeaReader.h"
-#include "tests/nmea/PseudoTerminal.h"
+#include "tests/nmea/NmeaTestDevice.h"
 
 #include <initializer_list>
 #include <string>

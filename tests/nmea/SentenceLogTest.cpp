@@ -2,7 +2,7 @@
 // device root with and without its "Program Files/Wayfen" folder.
 #include "nmea/CNmeaReader.h"
 #include "tests/nmea/NmeaTestStreams.h"
-#include "tests/nmea/PseudoTerminal.h"
+#include "tests/nmea/NmeaTestDevice.h"
 
 #include <gtest/gtest.h>
 

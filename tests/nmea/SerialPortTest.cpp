@@ -2,7 +2,7 @@
 // terminal driver, exclusive open, reads, and closes that release a blocked read.
 #include "nmea/CSerialPort.h"
 #include "platform/device/ActiveDevice.h"
-#include "tests/nmea/PseudoTerminal.h"
+#include "tests/nmea/NmeaTestDevice.h"
 
 #include <gtest/gtest.h>
 

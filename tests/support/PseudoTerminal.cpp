@@ -1,0 +1,57 @@
+#include "tests/support/PseudoTerminal.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+PseudoTerminal::PseudoTerminal(SlaveMode mode)
+{
+    char name[256] = {};
+    if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+        throw std::system_error(errno, std::generic_category(), "openpty");
+    m_slavePath = name;
+    if (mode == SlaveMode::Raw) {
+        termios settings{};
+        tcgetattr(m_slave, &settings);
+        cfmakeraw(&settings);
+        tcsetattr(m_slave, TCSANOW, &settings);
+    }
+}
+
+PseudoTerminal::~PseudoTerminal()
+{
+    CloseMaster();
+    if (m_slave >= 0)
+        close(m_slave);
+}
+
+void PseudoTerminal::Write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t written = write(m_master, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            // A test may have made the master non-blocking.
+            if (errno == EAGAIN) {
+                pollfd ready{m_master, POLLOUT, 0};
+                poll(&ready, 1, 100);
+                continue;
+            }
+            throw std::system_error(errno, std::generic_category(), "write to pty master");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void PseudoTerminal::CloseMaster()
+{
+    if (m_master >= 0) {
+        close(m_master);
+        m_master = -1;
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// A fresh directory under the system's temporary folder, removed with all its
+// contents when the object goes.
+#include <filesystem>
+#include <string_view>
+
+class TemporaryDirectory {
+public:
+    // The directory's name starts with `prefix` (a tag naming the test area).
+    explicit TemporaryDirectory(std::string_view prefix = "kelvane");
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
