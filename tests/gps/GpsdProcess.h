@@ -1,23 +1,19 @@
 #pragma once
 // A real gpsd for a test: on a free loopback port, reading one device, in a
 // temporary directory; ended by its own process id.
+#include "tests/support/ChildProcess.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 // A loopback port nothing listens on at the moment of asking.
 inline std::uint16_t FreeLoopbackPort()
@@ -56,18 +52,11 @@ public:
         const std::string control = (m_directory / "gpsd.sock").string();
         const std::string log = (m_directory / "gpsd.log").string();
         std::vector<std::string> args = {"gpsd", "-b", "-N", "-n", "-S", port, "-F", control, m_device};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        const int result = posix_spawnp(&m_pid, "gpsd", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (result != 0)
-            m_pid = -1;
+        const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (logFd < 0)
+            return false;
+        m_pid = StartProcess(args, logFd, logFd);
+        close(logFd);
         return m_pid > 0;
     }
 
@@ -76,17 +65,7 @@ public:
     {
         if (m_pid <= 0)
             return;
-        kill(m_pid, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        int status = 0;
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        EndProcess(m_pid, std::chrono::seconds(5));
         m_pid = -1;
     }
 

@@ -1,8 +1,8 @@
 // Serial mode for real: the COM scan over pseudo-terminals mapped in the
 // device profile, the reader thread decoding what the test writes, and the
 // refresh turning it into the fix and the satellite table.
-#include "tests/gps/SerialCapture.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/SerialCapture.h"
 #include "ReceiverTestSupport.h"
 
 #include <gtest/gtest.h>

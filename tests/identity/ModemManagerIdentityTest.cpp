@@ -4,65 +4,23 @@
 #include "gps/CDeviceIdentity.h"
 #include "platform/device/ActiveDevice.h"
 #include "platform/telephony/LineDevices.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
-
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd = -1)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Waits for a process; false when it is still running after the limit (it is then ended).
-bool WaitFor(pid_t pid, std::chrono::milliseconds limit, int* exitCode = nullptr)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (true) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            if (exitCode)
-                *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return true;
-        }
-        if (done < 0 || std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-}
 
 // Output of the helpers (gdbus replies, the mock's call log) is not the test's.
 int Quiet()
@@ -73,18 +31,13 @@ int Quiet()
 
 bool RunToSuccess(const std::vector<std::string>& args)
 {
-    pid_t pid = Spawn(args, Quiet());
-    int code = -1;
-    return pid > 0 && WaitFor(pid, 15s, &code) && code == 0;
+    return WaitForExit(StartProcess(args, Quiet()), 15s) == 0;
 }
 
 void End(pid_t& pid)
 {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        if (!WaitFor(pid, 5s))
-            ADD_FAILURE() << "process " << pid << " needed SIGKILL";
-    }
+    if (pid > 0 && !EndProcess(pid, 5s))
+        ADD_FAILURE() << "process " << pid << " needed SIGKILL";
     pid = -1;
 }
 
@@ -92,9 +45,6 @@ class ModemManagerIdentityTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-mm-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
         g_strManufacturer = g_strModel = g_strRevision = g_strSerialNumber = g_strSubscriberNumber = L"";
         DeviceProfile profile;
         profile.identitySource = IdentitySource::ModemManager;
@@ -108,7 +58,6 @@ protected:
         if (m_silentSocket >= 0)
             close(m_silentSocket);
         SetActiveDevice(DeviceProfile{});
-        std::filesystem::remove_all(m_dir);
     }
 
     void UseSystemBus(const std::string& address)
@@ -122,7 +71,7 @@ protected:
         int out[2];
         ASSERT_EQ(pipe(out), 0);
         std::string address = "unix:path=" + (m_dir / "bus").string();
-        m_busPid = Spawn({"dbus-daemon", "--session", "--nofork", "--address=" + address, "--print-address=1"},
+        m_busPid = StartProcess({"dbus-daemon", "--session", "--nofork", "--address=" + address, "--print-address=1"},
                          out[1]);
         close(out[1]);
         ASSERT_GT(m_busPid, 0);
@@ -143,7 +92,7 @@ protected:
 
     void StartModemManager()
     {
-        m_mockPid = Spawn({"/usr/bin/python3", "-m", "dbusmock", "--system", "-m", "org.freedesktop.ModemManager1",
+        m_mockPid = StartProcess({"/usr/bin/python3", "-m", "dbusmock", "--system", "-m", "org.freedesktop.ModemManager1",
                            "/org/freedesktop/ModemManager1", "org.freedesktop.ModemManager1"},
                           Quiet());
         ASSERT_GT(m_mockPid, 0);
@@ -173,7 +122,8 @@ protected:
         UseSystemBus("unix:path=" + path);
     }
 
-    std::filesystem::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-mm"};
+    const std::filesystem::path m_dir = m_temporary.Path();
     pid_t m_busPid = -1;
     pid_t m_mockPid = -1;
     int m_silentSocket = -1;

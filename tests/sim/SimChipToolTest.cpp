@@ -1,6 +1,8 @@
 // kelvane-simchip, run as a program: recordings, the pseudo-terminal and its
 // link, the ending signal, and refused arguments.
 #include "platform/sim/CNmeaGenerator.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -24,51 +21,18 @@ using namespace std::chrono_literals;
 
 const std::string kTool = KELVANE_BINARY_DIR "/tools/kelvane-simchip";
 
+// The tool with its error output dropped: the refusals below are expected.
 pid_t Spawn(std::vector<std::string> args, int stdoutFd)
 {
+    static const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     args.insert(args.begin(), kTool);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// The exit code, or -1 when it had to be killed after the limit.
-int Wait(pid_t pid, std::chrono::milliseconds limit)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return StartProcess(args, stdoutFd, devNull);
 }
 
 class SimChipToolTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-simtool-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::filesystem::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-simtool"};
+    const std::filesystem::path m_dir = m_temporary.Path();
 };
 
 TEST_F(SimChipToolTest, RecordsTheGeneratorsEpochs)
@@ -76,7 +40,7 @@ TEST_F(SimChipToolTest, RecordsTheGeneratorsEpochs)
     std::filesystem::path file = m_dir / "drive.nmea";
     pid_t pid = Spawn({"--record", file.string(), "--epochs", "12", "--start", "1797897600", "--seed", "4"}, -1);
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(Wait(pid, 10s), 0);
+    ASSERT_EQ(WaitForExit(pid, 10s), 0);
     std::ifstream in(file, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
@@ -102,11 +66,11 @@ TEST_F(SimChipToolTest, RefusesArgumentsItDoesNotKnow)
         SCOPED_TRACE(testing::PrintToString(args));
         pid_t pid = Spawn(args, -1);
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(Wait(pid, 10s), 2);
+        EXPECT_EQ(WaitForExit(pid, 10s), 2);
     }
     EXPECT_FALSE(std::filesystem::exists(m_dir / "a"));
     pid_t pid = Spawn({"--record", (m_dir / "missing" / "a").string(), "--epochs", "2"}, -1);
-    EXPECT_EQ(Wait(pid, 10s), 1);
+    EXPECT_EQ(WaitForExit(pid, 10s), 1);
 }
 
 TEST_F(SimChipToolTest, ServesAPseudoTerminalUntilTerminated)
@@ -149,7 +113,7 @@ TEST_F(SimChipToolTest, ServesAPseudoTerminalUntilTerminated)
     EXPECT_NE(text.find("$GPVTG"), std::string::npos);
 
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(Wait(pid, 5s), 0);
+    EXPECT_EQ(WaitForExit(pid, 5s), 0);
     EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 

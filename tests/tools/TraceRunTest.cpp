@@ -1,112 +1,37 @@
 // kelvane-trace run as a program: a capture through the real pseudo-terminal,
 // reader and receiver, and its error paths.
+#include "tests/support/ChildProcess.h"
+#include "tests/support/SerialCapture.h"
+#include "tests/support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1; // -1: killed after the timeout
-    std::string out;
-    std::string err;
-};
-
 // Runs the tool with a hard timeout, so a hang fails the test instead of stalling it.
-RunResult RunTrace(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(30))
+ProcessOutput RunTrace(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(30))
 {
-    int outPipe[2];
-    int errPipe[2];
-    if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
-        return {};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(outPipe[1], 1);
-        ::dup2(errPipe[1], 2);
-        ::close(outPipe[0]);
-        ::close(errPipe[0]);
-        std::vector<char*> argv;
-        std::string exe = KELVANE_TRACE_EXE;
-        argv.push_back(exe.data());
-        std::vector<std::string> copy = args;
-        for (std::string& arg : copy)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(exe.c_str(), argv.data());
-        ::_exit(127);
-    }
-    ::close(outPipe[1]);
-    ::close(errPipe[1]);
-    RunResult result;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    bool killed = false;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    int open = 2;
-    while (open > 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            ::kill(pid, SIGKILL);
-            killed = true;
-            break;
-        }
-        if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)
-            break;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
-                continue;
-            char buffer[4096];
-            ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n <= 0) {
-                ::close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            } else {
-                (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
-            }
-        }
-    }
-    for (pollfd& fd : fds) {
-        if (fd.fd >= 0)
-            ::close(fd.fd);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.exitCode = killed ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-    return result;
+    std::vector<std::string> command{KELVANE_TRACE_EXE};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProcess(command, timeout);
 }
 
 // Sentences as a serial receiver sends them: CR LF endings, no comment lines.
 std::string CaptureAsSerial(const std::string& name)
 {
-    std::ifstream in(fs::path(KELVANE_NMEA_CAPTURES) / name, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line[0] != '#')
-            out += line + "\r\n";
-        start = end + 1;
-    }
-    return out;
+    return CaptureAsSerialStream((fs::path(KELVANE_NMEA_CAPTURES) / name).string());
 }
 
 // The numeric value of a field of the JSON object, or NaN.
@@ -119,14 +44,6 @@ double Number(const std::string& json, const std::string& name)
 
 class TraceRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kelvane-trace-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::string Write(const std::string& name, const std::string& bytes)
     {
         fs::path path = m_dir / name;
@@ -134,7 +51,8 @@ protected:
         return path.string();
     }
 
-    fs::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-trace-test"};
+    const fs::path m_dir = m_temporary.Path();
 };
 
 } // namespace
@@ -145,7 +63,7 @@ TEST_F(TraceRun, SouthernCaptureGivesTheLastFixAndWritesTheLog)
         GTEST_FAIL() << "captures not found at " << KELVANE_NMEA_CAPTURES;
     const std::string stream = CaptureAsSerial("bu353s4.log");
     const fs::path root = m_dir / "device";
-    RunResult run = RunTrace({"--nmea", Write("bu353s4.nmea", stream), "--device-root", root.string(), "--imperial"});
+    ProcessOutput run = RunTrace({"--nmea", Write("bu353s4.nmea", stream), "--device-root", root.string(), "--imperial"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     // Last GGA: 3747.0877,S,17518.8941,E,1,07,1.1,60.2; last RMC course 181.39, 0.00 knots; no VTG.
@@ -182,8 +100,8 @@ TEST_F(TraceRun, UnfinishedSatelliteGroupDoesNotHoldTheTickForLong)
     const std::string stream = "\r\n$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
                                "$GPGSV,3,1,11,07,79,048,42,02,51,062,43,26,36,256,42,27,27,138,42*71\r\n";
     const auto start = std::chrono::steady_clock::now();
-    RunResult run = RunTrace({"--nmea", Write("cut.nmea", stream), "--device-root", (m_dir / "d").string()},
-                             std::chrono::seconds(10));
+    ProcessOutput run = RunTrace({"--nmea", Write("cut.nmea", stream), "--device-root", (m_dir / "d").string()},
+                                 std::chrono::seconds(10));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_NEAR(Number(run.out, "latMinutes"), 2887.038, 1e-9);
@@ -205,7 +123,7 @@ TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
         {{"--bogus"}, 2, "unknown argument"},
     };
     for (const Case& c : cases) {
-        RunResult run = RunTrace(c.args);
+        ProcessOutput run = RunTrace(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << ": " << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
@@ -215,7 +133,7 @@ TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
 TEST_F(TraceRun, SimulatedChipGivesOneTickPerSecondWithAFixOnceItsEpochsArrive)
 {
     const fs::path root = m_dir / "device";
-    RunResult run = RunTrace({"--simulate", "--ticks", "3", "--device-root", root.string()}, std::chrono::seconds(20));
+    ProcessOutput run = RunTrace({"--simulate", "--ticks", "3", "--device-root", root.string()}, std::chrono::seconds(20));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << run.out;
     // Two seconds of the chip's 1 Hz stream have been read by the last tick.
