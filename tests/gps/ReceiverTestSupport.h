@@ -3,8 +3,8 @@
 // device profile that picks the source, and a view of the satellite table.
 #include "gps/CGpsReceiver.h"
 #include "platform/device/ActiveDevice.h"
+#include "tests/support/TemporaryDirectory.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -49,11 +49,7 @@ class CTestDevice {
 public:
     explicit CTestDevice(const std::string& serialNumber = {})
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-gps-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        m_root = pattern;
-        profile.deviceRoot = m_root.string();
+        profile.deviceRoot = Root().string();
         if (!serialNumber.empty()) {
             profile.identitySource = IdentitySource::Profile;
             profile.identity.serialNumber = serialNumber;
@@ -63,17 +59,15 @@ public:
     ~CTestDevice()
     {
         SetActiveDevice(DeviceProfile{});
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
     CTestDevice(const CTestDevice&) = delete;
     CTestDevice& operator=(const CTestDevice&) = delete;
 
     void Apply() { SetActiveDevice(profile); }
-    const std::filesystem::path& Root() const { return m_root; }
+    const std::filesystem::path& Root() const { return m_root.Path(); }
 
     DeviceProfile profile;
 
 private:
-    std::filesystem::path m_root;
+    TemporaryDirectory m_root{"kelvane-gps"};
 };

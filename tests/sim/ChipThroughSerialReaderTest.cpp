@@ -3,6 +3,7 @@
 #include "nmea/CNmeaReader.h"
 #include "platform/device/ActiveDevice.h"
 #include "platform/sim/CSimulatedChip.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,7 @@ using namespace std::chrono_literals;
 
 class ChipThroughSerialReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-chip-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override
-    {
-        SetActiveDevice(DeviceProfile{});
-        std::filesystem::remove_all(m_root);
-    }
+    void TearDown() override { SetActiveDevice(DeviceProfile{}); }
     void MapCom4(const std::string& path)
     {
         DeviceProfile profile;
@@ -34,7 +25,8 @@ protected:
         profile.portMap["COM4:"] = path;
         SetActiveDevice(profile);
     }
-    std::filesystem::path m_root;
+    TemporaryDirectory m_temporary{"kelvane-chip"};
+    const std::filesystem::path m_root = m_temporary.Path();
 };
 
 TEST_F(ChipThroughSerialReaderTest, TheReaderDecodesThePacedStream)

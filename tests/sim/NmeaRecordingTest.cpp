@@ -1,10 +1,10 @@
 // Recordings of the simulated stream for replay.
 #include "platform/sim/CNmeaGenerator.h"
 #include "platform/sim/NmeaRecording.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,14 +13,8 @@ namespace {
 
 class NmeaRecordingTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-rec-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::filesystem::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-rec"};
+    const std::filesystem::path m_dir = m_temporary.Path();
 };
 
 TEST_F(NmeaRecordingTest, HoldsExactlyTheEpochsTheChipSends)
