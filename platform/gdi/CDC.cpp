@@ -252,14 +252,37 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
             : 0;
         if (src && (sy < 0 || sy >= src->height))
             continue;
-        if (src && oneToOne && rop == SRCCOPY && srcMono == dstMono) {
-            // The common case, a straight copy: whole rows of the part inside the source.
+        if (src && oneToOne) {
+            // Unscaled copies (every overlay and the paint copy) run along whole rows of the
+            // part that lies inside the source, with the operation chosen once per row.
             const long long from = std::max<long long>(x0, static_cast<long long>(x) - xSrc);
             const long long to = std::min<long long>(x1, static_cast<long long>(x) - xSrc + src->width);
-            if (from < to) {
-                const std::uint32_t* row = srcPixels + static_cast<std::size_t>(sy) * src->width;
-                std::copy(row + (from - x + xSrc), row + (to - x + xSrc),
-                          &m_surface->pixels[static_cast<std::size_t>(dy) * target.Width() + from]);
+            if (from >= to)
+                continue;
+            const std::uint32_t* in = srcPixels + static_cast<std::size_t>(sy) * src->width + (from - x + xSrc);
+            std::uint32_t* out = &m_surface->pixels[static_cast<std::size_t>(dy) * target.Width() + from];
+            const std::size_t count = static_cast<std::size_t>(to - from);
+            if (srcMono == dstMono && rop == SRCCOPY) {
+                std::copy(in, in + count, out);
+                continue;
+            }
+            const std::uint32_t monoValue[2] = {monoZero, monoOne};
+            auto convert = [&](std::uint32_t raw) -> std::uint32_t {
+                if (srcMono == dstMono)
+                    return raw;
+                if (dstMono)
+                    return raw == sourceKey ? 1u : 0u;
+                return monoValue[raw & 1u];
+            };
+            switch (rop) {
+            case SRCCOPY: for (std::size_t i = 0; i < count; ++i) out[i] = convert(in[i]); break;
+            case SRCINVERT: for (std::size_t i = 0; i < count; ++i) out[i] ^= convert(in[i]); break;
+            case SRCAND: for (std::size_t i = 0; i < count; ++i) out[i] &= convert(in[i]); break;
+            case SRCPAINT: for (std::size_t i = 0; i < count; ++i) out[i] |= convert(in[i]); break;
+            default:
+                for (std::size_t i = 0; i < count; ++i)
+                    out[i] = ApplyRop(rop, out[i], convert(in[i]), pattern, mask) & mask;
+                break;
             }
             continue;
         }
