@@ -54,6 +54,11 @@ bool CFakeTelephony::ShouldFail(Step step)
     return it != m_failing.end() && (it->second.count(-1) || it->second.count(index));
 }
 
+bool CFakeTelephony::Refuses(Step step, HLINEAPP app, std::uint32_t deviceId)
+{
+    return ShouldFail(step) || !m_apps.count(app) || deviceId >= lines.size();
+}
+
 LineResult CFakeTelephony::Record(Call call)
 {
     calls.push_back(call);
@@ -86,7 +91,7 @@ LineResult CFakeTelephony::NegotiateAPIVersion(HLINEAPP app, std::uint32_t devic
     Call call{Step::NegotiateAPIVersion, deviceId};
     call.low = low;
     call.high = high;
-    if (ShouldFail(Step::NegotiateAPIVersion) || !m_apps.count(app) || deviceId >= lines.size())
+    if (Refuses(Step::NegotiateAPIVersion, app, deviceId))
         call.result = LINEERR_INCOMPATIBLEAPIVERSION;
     else
         *apiVersion = high;
@@ -100,7 +105,7 @@ LineResult CFakeTelephony::GetDevCaps(HLINEAPP app, std::uint32_t deviceId, std:
     call.apiVersion = apiVersion;
     call.extVersion = extVersion;
     call.totalSize = ReadRecordField(record, 0).value_or(0);
-    if (ShouldFail(Step::GetDevCaps) || !m_apps.count(app) || deviceId >= lines.size()) {
+    if (Refuses(Step::GetDevCaps, app, deviceId)) {
         call.result = LINEERR_OPERATIONFAILED;
         return Record(call);
     }
@@ -122,7 +127,7 @@ LineResult CFakeTelephony::Open(HLINEAPP app, std::uint32_t deviceId, HLINE* lin
     call.extVersion = extVersion;
     call.privileges = privileges;
     call.mediaModes = mediaModes;
-    if (ShouldFail(Step::Open) || !m_apps.count(app) || deviceId >= lines.size()) {
+    if (Refuses(Step::Open, app, deviceId)) {
         call.result = LINEERR_OPERATIONFAILED;
         return Record(call);
     }
@@ -139,7 +144,7 @@ LineResult CFakeTelephony::NegotiateExtVersion(HLINEAPP app, std::uint32_t devic
     call.apiVersion = apiVersion;
     call.low = low;
     call.high = high;
-    if (ShouldFail(Step::NegotiateExtVersion) || !m_apps.count(app) || deviceId >= lines.size())
+    if (Refuses(Step::NegotiateExtVersion, app, deviceId))
         call.result = LINEERR_INCOMPATIBLEEXTVERSION;
     else
         *extVersion = high;

@@ -70,7 +70,11 @@ public:
     LineResult Shutdown(HLINEAPP app) override;
 
 private:
+    // Counts the call and tells whether it is made to fail.
     bool ShouldFail(Step step);
+    // A call naming an application's device fails when made to, or when the
+    // handle or the device is unknown.
+    bool Refuses(Step step, HLINEAPP app, std::uint32_t deviceId);
     LineResult Record(Call call);
 
     std::map<Step, std::set<int>> m_failing; // -1: every call

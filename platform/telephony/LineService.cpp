@@ -11,9 +11,42 @@ bool VersionSupported(std::uint32_t version)
     return version >= TAPI_VERSION_1_0 && version <= TAPI_VERSION_2_0;
 }
 
+// The versions a call on a line names: one the service supports, and no
+// extension or the cellular one.
+LineResult CheckLineVersions(std::uint32_t apiVersion, std::uint32_t extVersion)
+{
+    if (!VersionSupported(apiVersion))
+        return LINEERR_INCOMPATIBLEAPIVERSION;
+    if (extVersion != 0 && extVersion != CELLULAR_EXTENSION_VERSION)
+        return LINEERR_INCOMPATIBLEEXTVERSION;
+    return LINE_OK;
+}
+
+// A caller's record must state its own size, and that size must hold the fixed part.
+LineResult CheckRecordSize(std::span<std::byte> record, std::uint32_t fixedSize)
+{
+    std::optional<std::uint32_t> total = RecordExtent(record);
+    if (!total)
+        return LINEERR_INVALPOINTER;
+    if (*total < fixedSize)
+        return LINEERR_STRUCTURETOOSMALL;
+    return LINE_OK;
+}
+
 } // namespace
 
 CLineService::CLineService(SourceFactory makeSource) : m_makeSource(std::move(makeSource)) {}
+
+LineResult CLineService::FindDevice(HLINEAPP app, std::uint32_t deviceId, Application** application)
+{
+    auto it = m_apps.find(app);
+    if (it == m_apps.end())
+        return LINEERR_INVALAPPHANDLE;
+    if (deviceId >= it->second.lines.size())
+        return LINEERR_BADDEVICEID;
+    *application = &it->second;
+    return LINE_OK;
+}
 
 LineResult CLineService::InitializeEx(HLINEAPP* app, const std::wstring&, std::uint32_t* numDevices,
                                       std::uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params)
@@ -50,11 +83,9 @@ LineResult CLineService::NegotiateAPIVersion(HLINEAPP app, std::uint32_t deviceI
     if (!apiVersion || !extensionId)
         return LINEERR_INVALPOINTER;
     std::lock_guard lock(m_mutex);
-    auto it = m_apps.find(app);
-    if (it == m_apps.end())
-        return LINEERR_INVALAPPHANDLE;
-    if (deviceId >= it->second.lines.size())
-        return LINEERR_BADDEVICEID;
+    Application* application = nullptr;
+    if (LineResult found = FindDevice(app, deviceId, &application); found != LINE_OK)
+        return found;
     if (low > high || high < TAPI_VERSION_1_0 || low > TAPI_VERSION_2_0)
         return LINEERR_INCOMPATIBLEAPIVERSION;
     *apiVersion = std::min(high, TAPI_VERSION_2_0);
@@ -66,22 +97,15 @@ LineResult CLineService::GetDevCaps(HLINEAPP app, std::uint32_t deviceId, std::u
                                     std::uint32_t extVersion, std::span<std::byte> record)
 {
     std::lock_guard lock(m_mutex);
-    auto it = m_apps.find(app);
-    if (it == m_apps.end())
-        return LINEERR_INVALAPPHANDLE;
-    if (deviceId >= it->second.lines.size())
-        return LINEERR_BADDEVICEID;
-    if (!VersionSupported(apiVersion))
-        return LINEERR_INCOMPATIBLEAPIVERSION;
-    if (extVersion != 0 && extVersion != CELLULAR_EXTENSION_VERSION)
-        return LINEERR_INCOMPATIBLEEXTVERSION;
-    std::optional<std::uint32_t> total = RecordExtent(record);
-    if (!total)
-        return LINEERR_INVALPOINTER;
-    if (*total < LineDevCaps::kFixedSize)
-        return LINEERR_STRUCTURETOOSMALL;
+    Application* application = nullptr;
+    if (LineResult found = FindDevice(app, deviceId, &application); found != LINE_OK)
+        return found;
+    if (LineResult versions = CheckLineVersions(apiVersion, extVersion); versions != LINE_OK)
+        return versions;
+    if (LineResult size = CheckRecordSize(record, LineDevCaps::kFixedSize); size != LINE_OK)
+        return size;
 
-    const LineDevice& device = it->second.lines[deviceId];
+    const LineDevice& device = application->lines[deviceId];
     FillVariableRecord(record, LineDevCaps::kFixedSize,
                        {RecordString{LineDevCaps::kLineNameSize, Utf8ToUtf16(device.name)}});
     WriteRecordField(record, LineDevCaps::kPermanentLineId, deviceId);
@@ -96,15 +120,11 @@ LineResult CLineService::Open(HLINEAPP app, std::uint32_t deviceId, HLINE* line,
     if (!line)
         return LINEERR_INVALPOINTER;
     std::lock_guard lock(m_mutex);
-    auto it = m_apps.find(app);
-    if (it == m_apps.end())
-        return LINEERR_INVALAPPHANDLE;
-    if (deviceId >= it->second.lines.size())
-        return LINEERR_BADDEVICEID;
-    if (!VersionSupported(apiVersion))
-        return LINEERR_INCOMPATIBLEAPIVERSION;
-    if (extVersion != 0 && extVersion != CELLULAR_EXTENSION_VERSION)
-        return LINEERR_INCOMPATIBLEEXTVERSION;
+    Application* application = nullptr;
+    if (LineResult found = FindDevice(app, deviceId, &application); found != LINE_OK)
+        return found;
+    if (LineResult versions = CheckLineVersions(apiVersion, extVersion); versions != LINE_OK)
+        return versions;
     if (privileges != LINECALLPRIVILEGE_NONE && privileges != LINECALLPRIVILEGE_MONITOR &&
         privileges != LINECALLPRIVILEGE_OWNER && privileges != (LINECALLPRIVILEGE_MONITOR | LINECALLPRIVILEGE_OWNER))
         return LINEERR_INVALPRIVSELECT;
@@ -120,16 +140,14 @@ LineResult CLineService::NegotiateExtVersion(HLINEAPP app, std::uint32_t deviceI
     if (!extVersion)
         return LINEERR_INVALPOINTER;
     std::lock_guard lock(m_mutex);
-    auto it = m_apps.find(app);
-    if (it == m_apps.end())
-        return LINEERR_INVALAPPHANDLE;
-    if (deviceId >= it->second.lines.size())
-        return LINEERR_BADDEVICEID;
+    Application* application = nullptr;
+    if (LineResult found = FindDevice(app, deviceId, &application); found != LINE_OK)
+        return found;
     if (!VersionSupported(apiVersion))
         return LINEERR_INCOMPATIBLEAPIVERSION;
     if (low > CELLULAR_EXTENSION_VERSION || high < CELLULAR_EXTENSION_VERSION)
         return LINEERR_INCOMPATIBLEEXTVERSION;
-    it->second.extensionNegotiated[deviceId] = true;
+    application->extensionNegotiated[deviceId] = true;
     *extVersion = CELLULAR_EXTENSION_VERSION;
     return LINE_OK;
 }
@@ -144,11 +162,8 @@ LineResult CLineService::GetGeneralInfo(HLINE line, std::span<std::byte> record)
     // The general information belongs to the cellular extension.
     if (!app.extensionNegotiated[lineIt->second.deviceId])
         return LINEERR_OPERATIONUNAVAIL;
-    std::optional<std::uint32_t> total = RecordExtent(record);
-    if (!total)
-        return LINEERR_INVALPOINTER;
-    if (*total < LineGeneralInfo::kFixedSize)
-        return LINEERR_STRUCTURETOOSMALL;
+    if (LineResult size = CheckRecordSize(record, LineGeneralInfo::kFixedSize); size != LINE_OK)
+        return size;
 
     const DeviceIdentityStrings& id = app.lines[lineIt->second.deviceId].identity;
     FillVariableRecord(record, LineGeneralInfo::kFixedSize,

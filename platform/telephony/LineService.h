@@ -44,6 +44,10 @@ private:
         std::uint32_t deviceId;
     };
 
+    // The application and one of its devices, or the error naming the bad
+    // handle or device. The caller holds m_mutex.
+    LineResult FindDevice(HLINEAPP app, std::uint32_t deviceId, Application** application);
+
     SourceFactory m_makeSource;
     mutable std::mutex m_mutex;
     std::map<HLINEAPP, Application> m_apps;
