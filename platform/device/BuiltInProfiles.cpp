@@ -5,7 +5,6 @@ namespace {
 DeviceProfile DefaultProfile()
 {
     DeviceProfile profile;
-    profile.name = "default";
     profile.windowScale = 0; // fit the desktop
     return profile;
 }
@@ -13,7 +12,6 @@ DeviceProfile DefaultProfile()
 DeviceProfile QvgaProfile()
 {
     DeviceProfile profile = DefaultProfile();
-    profile.name = "qvga";
     profile.screenWidth = 240;
     profile.screenHeight = 320;
     return profile;
@@ -22,7 +20,6 @@ DeviceProfile QvgaProfile()
 DeviceProfile SmartphoneProfile()
 {
     DeviceProfile profile = QvgaProfile();
-    profile.name = "smartphone";
     profile.platformType = "Smartphone";
     profile.osMajor = 4;
     profile.osMinor = 21;
@@ -32,7 +29,6 @@ DeviceProfile SmartphoneProfile()
 DeviceProfile DemoProfile()
 {
     DeviceProfile profile = DefaultProfile();
-    profile.name = "demo";
     profile.identitySource = IdentitySource::Profile;
     profile.identity.manufacturer = "Kelvane";
     profile.identity.model = "Demo handset";
@@ -42,22 +38,37 @@ DeviceProfile DemoProfile()
     return profile;
 }
 
+// Each profile takes its name from here, so a lookup and the list of names agree.
+struct BuiltIn {
+    const char* name;
+    DeviceProfile (*make)();
+};
+
+const BuiltIn BUILT_INS[] = {
+    {"default", DefaultProfile},
+    {"qvga", QvgaProfile},
+    {"smartphone", SmartphoneProfile},
+    {"demo", DemoProfile},
+};
+
 } // namespace
 
 std::optional<DeviceProfile> BuiltInProfile(std::string_view name)
 {
-    if (name == "default")
-        return DefaultProfile();
-    if (name == "qvga")
-        return QvgaProfile();
-    if (name == "smartphone")
-        return SmartphoneProfile();
-    if (name == "demo")
-        return DemoProfile();
+    for (const BuiltIn& builtIn : BUILT_INS) {
+        if (name == builtIn.name) {
+            DeviceProfile profile = builtIn.make();
+            profile.name = builtIn.name;
+            return profile;
+        }
+    }
     return std::nullopt;
 }
 
 std::vector<std::string> BuiltInProfileNames()
 {
-    return {"default", "qvga", "smartphone", "demo"};
+    std::vector<std::string> names;
+    for (const BuiltIn& builtIn : BUILT_INS)
+        names.emplace_back(builtIn.name);
+    return names;
 }
