@@ -136,6 +136,15 @@ void CGpsReceiver::LockTable(bool bLock)
         m_csFix.Unlock();
 }
 
+void CGpsReceiver::ZeroPosition()
+{
+    m_dLatitude = 0.0;
+    m_dLongitude = 0.0;
+    m_dAltitude = 0.0;
+    m_dSpeedKmh = 0.0;
+    m_dHeading = 0.0;
+}
+
 HRESULT CGpsReceiver::RefreshDriver()
 {
     if (m_hGpsDevice == nullptr)
@@ -147,11 +156,7 @@ HRESULT CGpsReceiver::RefreshDriver()
     position.dwVersion = GPS_VERSION_1;
     position.dwSize = sizeof(GPS_POSITION);
 
-    m_dLatitude = 0.0;
-    m_dLongitude = 0.0;
-    m_dAltitude = 0.0;
-    m_dSpeedKmh = 0.0;
-    m_dHeading = 0.0;
+    ZeroPosition();
     m_nSatellitesInView = 0;
     m_nSatellitesUsed = 0;
     m_nFixQuality = 0;
@@ -211,11 +216,7 @@ HRESULT CGpsReceiver::RefreshDriver()
     }
 
     if (m_nSatellitesInView == 0 || m_nSatellitesUsed == 0) {
-        m_dLatitude = 0.0;
-        m_dLongitude = 0.0;
-        m_dAltitude = 0.0;
-        m_dSpeedKmh = 0.0;
-        m_dHeading = 0.0;
+        ZeroPosition();
         m_nSatellitesUsed = 0;
     } else if (m_nSatellitesInView < m_nSatellitesUsed) {
         m_nSatellitesInView = m_nSatellitesUsed;

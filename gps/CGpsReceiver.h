@@ -99,6 +99,8 @@ public:
 
 private:
     HRESULT OpenSerial();
+    // Position, altitude, speed and heading back to 0, as shown without a fix.
+    void ZeroPosition();
     HRESULT RefreshDriver();
     HRESULT RefreshSerial();
 };
