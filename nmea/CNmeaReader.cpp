@@ -85,6 +85,16 @@ bool IsLetter(std::wstring_view field, wchar_t upper)
     return field.size() == 1 && (field[0] == upper || field[0] == upper + (L'a' - L'A'));
 }
 
+// The coordinate at fields[index], negative when the hemisphere field after
+// it is the letter `negative` (either case).
+double SignedCoordinate(const std::vector<std::wstring_view>& fields, std::size_t index, wchar_t negative)
+{
+    double value = ParseCoordinate(fields[index]);
+    if (fields.size() > index + 1 && IsLetter(fields[index + 1], negative))
+        value = -value;
+    return value;
+}
+
 } // namespace
 
 CNmeaReader::CNmeaReader() = default;
@@ -239,20 +249,12 @@ void CNmeaReader::HandleLine(std::wstring line)
 // Fields a shorter sentence lacks leave their readings unchanged.
 void CNmeaReader::DecodeGga(const std::vector<std::wstring_view>& fields)
 {
-    if (fields.size() > 2) {
-        // The hemisphere applies to the coordinate just read; both are
-        // published together so no reading ever shows the wrong sign.
-        double latitude = ParseCoordinate(fields[2]);
-        if (fields.size() > 3 && IsLetter(fields[3], L'S'))
-            latitude = -latitude;
-        m_dLatitude = latitude;
-    }
-    if (fields.size() > 4) {
-        double longitude = ParseCoordinate(fields[4]);
-        if (fields.size() > 5 && IsLetter(fields[5], L'W'))
-            longitude = -longitude;
-        m_dLongitude = longitude;
-    }
+    // The hemisphere applies to the coordinate just read; both are published
+    // together so no reading ever shows the wrong sign.
+    if (fields.size() > 2)
+        m_dLatitude = SignedCoordinate(fields, 2, L'S');
+    if (fields.size() > 4)
+        m_dLongitude = SignedCoordinate(fields, 4, L'W');
     if (fields.size() > 7)
         m_nSatellitesUsed = ParseLongLikeWtol(fields[7]);
     if (fields.size() > 9) {
