@@ -245,6 +245,14 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
     const int y0 = std::max(y, 0);
     const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x) + width, target.Width()));
     const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y) + height, target.Height()));
+    // The source column of each target column, worked out once for all rows.
+    std::vector<long long> columns;
+    if (src && !oneToOne && x0 < x1) {
+        columns.resize(static_cast<std::size_t>(x1 - x0));
+        for (int dx = x0; dx < x1; ++dx)
+            columns[static_cast<std::size_t>(dx - x0)] =
+                xSrc + ((2LL * (static_cast<long long>(dx) - x) + 1) * srcWidth) / (2LL * width);
+    }
     for (int dy = y0; dy < y1; ++dy) {
         // Nearest neighbour at the centre of the destination pixel; equal sizes map 1:1.
         const long long sy = info.needsSource
@@ -286,12 +294,21 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
             }
             continue;
         }
+        if (src && rop == SRCCOPY && srcMono == dstMono) {
+            // A scaled straight copy (the background picture): one lookup per pixel.
+            const std::uint32_t* row = srcPixels + static_cast<std::size_t>(sy) * src->width;
+            std::uint32_t* out = &m_surface->pixels[static_cast<std::size_t>(dy) * target.Width()];
+            for (int dx = x0; dx < x1; ++dx) {
+                const long long sx = columns[static_cast<std::size_t>(dx - x0)];
+                if (sx >= 0 && sx < src->width)
+                    out[dx] = row[sx];
+            }
+            continue;
+        }
         for (int dx = x0; dx < x1; ++dx) {
             std::uint32_t s = 0;
             if (src) {
-                const long long fromLeft = static_cast<long long>(dx) - x;
-                const long long sx = oneToOne ? xSrc + fromLeft
-                                              : xSrc + ((2LL * fromLeft + 1) * srcWidth) / (2LL * width);
+                const long long sx = columns[static_cast<std::size_t>(dx - x0)];
                 if (sx < 0 || sx >= src->width)
                     continue;
                 const std::uint32_t raw = srcPixels[static_cast<std::size_t>(sy) * src->width + sx];

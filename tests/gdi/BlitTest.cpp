@@ -151,6 +151,28 @@ TEST(GdiStretchBlt, NearestNeighbourScalesToFillTheTargetExactly)
     }
 }
 
+TEST(GdiStretchBlt, ScaledOperationsConvertAndCombineLikeBitBlt)
+{
+    // A 2 x 1 monochrome source doubled onto colour with SRCAND: 1 keeps the destination
+    // (white background colour), 0 clears it (black text colour).
+    const std::uint8_t bits[] = {0b10000000, 0};
+    CBitmap maskBitmap;
+    ASSERT_TRUE(maskBitmap.CreateBitmap(2, 1, 1, 1, bits));
+    CDC mask;
+    ASSERT_TRUE(mask.CreateCompatibleDC(nullptr));
+    CBitmap* old = mask.SelectObject(&maskBitmap);
+    Canvas dst(6, 3, RGB(10, 20, 30));
+    dst.dc.SetBkColor(RGB(255, 255, 255));
+    dst.dc.SetTextColor(RGB(0, 0, 0));
+    ASSERT_TRUE(dst.dc.StretchBlt(1, 0, 4, 2, &mask, 0, 0, 2, 1, SRCAND));
+    const COLORREF kept = RGB(10, 20, 30), cleared = RGB(0, 0, 0);
+    const COLORREF row[6] = {kept, kept, kept, cleared, cleared, kept};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(dst.At(x, y), y < 2 ? row[x] : kept) << x << "," << y;
+    mask.SelectObject(old);
+}
+
 TEST(GdiMonochrome, ColourToMonochromeKeysOnTheSourceBackground)
 {
     Canvas colour(4, 1);
