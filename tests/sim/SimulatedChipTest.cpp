@@ -32,19 +32,7 @@ public:
     // Returns the sentences of those epochs, starting at the first GGA.
     std::vector<CheckedSentence> ReadEpochs(int count, std::chrono::milliseconds limit)
     {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::vector<CheckedSentence> epochs = CompleteEpochs(count);
-            if (static_cast<int>(epochs.size()) >= count * 7)
-                return epochs;
-            pollfd fd{m_fd, POLLIN, 0};
-            if (poll(&fd, 1, 100) > 0) {
-                char buffer[512];
-                ssize_t n = read(m_fd, buffer, sizeof buffer);
-                if (n > 0)
-                    m_text.append(buffer, static_cast<std::size_t>(n));
-            }
-        }
+        ReadUntil([&] { return static_cast<int>(CompleteEpochs(count).size()) >= count * 7; }, limit);
         return CompleteEpochs(count);
     }
 
@@ -52,9 +40,18 @@ public:
     // whatever an overrun cut short; true when found within the limit.
     bool ReadUntilWholeRun(int count, std::chrono::milliseconds limit)
     {
+        return ReadUntil([&] { return HasWholeRun(count); }, limit);
+    }
+
+private:
+    // Appends what the terminal delivers until `done` holds or the limit
+    // passes; whether it held at the end.
+    template <typename Done>
+    bool ReadUntil(Done done, std::chrono::milliseconds limit)
+    {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (HasWholeRun(count))
+            if (done())
                 return true;
             pollfd fd{m_fd, POLLIN, 0};
             if (poll(&fd, 1, 100) > 0) {
@@ -64,10 +61,9 @@ public:
                     m_text.append(buffer, static_cast<std::size_t>(n));
             }
         }
-        return HasWholeRun(count);
+        return done();
     }
 
-private:
     bool HasWholeRun(int count) const
     {
         static const char* const kOrder[] = {"$GPGGA", "$GPGSA", "$GPGSV", "$GPGSV", "$GPGSV", "$GPRMC", "$GPVTG"};
