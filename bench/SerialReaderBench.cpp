@@ -2,6 +2,7 @@
 // at a time by the reader thread (with its yield after each byte), handled
 // line by line. Reports how many bytes a second the real thread keeps up with
 // (a GPS chip at 4800 baud sends under 500).
+#include "bench/ReceiverEpoch.h"
 #include "nmea/CNmeaReader.h"
 #include "platform/device/ActiveDevice.h"
 
@@ -16,16 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-const char* const EPOCH[] = {
-    "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",
-    "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39",
-    "$GPGSV,3,1,11,07,79,048,42,02,51,062,43,26,36,256,42,27,27,138,42*71",
-    "$GPGSV,3,2,11,09,23,313,42,04,19,159,41,15,12,041,42,05,10,100,40*7B",
-    "$GPGSV,3,3,11,12,08,225,37,24,05,290,,29,02,010,30*4C",
-    "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
-    "$GPVTG,084.4,T,081.3,M,022.4,N,041.5,K*48",
-};
 
 bool WriteAll(int fd, const std::string& bytes)
 {
@@ -54,9 +45,7 @@ void BM_SerialReaderEpoch(benchmark::State& state)
     profile.deviceRoot = "/nonexistent-kelvane-bench-root"; // no log file is written
     SetActiveDevice(profile);
 
-    std::string epoch;
-    for (const char* sentence : EPOCH)
-        epoch += std::string(sentence) + "\r\n";
+    const std::string epoch = ReceiverEpochBytes();
     {
         CNmeaReader reader;
         if (!reader.Open(L"COM4:")) {
