@@ -205,33 +205,30 @@ void CDashboardDlg::OnExit()
 
 void CDashboardDlg::OnView()
 {
+    ShowScreen(FALSE);
+}
+
+void CDashboardDlg::OnDetailView()
+{
+    ShowScreen(TRUE);
+}
+
+void CDashboardDlg::ShowScreen(BOOL bDetailView)
+{
     CWaitCursor wait;
-    m_bDetailView = FALSE;
-    m_btnDetail.EnableWindow(TRUE);
-    m_btnView.EnableWindow(FALSE);
+    m_bDetailView = bDetailView;
+    // The button of the screen now shown is the one that cannot be pressed.
+    m_btnDetail.EnableWindow(!bDetailView);
+    m_btnView.EnableWindow(bDetailView);
     KillTimer(REFRESH_TIMER_ID);
     {
         // The tick must come back even when drawing fails, or the screen would stop.
         ScopeExit restart([&] { SetTimer(REFRESH_TIMER_ID, REFRESH_PERIOD_MS, nullptr); });
         m_nHomeShow = SW_HIDE;
-        DrawSatelliteView();
-        m_chkMetric.EnableWindow(TRUE);
-        m_chkMetric.SetFocus();
-    }
-    InvalidateRect(nullptr, FALSE);
-}
-
-void CDashboardDlg::OnDetailView()
-{
-    CWaitCursor wait;
-    m_bDetailView = TRUE;
-    m_btnDetail.EnableWindow(FALSE);
-    m_btnView.EnableWindow(TRUE);
-    KillTimer(REFRESH_TIMER_ID);
-    {
-        ScopeExit restart([&] { SetTimer(REFRESH_TIMER_ID, REFRESH_PERIOD_MS, nullptr); });
-        m_nHomeShow = SW_HIDE;
-        DrawDetailView();
+        if (bDetailView)
+            DrawDetailView();
+        else
+            DrawSatelliteView();
         m_chkMetric.EnableWindow(TRUE);
         m_chkMetric.SetFocus();
     }

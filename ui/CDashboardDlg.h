@@ -90,6 +90,8 @@ public:
     void OnHome();
     void OnMetric();
     void OnDetailView();
+    // The satellite or the detail screen, drawn at once under the busy cursor.
+    void ShowScreen(BOOL bDetailView);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
