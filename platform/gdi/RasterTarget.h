@@ -33,8 +33,10 @@ public:
             return;
         const long long a = std::max<long long>(x0, 0);
         const long long b = std::min<long long>(x1, m_surface.width);
-        for (long long x = a; x < b; ++x)
-            m_surface.pixels[Index(static_cast<int>(x), static_cast<int>(y))] = value;
+        if (a < b) {
+            const std::size_t first = Index(static_cast<int>(a), static_cast<int>(y));
+            std::fill_n(m_surface.pixels.data() + first, b - a, value);
+        }
     }
     void FillRect(long long left, long long top, long long right, long long bottom, std::uint32_t value)
     {
