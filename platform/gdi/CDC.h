@@ -1,7 +1,8 @@
 #pragma once
 // A software device context over the bitmap selected into it, with the platform's pixel
 // rules. Every primitive clips to the selected bitmap first; a context that was never
-// created, or has no bitmap selected, draws nothing and reports failure.
+// created, or has no bitmap selected, draws nothing and reports failure (DrawTextW, which
+// also measures, still returns the text's height when only the bitmap is missing).
 //
 // Coordinates are pixels, (0, 0) the top-left pixel of the bitmap, right and bottom edges of
 // rectangles exclusive. Not thread-safe: a context and what is selected into it belong to one
