@@ -13,7 +13,8 @@ constexpr COLORREF BUTTON_BAR_COLOUR = 0x848484;
 constexpr COLORREF BACKGROUND_COLOUR = 0x636363;
 constexpr wchar_t METRIC_VALUE_NAME[] = L"Metric";
 
-// The platform's bookkeeping of a scope: the action runs however the scope ends.
+// Runs the action however the scope ends, by return or by exception, so a
+// device context or the refresh timer is never left behind.
 template <class Action>
 class ScopeExit {
 public:
