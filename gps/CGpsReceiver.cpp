@@ -145,6 +145,22 @@ void CGpsReceiver::ZeroPosition()
     m_dHeading = 0.0;
 }
 
+std::vector<SatelliteInfo> CGpsReceiver::SatelliteTable()
+{
+    struct TableLock {
+        CGpsReceiver& receiver;
+        explicit TableLock(CGpsReceiver& r) : receiver(r) { receiver.LockTable(true); }
+        ~TableLock() { receiver.LockTable(false); }
+        TableLock(const TableLock&) = delete;
+        TableLock& operator=(const TableLock&) = delete;
+    } lock(*this);
+    std::vector<SatelliteInfo> rows;
+    const int count = std::clamp(m_nInView, 0, SATELLITE_TABLE_ROWS);
+    for (int i = 0; i < count; ++i)
+        rows.push_back(SatelliteInfo{m_rgPrn[i], m_rgElevation[i], m_rgAzimuth[i], m_rgSnr[i], m_rgUsed[i] ? 1 : 0});
+    return rows;
+}
+
 HRESULT CGpsReceiver::RefreshDriver()
 {
     if (m_hGpsDevice == nullptr)

@@ -3,6 +3,7 @@
 // the 12-row satellite table, and the two sources it can come from (the
 // platform's GPS driver, or the serial NMEA reader on one handset model).
 #include "core/CriticalSection.h"
+#include "core/SatelliteInfo.h"
 #include "core/Status.h"
 #include "nmea/CNmeaReader.h"
 #include "platform/gpsdriver/GpsDriver.h"
@@ -63,6 +64,9 @@ public:
 
     // true enters m_csFix (waiting while another holder has it), false leaves it.
     void LockTable(bool bLock);
+    // The valid rows of the satellite table, copied under m_csFix so a refresh
+    // on another thread is never seen half done.
+    std::vector<SatelliteInfo> SatelliteTable();
 
     // Rebuilds the rows from a GSV group (stored form, in arrival order): one
     // row per satellite with a signal, in sentence order, at most 12.

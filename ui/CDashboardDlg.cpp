@@ -5,7 +5,6 @@
 #include "platform/window/CWinApp.h"
 #include "ui/ReadingsFromReceiver.h"
 
-#include <algorithm>
 
 namespace {
 
@@ -185,16 +184,7 @@ void CDashboardDlg::OnTimer(UINT_PTR)
     } else if (m_bDetailView) {
         DrawDetailView();
     } else {
-        m_satellites.clear();
-        if (m_bGpsOpen) {
-            m_receiver.LockTable(true);
-            ScopeExit unlock([&] { m_receiver.LockTable(false); });
-            const int rows = std::clamp(m_receiver.m_nInView, 0, SATELLITE_TABLE_ROWS);
-            for (int i = 0; i < rows; ++i)
-                m_satellites.push_back(SatelliteInfo{m_receiver.m_rgPrn[i], m_receiver.m_rgElevation[i],
-                                                     m_receiver.m_rgAzimuth[i], m_receiver.m_rgSnr[i],
-                                                     m_receiver.m_rgUsed[i] ? 1 : 0});
-        }
+        m_satellites = m_bGpsOpen ? m_receiver.SatelliteTable() : std::vector<SatelliteInfo>{};
         DrawSatelliteView();
     }
 }

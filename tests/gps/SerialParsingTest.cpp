@@ -162,4 +162,33 @@ TEST_F(SerialReceiverTest, ParsersCalledDirectlyKeepToTwelveRows)
     EXPECT_EQ(TableRows(receiver).size(), 12u);
 }
 
+// What the screens and the trace tool take of the table: the valid rows, in
+// order, with "used" as 0 or 1, and the table's lock free again afterwards.
+TEST_F(SerialReceiverTest, TheCopiedTableHoldsOnlyTheValidRows)
+{
+    for (int i = 0; i < SATELLITE_TABLE_ROWS; ++i) {
+        receiver.m_rgPrn[i] = i + 1;
+        receiver.m_rgElevation[i] = 10 + i;
+        receiver.m_rgAzimuth[i] = 100 + i;
+        receiver.m_rgSnr[i] = 30 + i;
+        receiver.m_rgUsed[i] = static_cast<std::uint8_t>(i % 2 == 0 ? 0 : 7);
+    }
+    const struct {
+        std::int32_t inView;
+        std::size_t rows;
+    } cases[] = {{-1, 0}, {0, 0}, {3, 3}, {SATELLITE_TABLE_ROWS, 12}, {SATELLITE_TABLE_ROWS + 1, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inView);
+        receiver.m_nInView = c.inView;
+        const std::vector<SatelliteInfo> table = receiver.SatelliteTable();
+        ASSERT_EQ(table.size(), c.rows);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const int n = static_cast<int>(i);
+            EXPECT_EQ(table[i], (SatelliteInfo{n + 1, 10 + n, 100 + n, 30 + n, n % 2 == 0 ? 0 : 1})) << "row " << i;
+        }
+        EXPECT_TRUE(receiver.m_csFix.TryLockFor(std::chrono::milliseconds(0)));
+        receiver.m_csFix.Unlock();
+    }
+}
+
 } // namespace

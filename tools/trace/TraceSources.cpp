@@ -42,13 +42,7 @@ void PrintTick(CGpsReceiver& receiver, bool metric)
     TraceTick tick;
     tick.metric = metric;
     tick.readings = ReadingsFromReceiver(receiver);
-    receiver.LockTable(true);
-    const int rows = std::clamp(receiver.m_nInView, 0, 12);
-    for (int i = 0; i < rows; ++i) {
-        tick.satellites.push_back({receiver.m_rgPrn[i], receiver.m_rgElevation[i], receiver.m_rgAzimuth[i],
-                                   receiver.m_rgSnr[i], receiver.m_rgUsed[i] ? 1 : 0});
-    }
-    receiver.LockTable(false);
+    tick.satellites = receiver.SatelliteTable();
     std::printf("%s\n", FormatTraceTick(tick).c_str());
     std::fflush(stdout);
 }
