@@ -111,7 +111,7 @@ protected:
 
     CTestDevice device;
     std::uint16_t port = 0;
-    PseudoTerminal chip{PseudoTerminal::SlaveMode::Raw};
+    CPseudoTerminal chip{CPseudoTerminal::SlaveMode::Raw};
     std::unique_ptr<CGpsdProcess> gpsd;
 };
 

@@ -2,7 +2,7 @@
 // A GPS chip's once-a-fix output, written into a pseudo-terminal by a
 // background thread: GGA, RMC, GSA and a three-message GSV group with correct
 // checksums (gpsd verifies them) and a time that advances with every epoch.
-#include "tests/support/PseudoTerminal.h"
+#include "tests/support/CPseudoTerminal.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -42,7 +42,7 @@ inline std::string NmeaEpoch(int second)
 
 class CNmeaEpochFeeder {
 public:
-    explicit CNmeaEpochFeeder(PseudoTerminal& pty, std::chrono::milliseconds period = std::chrono::milliseconds(200))
+    explicit CNmeaEpochFeeder(CPseudoTerminal& pty, std::chrono::milliseconds period = std::chrono::milliseconds(200))
         : m_pty(pty)
     {
         // Never block on a full terminal while no one reads it: drop the epoch.
@@ -66,7 +66,7 @@ public:
     CNmeaEpochFeeder& operator=(const CNmeaEpochFeeder&) = delete;
 
 private:
-    PseudoTerminal& m_pty;
+    CPseudoTerminal& m_pty;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -1,7 +1,7 @@
 // Serial mode for real: the COM scan over pseudo-terminals mapped in the
 // device profile, the reader thread decoding what the test writes, and the
 // refresh turning it into the fix and the satellite table.
-#include "tests/support/PseudoTerminal.h"
+#include "tests/support/CPseudoTerminal.h"
 #include "tests/support/SerialCapture.h"
 #include "ReceiverTestSupport.h"
 
@@ -44,17 +44,17 @@ bool RefreshUntil(CGpsReceiver& receiver, const std::function<bool()>& done, std
 
 class SerialPtyTest : public ::testing::Test {
 protected:
-    PseudoTerminal& Map(const std::string& comName)
+    CPseudoTerminal& Map(const std::string& comName)
     {
         auto& pty = ptys[comName];
-        pty = std::make_unique<PseudoTerminal>(PseudoTerminal::SlaveMode::Raw);
+        pty = std::make_unique<CPseudoTerminal>(CPseudoTerminal::SlaveMode::Raw);
         device.profile.portMap[comName] = pty->SlavePath();
         device.Apply();
         return *pty;
     }
 
     CTestDevice device{SERIAL_HANDSET};
-    std::map<std::string, std::unique_ptr<PseudoTerminal>> ptys;
+    std::map<std::string, std::unique_ptr<CPseudoTerminal>> ptys;
 };
 
 TEST_F(SerialPtyTest, TheScanTakesTheFirstPortThatOpens)
@@ -125,7 +125,7 @@ const std::vector<Row> EPOCH_ONE_ROWS = {
 
 TEST_F(SerialPtyTest, ARefreshAfterSentencesGivesTheReadingsAndRows)
 {
-    PseudoTerminal& chip = Map("COM4:");
+    CPseudoTerminal& chip = Map("COM4:");
     CGpsReceiver receiver;
     ASSERT_EQ(receiver.Open(), S_OK);
     ASSERT_NO_THROW(chip.Write(EPOCH_ONE));
@@ -153,7 +153,7 @@ TEST_F(SerialPtyTest, ARefreshAfterSentencesGivesTheReadingsAndRows)
 // lock, and the refresh must not freeze the dashboard waiting for it.
 TEST_F(SerialPtyTest, AnUnfinishedGroupDoesNotBlockTheRefresh)
 {
-    PseudoTerminal& chip = Map("COM4:");
+    CPseudoTerminal& chip = Map("COM4:");
     CGpsReceiver receiver;
     ASSERT_EQ(receiver.Open(), S_OK);
     ASSERT_NO_THROW(chip.Write(EPOCH_ONE));
@@ -219,7 +219,7 @@ TEST_F(SerialPtyTest, CapturesFromRealReceivers)
     };
     for (const CaptureCase& c : cases) {
         SCOPED_TRACE(c.file);
-        PseudoTerminal& chip = Map("COM4:");
+        CPseudoTerminal& chip = Map("COM4:");
         CGpsReceiver receiver;
         ASSERT_EQ(receiver.Open(), S_OK);
         ASSERT_NO_THROW(chip.Write(CaptureAsSerialStream(std::string(KELVANE_NMEA_CAPTURES) + "/" + c.file)));

@@ -30,7 +30,7 @@ protected:
         return tio;
     }
 
-    PseudoTerminal pty;
+    CPseudoTerminal pty;
     DeviceWithPort device{pty.SlavePath()};
     CSerialPort port;
 };

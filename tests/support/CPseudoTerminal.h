@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-class PseudoTerminal {
+class CPseudoTerminal {
 public:
     enum class SlaveMode {
         // As openpty leaves it (echoing, line-buffered), so a test can see
@@ -16,10 +16,10 @@ public:
         Raw,
     };
 
-    explicit PseudoTerminal(SlaveMode mode = SlaveMode::AsOpened);
-    ~PseudoTerminal();
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    explicit CPseudoTerminal(SlaveMode mode = SlaveMode::AsOpened);
+    ~CPseudoTerminal();
+    CPseudoTerminal(const CPseudoTerminal&) = delete;
+    CPseudoTerminal& operator=(const CPseudoTerminal&) = delete;
 
     // Writes all bytes into the master side, as the chip sending them, waiting
     // while the terminal's buffer is full; throws std::system_error on failure.

@@ -1,4 +1,4 @@
-#include "tests/support/PseudoTerminal.h"
+#include "tests/support/CPseudoTerminal.h"
 
 #include <cerrno>
 #include <system_error>
@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-PseudoTerminal::PseudoTerminal(SlaveMode mode)
+CPseudoTerminal::CPseudoTerminal(SlaveMode mode)
 {
     char name[256] = {};
     if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
@@ -22,14 +22,14 @@ PseudoTerminal::PseudoTerminal(SlaveMode mode)
     }
 }
 
-PseudoTerminal::~PseudoTerminal()
+CPseudoTerminal::~CPseudoTerminal()
 {
     CloseMaster();
     if (m_slave >= 0)
         close(m_slave);
 }
 
-void PseudoTerminal::Write(std::string_view bytes)
+void CPseudoTerminal::Write(std::string_view bytes)
 {
     while (!bytes.empty()) {
         ssize_t written = write(m_master, bytes.data(), bytes.size());
@@ -48,7 +48,7 @@ void PseudoTerminal::Write(std::string_view bytes)
     }
 }
 
-void PseudoTerminal::CloseMaster()
+void CPseudoTerminal::CloseMaster()
 {
     if (m_master >= 0) {
         close(m_master);
