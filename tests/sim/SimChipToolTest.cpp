@@ -29,6 +29,22 @@ pid_t Spawn(std::vector<std::string> args, int stdoutFd)
     return StartProcess(args, stdoutFd, devNull);
 }
 
+// What the tool printed up to its first line end (the terminal's path), or
+// less when it ends or stays silent for 10 s.
+std::string ReadFirstLine(int fd)
+{
+    std::string printed;
+    pollfd ready{fd, POLLIN, 0};
+    while (printed.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0) {
+        char buffer[128];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        printed.append(buffer, static_cast<std::size_t>(n));
+    }
+    return printed;
+}
+
 class SimChipToolTest : public ::testing::Test {
 protected:
     TemporaryDirectory m_temporary{"kelvane-simtool"};
@@ -81,15 +97,7 @@ TEST_F(SimChipToolTest, ServesAPseudoTerminalUntilTerminated)
     pid_t pid = Spawn({"--unpaced", "--link", link.string()}, out[1]);
     close(out[1]);
     ASSERT_GT(pid, 0);
-    std::string printed;
-    pollfd fd{out[0], POLLIN, 0};
-    while (printed.find('\n') == std::string::npos && poll(&fd, 1, 10000) > 0) {
-        char buffer[128];
-        ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        printed.append(buffer, static_cast<std::size_t>(n));
-    }
+    std::string printed = ReadFirstLine(out[0]);
     close(out[0]);
     ASSERT_NE(printed.find('\n'), std::string::npos);
     std::string path = printed.substr(0, printed.find('\n'));
@@ -115,6 +123,33 @@ TEST_F(SimChipToolTest, ServesAPseudoTerminalUntilTerminated)
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(pid, 5s), 0);
     EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(SimChipToolTest, TheLinkReplacesAnEarlierLinkButNeverAFile)
+{
+    const std::filesystem::path file = m_dir / "notes";
+    std::ofstream(file) << "keep me";
+    pid_t refused = Spawn({"--unpaced", "--link", file.string()}, -1);
+    ASSERT_GT(refused, 0);
+    EXPECT_EQ(WaitForExit(refused, 10s), 1);
+    std::ifstream kept(file);
+    std::stringstream content;
+    content << kept.rdbuf();
+    EXPECT_EQ(content.str(), "keep me");
+
+    const std::filesystem::path link = m_dir / "gps0";
+    std::filesystem::create_symlink(m_dir / "gone", link); // left by a run that was killed
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = Spawn({"--unpaced", "--link", link.string()}, out[1]);
+    close(out[1]);
+    ASSERT_GT(pid, 0);
+    std::string printed = ReadFirstLine(out[0]);
+    close(out[0]);
+    EXPECT_NE(printed.find('\n'), std::string::npos);
+    EXPECT_EQ(std::filesystem::read_symlink(link).string() + "\n", printed);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(pid, 5s), 0);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -94,7 +95,16 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!link.empty()) {
-        unlink(link.c_str());
+        // A link left by an earlier run is replaced; anything else at the path
+        // is someone's file and is never removed.
+        struct stat existing {};
+        if (lstat(link.c_str(), &existing) == 0) {
+            if (!S_ISLNK(existing.st_mode)) {
+                std::fprintf(stderr, "kelvane-simchip: %s exists and is not a link\n", link.c_str());
+                return 1;
+            }
+            unlink(link.c_str());
+        }
         if (symlink(chip.SlavePath().c_str(), link.c_str()) != 0) {
             std::fprintf(stderr, "kelvane-simchip: cannot link %s: %s\n", link.c_str(), std::strerror(errno));
             return 1;
