@@ -1,12 +1,11 @@
 #include "platform/sim/CSimulatedChip.h"
 
+#include "platform/serial/PseudoTerminal.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -45,22 +44,19 @@ bool CSimulatedChip::Start()
 {
     if (m_thread.joinable())
         return true;
-    termios raw{};
-    cfmakeraw(&raw);
-    cfsetispeed(&raw, B4800);
-    cfsetospeed(&raw, B4800);
-    char name[PATH_MAX] = {};
-    if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0)
+    // The slave stays open here (see OpenSerialPseudoTerminal); the master is
+    // written without blocking.
+    PseudoTerminalEnds ends;
+    if (!OpenSerialPseudoTerminal(&ends))
         return false;
+    m_master = ends.master;
+    m_slave = ends.slave;
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    // The slave stays open here, so a reader closing and reopening it never
-    // hangs up the terminal; the master is written without blocking.
-    if (m_wake < 0 || fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK) != 0 ||
-        fcntl(m_master, F_SETFD, FD_CLOEXEC) != 0 || fcntl(m_slave, F_SETFD, FD_CLOEXEC) != 0) {
+    if (m_wake < 0) {
         Stop();
         return false;
     }
-    m_slavePath = name;
+    m_slavePath = ends.slavePath;
     m_stop = false;
     m_thread = std::thread(&CSimulatedChip::Run, this);
     return true;

@@ -1,11 +1,10 @@
 #include "tools/trace/PseudoTerminal.h"
 
+#include "platform/serial/PseudoTerminal.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 PseudoTerminal::~PseudoTerminal()
@@ -18,18 +17,14 @@ PseudoTerminal::~PseudoTerminal()
 
 bool PseudoTerminal::Open(std::string* error)
 {
-    char name[256] = {};
-    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
+    PseudoTerminalEnds ends;
+    if (!OpenSerialPseudoTerminal(&ends)) {
         *error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
         return false;
     }
-    termios settings{};
-    if (::tcgetattr(m_slave, &settings) == 0) {
-        ::cfmakeraw(&settings);
-        ::tcsetattr(m_slave, TCSANOW, &settings);
-    }
-    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_slavePath = name;
+    m_master = ends.master;
+    m_slave = ends.slave;
+    m_slavePath = ends.slavePath;
     return true;
 }
 
