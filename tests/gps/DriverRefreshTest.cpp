@@ -1,6 +1,6 @@
 // Driver-mode open, close and refresh against an in-process driver.
-#include "FakeGpsDriver.h"
-#include "ReceiverTestSupport.h"
+#include "tests/gps/FakeGpsDriver.h"
+#include "tests/gps/ReceiverTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The driver layer and the driver-mode receiver against a real gpsd reading a
 // pseudo-terminal: position, satellites and used marks from the stream; gpsd
 // stopped mid-run reads as zeros; a restarted gpsd is picked up.
-#include "GpsdProcess.h"
-#include "NmeaEpochFeeder.h"
-#include "ReceiverTestSupport.h"
 #include "platform/gpsdriver/GpsdBackend.h"
 #include "platform/sim/CSimulatedChip.h"
+#include "tests/gps/GpsdProcess.h"
+#include "tests/gps/NmeaEpochFeeder.h"
+#include "tests/gps/ReceiverTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>

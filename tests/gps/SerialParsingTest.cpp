@@ -1,7 +1,7 @@
 // Serial-mode refresh: the stored GSV group and GSA sentence become the
 // satellite table. The reader is not opened; its stored sentences and readings
 // are set as its thread would leave them.
-#include "ReceiverTestSupport.h"
+#include "tests/gps/ReceiverTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Serial mode for real: the COM scan over pseudo-terminals mapped in the
 // device profile, the reader thread decoding what the test writes, and the
 // refresh turning it into the fix and the satellite table.
+#include "tests/gps/ReceiverTestSupport.h"
 #include "tests/support/CPseudoTerminal.h"
 #include "tests/support/SerialCapture.h"
-#include "ReceiverTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/file.h>

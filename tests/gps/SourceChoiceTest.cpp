@@ -1,6 +1,6 @@
 // The receiver picks its source once, from the handset's serial number.
-#include "ReceiverTestSupport.h"
 #include "gps/CDeviceIdentity.h"
+#include "tests/gps/ReceiverTestSupport.h"
 
 #include <gtest/gtest.h>
 
