@@ -1,5 +1,7 @@
 #include "tools/trace/TraceOptions.h"
 
+#include "tools/trace/TracePng.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -44,12 +46,15 @@ const char* TraceUsage()
     return "usage: kelvane-trace --nmea FILE [--device-root DIR] [--imperial]\n"
            "       kelvane-trace --gpsd HOST:PORT --ticks N [--imperial]\n"
            "       kelvane-trace --simulate --ticks N [--device-root DIR] [--imperial]\n"
+           "Each also takes --png FILE --screen satellite|detail|home [--size WxH]: the screen\n"
+           "after the last tick as the window shows it (default size 480x640).\n"
            "Runs the GPS receiver headless and prints one JSON object per tick.\n";
 }
 
 bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string* error)
 {
     bool ticksGiven = false;
+    bool sizeGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto needValue = [&](std::string* value) {
@@ -92,10 +97,36 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
                 return false;
         } else if (arg == "--imperial") {
             options->imperial = true;
+        } else if (arg == "--png") {
+            if (!needValue(&options->pngFile))
+                return false;
+        } else if (arg == "--screen") {
+            if (!needValue(&options->pngScreen))
+                return false;
+            if (!IsTraceScreenName(options->pngScreen)) {
+                *error = "--screen wants satellite, detail or home, not '" + options->pngScreen + "'";
+                return false;
+            }
+        } else if (arg == "--size") {
+            if (!needValue(&value))
+                return false;
+            if (!ParseTraceSize(value, &options->pngWidth, &options->pngHeight)) {
+                *error = "--size wants WxH with sides from 1 to 4096, not '" + value + "'";
+                return false;
+            }
+            sizeGiven = true;
         } else {
             *error = "unknown argument '" + arg + "'";
             return false;
         }
+    }
+    if (options->pngFile.empty() != options->pngScreen.empty()) {
+        *error = "--png FILE and --screen NAME go together";
+        return false;
+    }
+    if (sizeGiven && options->pngFile.empty()) {
+        *error = "--size applies to --png only";
+        return false;
     }
     switch (options->source) {
     case TraceSource::None:

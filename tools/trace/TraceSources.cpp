@@ -5,6 +5,7 @@
 #include "platform/sim/CSimulatedChip.h"
 #include "tools/trace/PseudoTerminal.h"
 #include "tools/trace/TraceJson.h"
+#include "tools/trace/TracePng.h"
 #include "ui/ReadingsFromReceiver.h"
 
 #include <algorithm>
@@ -31,6 +32,9 @@ constexpr const char* SERIAL_MODEL_HANDSET = "351695012345678";
 // before the tool gives up: far beyond what a working reader needs.
 constexpr auto LINES_HANDLED_TIMEOUT = std::chrono::seconds(20);
 
+// The last tick printed, for --png.
+TraceTick g_lastTick;
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "kelvane-trace: %s\n", message.c_str());
@@ -45,6 +49,7 @@ void PrintTick(CGpsReceiver& receiver, bool metric)
     tick.satellites = receiver.SatelliteTable();
     std::printf("%s\n", FormatTraceTick(tick).c_str());
     std::fflush(stdout);
+    g_lastTick = tick;
 }
 
 DeviceProfile SerialProfile(const TraceOptions& options, const std::string& comDevice)
@@ -196,7 +201,9 @@ int RunSimulated(const TraceOptions& options)
 
 } // namespace
 
-int RunTrace(const TraceOptions& options)
+namespace {
+
+int RunSource(const TraceOptions& options)
 {
     switch (options.source) {
     case TraceSource::NmeaFile:
@@ -209,4 +216,17 @@ int RunTrace(const TraceOptions& options)
         break;
     }
     return Fail("no source given");
+}
+
+} // namespace
+
+int RunTrace(const TraceOptions& options)
+{
+    const int status = RunSource(options);
+    if (status != 0 || options.pngFile.empty())
+        return status;
+    std::string error;
+    if (!WriteTracePng(options.pngFile, options.pngScreen, options.pngWidth, options.pngHeight, g_lastTick, &error))
+        return Fail(error);
+    return 0;
 }
