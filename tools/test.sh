@@ -39,7 +39,7 @@ case "$mode" in
     seconds=${2:-60}
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKELVANE_WERROR=$werror \
       -DKELVANE_FUZZ=ON -DKELVANE_BENCH=OFF >/dev/null
-    cmake --build build-fuzz -j "$jobs" --target fuzz_nmea_lines fuzz_identity_records
+    cmake --build build-fuzz -j "$jobs" --target kelvane_fuzzers
     tools/run-fuzzers.sh build-fuzz "$seconds"
     ;;
   *)
