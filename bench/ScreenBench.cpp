@@ -6,6 +6,8 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/ScreenRenderers.h"
 
+#include "tests/support/SampleFix.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,22 +27,6 @@ struct Buffer {
     CBitmap bitmap;
 };
 
-DashboardReadings Fix()
-{
-    DashboardReadings r;
-    r.heading = 84.4;
-    r.speedKmh = 41.3;
-    r.speedMph = 41.3 * 0.6215;
-    r.altitudeM = 545.4;
-    r.altitudeFt = 545.4 * 3.280839895013123;
-    r.latMinutes = 2887.038;
-    r.lonMinutes = 691.0;
-    r.fixQuality = 1;
-    r.satsInView = 11;
-    r.satsUsed = 8;
-    return r;
-}
-
 std::vector<SatelliteInfo> Sky()
 {
     std::vector<SatelliteInfo> list;
@@ -54,7 +40,7 @@ bool Large(const benchmark::State& state) { return state.range(0) > 500 || state
 void BM_DetailView(benchmark::State& state)
 {
     Buffer b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const DashboardReadings readings = Fix();
+    const DashboardReadings readings = SampleFixReadings();
     for (auto _ : state) {
         FillScreenFrame(b.dc, b.window, Large(state));
         RenderDetailView(b.dc, b.window, Large(state), readings, true, ResourceArtwork());

@@ -9,6 +9,8 @@
 #include "platform/gdi/BitmapCompare.h"
 #include "platform/gdi/PngFile.h"
 
+#include "tests/support/SampleFix.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,22 +25,6 @@ constexpr int CHANNEL_TOLERANCE = 4;
 
 const std::filesystem::path REFERENCE_DIR = std::filesystem::path(KELVANE_SOURCE_DIR) / "tests/ui/reference";
 const std::filesystem::path FAILURE_DIR = std::filesystem::path(KELVANE_BINARY_DIR) / "tests/ui/reference-failures";
-
-DashboardReadings WithFix()
-{
-    DashboardReadings r;
-    r.heading = 84.4;
-    r.speedKmh = 41.3;
-    r.speedMph = 41.3 * 0.6215;
-    r.altitudeM = 545.4;
-    r.altitudeFt = 545.4 * 3.280839895013123;
-    r.latMinutes = 2887.038;
-    r.lonMinutes = 691.0;
-    r.fixQuality = 1;
-    r.satsInView = 11;
-    r.satsUsed = 8;
-    return r;
-}
 
 std::vector<SatelliteInfo> SatellitesWithFix()
 {
@@ -94,7 +80,7 @@ class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {};
 TEST_P(ReferenceImages, ScreenMatchesItsReference)
 {
     const ReferenceCase& c = GetParam();
-    const CBitmap actual = ComposeScreen(c.width, c.height, c.screen, c.fix ? WithFix() : DashboardReadings{},
+    const CBitmap actual = ComposeScreen(c.width, c.height, c.screen, c.fix ? SampleFixReadings() : DashboardReadings{},
                                          c.fix ? SatellitesWithFix() : SatellitesWithoutFix(), true);
 
     const std::filesystem::path reference = REFERENCE_DIR / (std::string(c.name) + ".png");
