@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <mutex>
-#include <unistd.h>
+#include <cstdio>
 
 namespace {
 
@@ -34,14 +34,7 @@ void Notice(const std::string& text)
     line += ": ";
     line += text;
     line += '\n';
-    // A notice that cannot be written is dropped: stderr closed is no reason to stop.
-    const char* data = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written <= 0)
-            break;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    // One fwrite under stdio's stream lock, so lines of several threads never mix;
+    // a notice that cannot be written is dropped.
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }

@@ -11,5 +11,5 @@ void SetNoticeProgramName(std::string name);
 void SetNoticesQuiet(bool quiet);
 bool NoticesQuiet();
 
-// Writes "PROGRAM: TEXT\n" to stderr in one write, so lines of several threads never mix.
+// Writes "PROGRAM: TEXT\n" to stderr in one call, so lines of several threads never mix.
 void Notice(const std::string& text);
