@@ -16,7 +16,7 @@ struct GpsdAddress {
     std::string host;
     std::string port; // decimal, 1 to 65535
     // One receiver among several that gpsd serves (its device path); empty: all of them.
-    std::string device;
+    std::string device{};
 };
 
 // True for a non-empty host and a port of 1 to 65535 written in decimal digits only.
