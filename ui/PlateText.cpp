@@ -25,13 +25,23 @@ std::wstring FormatDegreesMinutesSeconds(double minutes, wchar_t positiveLetter,
     // integer conversion undefined; show it as zero, like a missing reading.
     if (!std::isfinite(minutes) || std::fabs(minutes) > 1e15)
         minutes = 0.0;
-    const long long wholeMinutes = static_cast<long long>(minutes);
-    const double fraction = minutes - static_cast<double>(wholeMinutes);
-    const long long absMinutes = wholeMinutes < 0 ? -wholeMinutes : wholeMinutes;
-    const long long degrees = absMinutes / 60;
-    const long long minutesInDegree = absMinutes % 60;
-    const double seconds = std::fabs(fraction) * 60.0;
-    const wchar_t letter = wholeMinutes < 0 ? negativeLetter : positiveLetter;
+    // The hemisphere is the sign of the value itself: within the first arc-minute south or
+    // west the whole minutes are 0 and cannot tell it.
+    const wchar_t letter = minutes < 0.0 ? negativeLetter : positiveLetter;
+    const double magnitude = std::fabs(minutes);
+    const long long wholeMinutes = static_cast<long long>(magnitude);
+    long long degrees = wholeMinutes / 60;
+    long long minutesInDegree = wholeMinutes % 60;
+    double seconds = (magnitude - static_cast<double>(wholeMinutes)) * 60.0;
+    // Seconds that print as 60.0 are the next minute, and 60 minutes the next degree; the
+    // printed text decides, so the carry agrees with the rounding the reader sees.
+    if (Format(L"%0.1f", seconds) == L"60.0") {
+        seconds = 0.0;
+        if (++minutesInDegree == 60) {
+            minutesInDegree = 0;
+            ++degrees;
+        }
+    }
     return Format(L"%lld\u00B0 %lld' %0.1f'' %lc", degrees, minutesInDegree, seconds,
                   static_cast<wint_t>(letter));
 }

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Signed minutes of arc as "D° M' S.s'' X"; the letter follows the sign of the whole minutes.
+// Signed minutes of arc as "D° M' S.s'' X"; the letter follows the sign of the value, and
+// seconds that round to 60.0 carry into the minutes (and 60 minutes into the degrees).
 std::wstring FormatDegreesMinutesSeconds(double minutes, wchar_t positiveLetter, wchar_t negativeLetter);
 
 std::wstring LatitudeText(const DashboardReadings& readings);

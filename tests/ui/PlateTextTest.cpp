@@ -35,11 +35,22 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{-1105.446, L'E', L'W', L"18\u00B0 25' 26.8'' W"},
         PositionCase{0.0, L'N', L'S', L"0\u00B0 0' 0.0'' N"},
         PositionCase{0.0, L'E', L'W', L"0\u00B0 0' 0.0'' E"},
-        // Between -1 and 0 the whole minutes are 0, so the positive letter shows.
-        PositionCase{-0.5, L'N', L'S', L"0\u00B0 0' 30.0'' N"},
+        // Within the first arc-minute south or west the sign of the value gives the letter.
+        PositionCase{-0.5, L'N', L'S', L"0\u00B0 0' 30.0'' S"},
+        PositionCase{-0.5, L'E', L'W', L"0\u00B0 0' 30.0'' W"},
+        PositionCase{0.5, L'E', L'W', L"0\u00B0 0' 30.0'' E"},
+        PositionCase{-0.0001, L'N', L'S', L"0\u00B0 0' 0.0'' S"},
+        // Negative zero is the equator itself, not a hemisphere.
+        PositionCase{-0.0, L'N', L'S', L"0\u00B0 0' 0.0'' N"},
         PositionCase{-59.99, L'N', L'S', L"0\u00B0 59' 59.4'' S"},
-        // 59.96 seconds round to 60.0 in print; nothing carries into the minutes.
-        PositionCase{10.9993333, L'N', L'S', L"0\u00B0 10' 60.0'' N"},
+        // Seconds that round to 60.0 carry into the minutes...
+        PositionCase{10.9993333, L'N', L'S', L"0\u00B0 11' 0.0'' N"},
+        PositionCase{-0.9995, L'E', L'W', L"0\u00B0 1' 0.0'' W"},
+        // ...and 60 minutes into the degrees.
+        PositionCase{2939.9995, L'N', L'S', L"49\u00B0 0' 0.0'' N"},
+        PositionCase{-10799.9999, L'E', L'W', L"180\u00B0 0' 0.0'' W"},
+        // Just below the carry: 59.94 seconds stay 59.9.
+        PositionCase{2927.999, L'N', L'S', L"48\u00B0 47' 59.9'' N"},
         PositionCase{2887.038, L'N', L'S', L"48\u00B0 7' 2.3'' N"},
         PositionCase{-10800.0, L'E', L'W', L"180\u00B0 0' 0.0'' W"},
         // Not a position at all: shown as zero rather than converted with undefined results.
