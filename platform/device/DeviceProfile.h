@@ -43,6 +43,7 @@ struct DeviceProfile {
     // GPS service (gpsd)
     std::string gpsdHost = "127.0.0.1";
     std::uint16_t gpsdPort = 2947;
+    std::string gpsdDevice; // one receiver among several gpsd serves; empty: all
 
     // Device file system root in which "\Program Files\..." paths resolve.
     // Empty: under the user's XDG data directory.

@@ -22,7 +22,7 @@ bool IsValidGpsdAddress(const GpsdAddress& address)
 GpsdAddress ActiveGpsdAddress()
 {
     const DeviceProfile& device = ActiveDevice();
-    return {device.gpsdHost, std::to_string(device.gpsdPort)};
+    return {device.gpsdHost, std::to_string(device.gpsdPort), device.gpsdDevice};
 }
 
 CGpsdDriverBackend::CGpsdDriverBackend() = default;
