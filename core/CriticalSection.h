@@ -1,7 +1,9 @@
 #pragma once
 // The framework's critical section: a lock one thread enters and leaves.
 // TryLockFor lets a caller bound its wait where an indefinite one would
-// freeze the user interface.
+// freeze the user interface. The lower-case members make it a standard
+// timed lockable, so std::lock_guard and std::unique_lock release it on
+// every path out of a scope, an exception included.
 //
 // Built on a mutex and a condition variable rather than std::timed_mutex:
 // libstdc++'s timed lock goes through pthread_mutex_clocklock, which
@@ -36,6 +38,21 @@ public:
             return false;
         m_bHeld = true;
         return true;
+    }
+
+    // The standard names of the same operations.
+    void lock() { Lock(); }
+    void unlock() { Unlock(); }
+    bool try_lock() { return TryLockFor(std::chrono::milliseconds(0)); }
+    template <class Rep, class Period>
+    bool try_lock_for(const std::chrono::duration<Rep, Period>& wait)
+    {
+        return TryLockFor(std::chrono::ceil<std::chrono::milliseconds>(wait));
+    }
+    template <class Clock, class Duration>
+    bool try_lock_until(const std::chrono::time_point<Clock, Duration>& deadline)
+    {
+        return try_lock_for(deadline - Clock::now());
     }
 
 private:

@@ -147,13 +147,7 @@ void CGpsReceiver::ZeroPosition()
 
 std::vector<SatelliteInfo> CGpsReceiver::SatelliteTable()
 {
-    struct TableLock {
-        CGpsReceiver& receiver;
-        explicit TableLock(CGpsReceiver& r) : receiver(r) { receiver.LockTable(true); }
-        ~TableLock() { receiver.LockTable(false); }
-        TableLock(const TableLock&) = delete;
-        TableLock& operator=(const TableLock&) = delete;
-    } lock(*this);
+    std::lock_guard lock(m_csFix);
     std::vector<SatelliteInfo> rows;
     const int count = std::clamp(m_nInView, 0, SATELLITE_TABLE_ROWS);
     for (int i = 0; i < count; ++i)
@@ -166,7 +160,9 @@ HRESULT CGpsReceiver::RefreshDriver()
     if (m_hGpsDevice == nullptr)
         return E_FAIL;
 
-    m_csFix.Lock();
+    // Released on every way out, also when the query throws: a lock left held
+    // would stop the dialog's next table copy for good.
+    std::lock_guard lock(m_csFix);
 
     GPS_POSITION position{};
     position.dwVersion = GPS_VERSION_1;
@@ -181,10 +177,8 @@ HRESULT CGpsReceiver::RefreshDriver()
     // Read the reason before the wait, which may run other code on this thread.
     const HRESULT failure = result < 0 ? FailureFromLastError() : S_OK;
     m_fnSleep(DRIVER_QUERY_WAIT);
-    if (result < 0) {
-        m_csFix.Unlock();
+    if (result < 0)
         return failure;
-    }
 
     const std::uint32_t valid = position.dwValidFields;
     if (valid & GPS_VALID_LATITUDE)
@@ -237,8 +231,6 @@ HRESULT CGpsReceiver::RefreshDriver()
     } else if (m_nSatellitesInView < m_nSatellitesUsed) {
         m_nSatellitesInView = m_nSatellitesUsed;
     }
-
-    m_csFix.Unlock();
     return S_OK;
 }
 
@@ -254,11 +246,12 @@ HRESULT CGpsReceiver::RefreshSerial()
 
     // A group whose last message never arrives keeps the reader's lock held;
     // rather than freeze the dashboard, keep the previous table this tick.
-    if (!m_reader.m_lock.TryLockFor(READER_LOCK_WAIT))
+    std::unique_lock readerLock(m_reader.m_lock, READER_LOCK_WAIT);
+    if (!readerLock.owns_lock())
         return S_OK;
     std::vector<std::wstring> gsvSentences = m_reader.m_gsvSentences;
     std::wstring gsaSentence = m_reader.m_strGsaSentence;
-    m_reader.m_lock.Unlock();
+    readerLock.unlock();
 
     if (!gsvSentences.empty()) {
         const std::vector<std::wstring_view> first = GsvFields(gsvSentences.front());

@@ -156,17 +156,6 @@ void CNmeaReader::StopThread()
 
 int CNmeaReader::ReaderThreadProc(CNmeaReader* reader)
 {
-    // However the loop ends (read failure, close, an error while a line is
-    // handled), a GSV group lock this thread holds is released, so the
-    // receiver's refresh is never left waiting on a thread that has gone.
-    struct LockRelease {
-        CNmeaReader* reader;
-        ~LockRelease()
-        {
-            reader->ReleaseGroupLock();
-            reader->m_bReading = false;
-        }
-    } release{reader};
     try {
         reader->ResetReaderState();
         std::uint8_t byte = 0;
@@ -177,6 +166,11 @@ int CNmeaReader::ReaderThreadProc(CNmeaReader* reader)
     } catch (...) {
         // Memory exhaustion while handling a line ends the thread quietly.
     }
+    // However the loop ended (read failure, close, an error while a line was
+    // handled), a GSV group lock this thread holds is released, so the
+    // receiver's refresh is never left waiting on a thread that has gone.
+    reader->ReleaseGroupLock();
+    reader->m_bReading = false;
     return 0;
 }
 
@@ -325,7 +319,7 @@ void CNmeaReader::AppendGsv(const std::wstring& stored)
 // $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39
 void CNmeaReader::StoreGsa(const std::wstring& stored)
 {
-    bool heldForGroup = m_bHoldsLock;
+    bool heldForGroup = m_groupLock.owns_lock();
     TakeGroupLock();
     m_strGsaSentence = stored;
     if (!heldForGroup)
@@ -335,18 +329,14 @@ void CNmeaReader::StoreGsa(const std::wstring& stored)
 void CNmeaReader::TakeGroupLock()
 {
     // Never taken twice: the lock is not recursive.
-    if (!m_bHoldsLock) {
-        m_lock.Lock();
-        m_bHoldsLock = true;
-    }
+    if (!m_groupLock.owns_lock())
+        m_groupLock.lock();
 }
 
 void CNmeaReader::ReleaseGroupLock()
 {
-    if (m_bHoldsLock) {
-        m_bHoldsLock = false;
-        m_lock.Unlock();
-    }
+    if (m_groupLock.owns_lock())
+        m_groupLock.unlock();
 }
 
 double CNmeaReader::ParseDecimal(std::wstring_view text)

@@ -97,7 +97,8 @@ private:
     bool m_bLineTooLong = false;
     std::int32_t m_nGsvMessageCount = 0;
     std::int32_t m_nGsvMessageNumber = -1;
-    bool m_bHoldsLock = false;
+    // m_lock while this thread holds it for a GSV group.
+    std::unique_lock<CCriticalSection> m_groupLock{m_lock, std::defer_lock};
 
     std::atomic<bool> m_bReading{false};
     std::thread m_thread;

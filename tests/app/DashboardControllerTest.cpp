@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 
@@ -380,6 +382,28 @@ TEST_F(DashboardTest, TicksCopyTheFixAndTheSatelliteTableInTableOrder)
     const SatelliteList before = dlg->m_satellites;
     Wait(env, *dlg, 1000ms);
     EXPECT_EQ(dlg->m_satellites, before);
+}
+
+TEST_F(DashboardTest, ATickWhoseQueryThrowsLeavesTheNextTickDrawing)
+{
+    Start();
+    env.driver->fill = [](GPS_POSITION&) { throw std::runtime_error("driver failed"); };
+    Wait(env, *dlg, 1000ms); // the dispatch catches what the tick threw
+    {
+        // Held here, the next tick's table copy would wait for ever.
+        std::unique_lock lock(dlg->m_receiver.m_csFix, 0ms);
+        ASSERT_TRUE(lock.owns_lock()) << "the table lock stayed held after the refresh threw";
+    }
+    env.driver->fill = [](GPS_POSITION& p) {
+        p.dwValidFields = GPS_VALID_SATELLITES_IN_VIEW | GPS_VALID_SATELLITES_IN_VIEW_PRNS;
+        p.dwSatellitesInView = 1;
+        p.rgdwSatellitesInViewPRNs[0] = 21;
+    };
+    const int draws = dlg->satelliteDraws;
+    Wait(env, *dlg, 1000ms);
+    EXPECT_EQ(dlg->satelliteDraws, draws + 1);
+    ASSERT_FALSE(dlg->m_satellites.empty());
+    EXPECT_EQ(dlg->m_satellites[0].prn, 21);
 }
 
 TEST_F(DashboardTest, TheTickConvertsAltitudeToFeetAndSpeedToMiles)

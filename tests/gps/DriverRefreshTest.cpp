@@ -6,6 +6,8 @@
 
 #include <future>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -265,6 +267,25 @@ TEST_F(DriverReceiverTest, ARefreshWaitsWhileTheDialogHoldsTheTable)
     receiver->LockTable(false);
     ASSERT_EQ(refresh.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(refresh.get(), S_OK);
+}
+
+TEST_F(DriverReceiverTest, AQueryThatThrowsLeavesTheTableLockFree)
+{
+    ASSERT_EQ(receiver->Open(), S_OK);
+    driver->fill = [](GPS_POSITION&) { throw std::runtime_error("driver failed"); };
+    EXPECT_THROW(receiver->Refresh(), std::runtime_error);
+    // Free at once: a lock left held would stop the dialog's next table copy for good.
+    std::unique_lock lock(receiver->m_csFix, std::chrono::milliseconds(0));
+    ASSERT_TRUE(lock.owns_lock());
+    lock.unlock();
+    driver->fill = [](GPS_POSITION& p) {
+        Position(p, 1.0, 2.0);
+        Counts(p, 1, 1);
+        InViewPrns(p, {17});
+        UsedPrns(p, {17});
+    };
+    EXPECT_EQ(receiver->Refresh(), S_OK);
+    EXPECT_EQ(receiver->SatelliteTable(), (std::vector<SatelliteInfo>{{17, 0, 0, 0, 1}}));
 }
 
 TEST_F(DriverReceiverTest, RefreshWithoutAHandleFailsAndChangesNothing)
