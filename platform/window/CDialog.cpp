@@ -242,10 +242,12 @@ void CDialog::HandleHostEvent(const HostEvent& event)
             MoveFocus();
             break;
         case HostKey::Space: {
-            // The focus may rest on a check box of no size: it is still the focus.
+            // The focus may rest on a check box of no size or a hidden one; a key
+            // must not change what nobody can see, so only a visible box toggles.
             CWnd* focus = GetFocus();
             auto* box = dynamic_cast<CButton*>(focus);
-            if (box && box->GetParent() == this && IsCheckBox(box) && box->IsWindowEnabled()) {
+            if (box && box->GetParent() == this && IsCheckBox(box) && box->IsWindowEnabled() &&
+                box->IsWindowVisible()) {
                 box->SetCheck(box->GetCheck() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
                 SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(box->GetDlgCtrlID()), BN_CLICKED),
                             reinterpret_cast<LPARAM>(box));

@@ -33,7 +33,7 @@ enum class HostKey {
     Enter,  // the OK command
     Escape, // the cancel command
     Tab,    // focus to the next enabled control
-    Space,  // toggles a focused check box
+    Space,  // toggles a focused check box that is visible
 };
 
 struct HostEvent {

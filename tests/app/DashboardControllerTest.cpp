@@ -277,24 +277,49 @@ TEST(DashboardWithoutPlatformType, OkEndsTheDialogWhateverHasTheFocus)
     EXPECT_EQ(dlg.detailDraws, 0);
 }
 
-TEST_F(DashboardTest, SpaceOnTheHiddenCheckBoxAfterASwitchStoresTheUnitsTheNextDrawingUses)
+TEST_F(DashboardTest, SpaceOnTheHiddenCheckBoxAfterASwitchChangesNoUnits)
 {
     Start();
     ASSERT_EQ(dlg->m_chkMetric.GetCheck(), BST_CHECKED);
-    Click(*dlg, dlg->m_btnDetail);
+    const RegistryPath key{L"software", L"Kelvane", L"kelvane", L"kelvane"};
+    for (int tick = 0; tick < 2; ++tick) {
+        SCOPED_TRACE(tick == 0 ? "right after the switch" : "after the next tick");
+        Click(*dlg, dlg->m_btnDetail);
+        if (tick)
+            Wait(env, *dlg, 1000ms);
+        // The switch leaves the focus on the box, but nothing shows it.
+        ASSERT_EQ(CWnd::GetFocus(), &dlg->m_chkMetric);
+        ASSERT_FALSE(dlg->m_chkMetric.IsWindowVisible());
+        Press(*dlg, HostKey::Space);
+        EXPECT_EQ(dlg->m_chkMetric.GetCheck(), BST_CHECKED);
+        EXPECT_EQ(RegQueryDword(key, L"Metric"), std::nullopt);
+        Wait(env, *dlg, 1000ms);
+        EXPECT_EQ(dlg->checkSeenByRenderer, BST_CHECKED);
+        Click(*dlg, dlg->m_btnView);
+    }
+}
+
+TEST_F(DashboardTest, TheShownCheckBoxOnHomeStoresTheUnitsTheNextDrawingUses)
+{
+    Start();
+    dlg->OnHome();
+    dlg->PumpMessages();
+    ASSERT_TRUE(dlg->m_chkMetric.IsWindowVisible());
+    ASSERT_TRUE(dlg->m_chkMetric.IsWindowEnabled());
+    dlg->m_chkMetric.SetFocus();
     Press(*dlg, HostKey::Space);
     EXPECT_EQ(dlg->m_chkMetric.GetCheck(), BST_UNCHECKED);
     const RegistryPath key{L"software", L"Kelvane", L"kelvane", L"kelvane"};
     EXPECT_EQ(RegQueryDword(key, L"Metric"), 0u);
 
-    Wait(env, *dlg, 1000ms);
-    EXPECT_EQ(dlg->detailDraws, 2);
+    Click(*dlg, dlg->m_btnDetail);
     EXPECT_EQ(dlg->checkSeenByRenderer, BST_UNCHECKED);
-
-    // From this tick on the box is disabled again: Space changes nothing.
-    Press(*dlg, HostKey::Space);
-    EXPECT_EQ(dlg->m_chkMetric.GetCheck(), BST_UNCHECKED);
-    EXPECT_EQ(RegQueryDword(key, L"Metric"), 0u);
+    // A click on the box where Home drew it toggles it back.
+    dlg->OnHome();
+    dlg->PumpMessages();
+    Click(*dlg, dlg->m_chkMetric);
+    EXPECT_EQ(dlg->m_chkMetric.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(RegQueryDword(key, L"Metric"), 1u);
 }
 
 TEST_F(DashboardTest, TheBusyIndicationIsOffAfterEveryCommandAlsoWhenARendererThrows)

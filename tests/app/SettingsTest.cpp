@@ -61,7 +61,10 @@ TEST(MetricSetting, AToggleStoresExactlyZeroOrOne)
     CTestDashboard dlg;
     ASSERT_TRUE(dlg.Create());
     dlg.PumpMessages();
-    ASSERT_EQ(CWnd::GetFocus(), &dlg.m_chkMetric);
+    // Only the box Home shows takes the key.
+    dlg.OnHome();
+    dlg.m_chkMetric.SetFocus();
+    dlg.PumpMessages();
     const std::uint32_t expected[] = {0, 1, 0};
     for (std::uint32_t value : expected) {
         Press(dlg, HostKey::Space);
@@ -77,7 +80,10 @@ TEST(MetricSetting, WithoutAnApplicationObjectTheDefaultAppliesAndNothingIsStore
     CTestDashboard dlg;
     ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(dlg.m_chkMetric.GetCheck(), BST_CHECKED);
+    dlg.OnHome();
+    dlg.m_chkMetric.SetFocus();
     Press(dlg, HostKey::Space);
+    EXPECT_EQ(dlg.m_chkMetric.GetCheck(), BST_UNCHECKED);
     EXPECT_FALSE(std::filesystem::exists(env.root / "registry.ini"));
 }
 
@@ -120,8 +126,16 @@ RunResult RunApplication(CTestEnvironment& env, const std::filesystem::path& exe
         if (dlg)
             result.checkDuringRun = dlg->m_chkMetric.GetCheck();
     });
-    if (toggle)
+    if (toggle) {
+        // The box takes the key only where the Home screen shows it.
+        host.ThenRun([&] {
+            if (auto* dlg = dynamic_cast<CDashboardDlg*>(app.m_pMainWnd)) {
+                dlg->OnHome();
+                dlg->m_chkMetric.SetFocus();
+            }
+        });
         host.Then(HostEvent::KeyPress(HostKey::Space));
+    }
     host.ThenWait(1500ms).ThenRun([&] { result.logExistedDuringRun = std::filesystem::exists(env.SentenceLog()); });
     host.Then(HostEvent::KeyPress(HostKey::Escape));
     result.exitCode = AfxWinMain(app);

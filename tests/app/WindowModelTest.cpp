@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -211,14 +213,29 @@ TEST_F(WindowModelTest, KeysMoveTheFocusToggleTheBoxAndEndTheDialog)
     Step(HostEvent::KeyPress(HostKey::Space));
     EXPECT_EQ(dialog.box.GetCheck(), BST_CHECKED);
     EXPECT_EQ(dialog.clicks, std::vector<int>{IDC_BOX});
-    // A box of no size still has the focus and still toggles; a disabled one does not.
-    dialog.box.MoveWindow(-1, -1, 0, 0);
-    Step(HostEvent::KeyPress(HostKey::Space));
-    EXPECT_EQ(dialog.box.GetCheck(), BST_UNCHECKED);
-    dialog.box.EnableWindow(FALSE);
     Step(HostEvent::KeyPress(HostKey::Space));
     EXPECT_EQ(dialog.box.GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(dialog.clicks.size(), 2u);
+    // A box nobody can see keeps the focus but ignores the key: of no size, hidden, or
+    // disabled, it neither toggles nor clicks.
+    RECT shown;
+    dialog.box.GetWindowRect(&shown);
+    const std::pair<const char*, std::function<void()>> unseen[] = {
+        {"no size", [&] { dialog.box.MoveWindow(-1, -1, 0, 0); }},
+        {"hidden", [&] { dialog.box.ShowWindow(SW_HIDE); }},
+        {"disabled", [&] { dialog.box.EnableWindow(FALSE); }},
+    };
+    for (const auto& [name, hide] : unseen) {
+        SCOPED_TRACE(name);
+        hide();
+        ASSERT_EQ(CWnd::GetFocus(), &dialog.box);
+        Step(HostEvent::KeyPress(HostKey::Space));
+        EXPECT_EQ(dialog.box.GetCheck(), BST_UNCHECKED);
+        EXPECT_EQ(dialog.clicks.size(), 2u);
+        dialog.box.MoveWindow(&shown);
+        dialog.box.ShowWindow(SW_SHOW);
+        dialog.box.EnableWindow(TRUE);
+    }
     // Space on a button is not a click here.
     dialog.button.SetFocus();
     Step(HostEvent::KeyPress(HostKey::Space));
