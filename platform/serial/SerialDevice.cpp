@@ -1,16 +1,20 @@
 #include "platform/serial/SerialDevice.h"
 
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,6 +92,68 @@ void SetModemLine(int fd, int line, bool on)
     (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
+bool SameDevice(const struct stat& a, const struct stat& b)
+{
+    if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode))
+        return a.st_rdev == b.st_rdev;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool IsProcessId(std::string_view name, pid_t* pid)
+{
+    auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), *pid);
+    return ec == std::errc() && end == name.data() + name.size() && *pid > 0;
+}
+
+// True when the open descriptors of `pid` include the device.
+bool ProcessHoldsDevice(pid_t pid, const struct stat& device)
+{
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* fds = opendir(folder.c_str());
+    if (fds == nullptr)
+        return false; // gone, or not ours to inspect: it counts as not holding
+    bool holds = false;
+    while (dirent* entry = readdir(fds)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        // stat follows the descriptor's link to the file it has open.
+        struct stat target{};
+        if (fstatat(dirfd(fds), entry->d_name, &target, 0) == 0 && SameDevice(target, device)) {
+            holds = true;
+            break;
+        }
+    }
+    closedir(fds);
+    return holds;
+}
+
+// Whether a process other than this one has the device open. gpsd, cat and
+// most terminal programs take neither a lock nor exclusive mode, so their
+// open descriptors are the only sign that the port is taken. This process's
+// own descriptors never count: a test holds both ends of its pseudo-terminals.
+bool OpenInAnotherProcess(int fd)
+{
+    struct stat device{};
+    if (fstat(fd, &device) != 0)
+        return false;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return false;
+    const pid_t self = getpid();
+    bool held = false;
+    while (dirent* entry = readdir(proc)) {
+        pid_t pid = 0;
+        if (!IsProcessId(entry->d_name, &pid) || pid == self)
+            continue;
+        if (ProcessHoldsDevice(pid, device)) {
+            held = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return held;
+}
+
 } // namespace
 
 SerialHandle OpenSerialDevice(const std::string& hostPath)
@@ -99,7 +165,8 @@ SerialHandle OpenSerialDevice(const std::string& hostPath)
     if (fd < 0)
         return INVALID_SERIAL_HANDLE;
     // The original open is exclusive: refuse a device another program holds.
-    // flock catches holders that only lock; TIOCEXCL makes later opens fail.
+    // flock catches holders that only lock, the descriptor search below those
+    // that do not; TIOCEXCL makes later opens fail.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !isatty(fd)) {
         close(fd);
         return INVALID_SERIAL_HANDLE;
@@ -111,6 +178,11 @@ SerialHandle OpenSerialDevice(const std::string& hostPath)
         close(fd);
         return INVALID_SERIAL_HANDLE;
     }
+    if (OpenInAnotherProcess(fd)) {
+        close(fd);
+        return INVALID_SERIAL_HANDLE;
+    }
+    // While we hold the port, later opens by others fail.
     if (ioctl(fd, TIOCEXCL) != 0) {
         close(fd);
         return INVALID_SERIAL_HANDLE;

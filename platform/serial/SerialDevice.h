@@ -55,8 +55,9 @@ inline constexpr std::uint8_t ONE5STOPBITS = 1;
 inline constexpr std::uint8_t TWOSTOPBITS = 2;
 
 // Opens an existing device for reading and writing, exclusively: a device
-// another program holds (or this one already holds) is refused. Never creates
-// a file. INVALID_SERIAL_HANDLE on failure.
+// another process has open (as far as this one may inspect it), locks or made
+// exclusive is refused, as is one this process already holds through this
+// layer. Never creates a file. INVALID_SERIAL_HANDLE on failure.
 SerialHandle OpenSerialDevice(const std::string& hostPath);
 
 // Reads the device's current settings.

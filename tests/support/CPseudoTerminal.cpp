@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -13,6 +14,10 @@ CPseudoTerminal::CPseudoTerminal(SlaveMode mode)
     char name[256] = {};
     if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
         throw std::system_error(errno, std::generic_category(), "openpty");
+    // A child process a test starts must not inherit them: holding the slave,
+    // it would be another program that has the port open.
+    fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     m_slavePath = name;
     if (mode == SlaveMode::Raw) {
         termios settings{};
