@@ -1,5 +1,6 @@
 #include "gps/CGpsReceiver.h"
 
+#include "core/Notice.h"
 #include "core/TextFields.h"
 #include "gps/CDeviceIdentity.h"
 #include "nmea/CSerialPort.h"
@@ -65,7 +66,9 @@ std::int32_t FieldValue(const std::vector<std::wstring_view>& fields, std::size_
 
 } // namespace
 
-CGpsReceiver::CGpsReceiver() : m_fnSleep([](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); })
+CGpsReceiver::CGpsReceiver()
+    : m_fnSleep([](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }),
+      m_fnNow([] { return std::chrono::steady_clock::now(); })
 {
     std::wstring serialNumber;
     {
@@ -77,6 +80,8 @@ CGpsReceiver::CGpsReceiver() : m_fnSleep([](std::chrono::milliseconds wait) { st
 
 CGpsReceiver::~CGpsReceiver()
 {
+    // The scan thread opens the reader; it must be gone before the reader is.
+    FinishRescan(true);
     if (m_hGpsDevice != nullptr) {
         GPSCloseDevice(m_hGpsDevice);
         m_hGpsDevice = nullptr;
@@ -101,21 +106,78 @@ HRESULT CGpsReceiver::Open()
 
 HRESULT CGpsReceiver::OpenSerial()
 {
+    FinishRescan(true);
+    m_lastScan = m_fnNow();
+    if (!ScanPorts())
+        return E_FAIL;
+    m_bSerialOpen = true;
+    return S_OK;
+}
+
+bool CGpsReceiver::ScanPorts()
+{
     try {
         for (const wchar_t* portName : SERIAL_PORT_SCAN_ORDER) {
-            if (m_reader.Open(portName))
-                return S_OK;
+            if (m_reader.Open(portName)) {
+                m_bScanFailureSaid = false;
+                Notice("reading from " + DescribeSerialPort(portName));
+                return true;
+            }
+        }
+        if (!m_bScanFailureSaid) {
+            m_bScanFailureSaid = true;
+            std::string tried;
+            for (const wchar_t* portName : SERIAL_PORT_SCAN_ORDER)
+                tried += (tried.empty() ? "" : ", ") + DescribeSerialPort(portName);
+            Notice("no serial port answered the scan: " + tried);
         }
     } catch (...) {
         // An error raised during the scan counts as no port found.
     }
-    return E_FAIL;
+    return false;
+}
+
+void CGpsReceiver::StartRescanIfDue()
+{
+    if (m_rescanThread.joinable())
+        return; // one scan at a time
+    const auto now = m_fnNow();
+    if (now - m_lastScan < m_rescanInterval)
+        return;
+    m_lastScan = now;
+    m_bRescanDone = false;
+    // Off this thread: a device that is slow to open must not hold the window up.
+    try {
+        m_rescanThread = std::thread([this] {
+            ScanPorts();
+            m_bRescanDone = true;
+        });
+    } catch (...) {
+        // No thread this time; the next due refresh tries again.
+    }
+}
+
+void CGpsReceiver::FinishRescan(bool wait)
+{
+    if (m_rescanThread.joinable() && (wait || m_bRescanDone.load()))
+        m_rescanThread.join();
+}
+
+void CGpsReceiver::ShowNoFix()
+{
+    ZeroPosition();
+    m_nSatellitesUsed = 0;
+    m_nSatellitesInView = 0;
+    m_nFixQuality = 0;
+    m_nInView = 0;
 }
 
 HRESULT CGpsReceiver::Close()
 {
     if (m_bSerialMode) {
+        m_bSerialOpen = false;
         try {
+            FinishRescan(true);
             return m_reader.Close() ? S_OK : E_FAIL;
         } catch (...) {
             return E_FAIL;
@@ -236,6 +298,16 @@ HRESULT CGpsReceiver::RefreshDriver()
 
 HRESULT CGpsReceiver::RefreshSerial()
 {
+    if (m_bSerialOpen) {
+        FinishRescan(false);
+        if (!m_reader.IsReading()) {
+            // The device has gone: its last values are no longer a fix.
+            ShowNoFix();
+            StartRescanIfDue();
+            return S_OK;
+        }
+    }
+
     m_dLatitude = m_reader.m_dLatitude.load();
     m_dLongitude = m_reader.m_dLongitude.load();
     m_nSatellitesUsed = m_reader.m_nSatellitesUsed.load();
@@ -244,28 +316,37 @@ HRESULT CGpsReceiver::RefreshSerial()
     m_dHeading = m_reader.m_dHeading.load();
     m_nFixQuality = m_nSatellitesUsed > 0 ? 1 : 0;
 
+    RefreshSerialTable();
+    // As in driver mode: a receiver that sends no GSV (or sends it late) still
+    // has at least the satellites it uses in view.
+    m_nSatellitesInView = std::max(m_nSatellitesInView, m_nSatellitesUsed);
+    return S_OK;
+}
+
+void CGpsReceiver::RefreshSerialTable()
+{
     // A group whose last message never arrives keeps the reader's lock held;
     // rather than freeze the dashboard, keep the previous table this tick.
     std::unique_lock readerLock(m_reader.m_lock, READER_LOCK_WAIT);
     if (!readerLock.owns_lock())
-        return S_OK;
+        return;
     std::vector<std::wstring> gsvSentences = m_reader.m_gsvSentences;
     std::wstring gsaSentence = m_reader.m_strGsaSentence;
     readerLock.unlock();
 
     if (!gsvSentences.empty()) {
+        // A group of one message is as whole as any; one that starts at a
+        // later message (the stream began mid-group) gives no rows.
         const std::vector<std::wstring_view> first = GsvFields(gsvSentences.front());
-        const std::int32_t messageCount = FieldValue(first, 1, 0);
         const std::int32_t messageNumber = FieldValue(first, 2, -1);
         m_nSatellitesInView = FieldValue(first, 3, 0);
-        if (messageCount == 1 || messageNumber != 1) {
+        if (messageNumber != 1) {
             m_nInView = 0;
-            return S_OK;
+            return;
         }
         ParseSatellitesInView(gsvSentences);
     }
     MarkSatellitesUsed(gsaSentence);
-    return S_OK;
 }
 
 void CGpsReceiver::ParseSatellitesInView(const std::vector<std::wstring>& gsvSentences)

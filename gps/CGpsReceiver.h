@@ -8,10 +8,12 @@
 #include "nmea/CNmeaReader.h"
 #include "platform/gpsdriver/GpsDriver.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A handset whose serial number (IMEI) begins with these digits uses the serial source.
@@ -32,6 +34,10 @@ inline constexpr std::chrono::milliseconds DRIVER_QUERY_WAIT{500};
 // long for it and then keeps the satellite table of the previous refresh.
 inline constexpr std::chrono::milliseconds READER_LOCK_WAIT{250};
 
+// While the serial source is lost (its reader has ended: cable pulled, device
+// gone), the port scan runs again at most this often.
+inline constexpr std::chrono::milliseconds SERIAL_RESCAN_INTERVAL{5000};
+
 // Knots to km/h, as the dashboard has always converted them (not 1.852).
 inline constexpr double KNOTS_TO_KMH = 1.85325;
 
@@ -39,8 +45,9 @@ class CGpsReceiver {
 public:
     // Constructs the reader and chooses the source from the handset's serial number.
     CGpsReceiver();
-    // Destroys the reader (which writes the sentence log). A driver handle the
-    // owner left open is closed, so its connection does not outlive the receiver.
+    // Waits for a port scan in progress, then destroys the reader (which writes
+    // the sentence log). A driver handle the owner left open is closed, so its
+    // connection does not outlive the receiver.
     ~CGpsReceiver();
     CGpsReceiver(const CGpsReceiver&) = delete;
     CGpsReceiver& operator=(const CGpsReceiver&) = delete;
@@ -50,7 +57,10 @@ public:
     // S_OK, or a negative status; the record keeps its values.
     HRESULT Close();
     // Rewrites the fix and the satellite table from the source. In driver mode
-    // it holds m_csFix across the query and the 500 ms wait after it.
+    // it holds m_csFix across the query and the 500 ms wait after it. In serial
+    // mode, once the reader of an open receiver has ended, it shows no fix and
+    // runs the port scan again in the background (at most every
+    // m_rescanInterval) until a port answers.
     HRESULT Refresh();
 
     std::int32_t GetFixQuality() const { return m_nFixQuality; }
@@ -101,10 +111,35 @@ public:
     // The wait after a driver query; tests replace it to skip the real pause.
     std::function<void(std::chrono::milliseconds)> m_fnSleep;
 
+    // Serial mode: the least time between two port scans while the source is
+    // lost, and the clock it is measured on; tests shorten or replace them.
+    std::chrono::milliseconds m_rescanInterval = SERIAL_RESCAN_INTERVAL;
+    std::function<std::chrono::steady_clock::time_point()> m_fnNow;
+
 private:
     HRESULT OpenSerial();
+    // Tries the ports in scan order; says which one it reads, or (once per run
+    // of failing scans) that none answered.
+    bool ScanPorts();
+    void StartRescanIfDue();
+    // Joins the background scan: always when `wait`, otherwise only once it has finished.
+    void FinishRescan(bool wait);
+    // What a receiver without a fix reports: zeros and an empty table.
+    void ShowNoFix();
     // Position, altitude, speed and heading back to 0, as shown without a fix.
     void ZeroPosition();
     HRESULT RefreshDriver();
     HRESULT RefreshSerial();
+    // The stored GSV group and GSA sentence into the table and in-view count.
+    void RefreshSerialTable();
+
+    // Serial mode. m_bSerialOpen: a port was accepted by Open and Close has not
+    // run since, so a reader that has ended means the source was lost. The
+    // scan thread is the only other thread that opens the reader; the
+    // user-interface thread joins it before it touches the reader's port.
+    bool m_bSerialOpen = false;
+    bool m_bScanFailureSaid = false; // for the current run of failing scans
+    std::chrono::steady_clock::time_point m_lastScan{};
+    std::thread m_rescanThread;
+    std::atomic<bool> m_bRescanDone{false};
 };

@@ -122,6 +122,16 @@ bool CNmeaReader::Open(const std::wstring& portName)
         return false;
     if (!g_serialPort.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS))
         return false; // Configure has closed the port
+    // A reader opened again after its device went away starts clean: neither
+    // the last readings nor the satellites of the port it lost are shown as
+    // the new port's. The sentence log goes on as one log.
+    ZeroReadings();
+    ReleaseGroupLock();
+    {
+        std::lock_guard stored(m_lock);
+        m_gsvSentences.clear();
+        m_strGsaSentence.clear();
+    }
     m_bReading = true;
     try {
         m_thread = StartBelowNormalThread([this] { ReaderThreadProc(this); });
@@ -293,18 +303,13 @@ void CNmeaReader::StoreGsv(const std::vector<std::wstring_view>& fields, const s
         m_nGsvMessageNumber = ParseLongLikeWtol(fields[2]);
 
     TakeGroupLock();
-    if (m_nGsvMessageNumber == m_nGsvMessageCount) {
-        if (m_nGsvMessageCount == 1)
-            m_gsvSentences.clear();
-        else
-            AppendGsv(stored);
-        ReleaseGroupLock();
-    } else if (m_nGsvMessageNumber == 1) {
+    // A one-message group (4 satellites or fewer in view) is a whole group
+    // like any other: it replaces the stored one and ends at once.
+    if (m_nGsvMessageNumber == 1)
         m_gsvSentences.clear();
-        AppendGsv(stored);
-    } else {
-        AppendGsv(stored);
-    }
+    AppendGsv(stored);
+    if (m_nGsvMessageNumber == m_nGsvMessageCount)
+        ReleaseGroupLock();
 }
 
 // A group has at most nine messages (its count is one digit). A garbled

@@ -74,3 +74,11 @@ bool CSerialPort::IsOpen() const
 {
     return m_hPort.load() != INVALID_SERIAL_HANDLE;
 }
+
+std::string DescribeSerialPort(const std::wstring& name)
+{
+    std::string text(name.begin(), name.end()); // port names are ASCII
+    if (std::optional<std::string> path = ResolveComPort(name))
+        text += " (" + *path + ")";
+    return text;
+}

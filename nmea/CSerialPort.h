@@ -44,3 +44,7 @@ extern CSerialPort g_serialPort;
 inline constexpr std::array<const wchar_t*, 9> SERIAL_PORT_SCAN_ORDER = {
     L"COM4:", L"COM6:", L"COM1:", L"COM2:", L"COM3:", L"COM5:", L"COM7:", L"COM8:", L"COM9:",
 };
+
+// "COM4: (/dev/ttyUSB0)" for notices: the name and the device it maps to, or
+// the bare name when the device profile maps it nowhere.
+std::string DescribeSerialPort(const std::wstring& name);

@@ -47,9 +47,13 @@ const SerialCase SERIAL_CASES[] = {
     {"first stored message number 2: no rows, GSA not applied",
      {GSV_2_OF_3, GSV_3_OF_3}, Stored(L"$GPGSA,A,3,04,05,09,0,0,0,0,0,0,0,0,0,2.5,1.3,2.1*39"),
      11, {}},
-    {"first stored message of a one-message group: no rows",
-     {Stored(L"$GPGSV,1,1,02,04,40,100,30,05,50,200,35*70")}, L"",
-     2, {}},
+    {"a one-message group is whole: its rows, its in-view count, then the GSA marks",
+     {Stored(L"$GPGSV,1,1,03,04,40,100,30,05,50,200,35,09,10,300,0*70")},
+     Stored(L"$GPGSA,A,3,05,09,0,0,0,0,0,0,0,0,0,0,2.5,1.3,2.1*39"),
+     3, {{4, 40, 100, 30, 0}, {5, 50, 200, 35, 1}}},
+    {"a one-message group announcing no satellites empties the table",
+     {Stored(L"$GPGSV,1,1,00*79")}, Stored(L"$GPGSA,A,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,*1E"),
+     0, {}},
     {"no GSV stored: the earlier rows stay and GSA 04,05,09 marks them",
      {}, Stored(L"$GPGSA,A,3,04,05,09,0,0,0,0,0,0,0,0,0,2.5,1.3,2.1*39"),
      7, {{4, 10, 20, 30, 1}, {5, 11, 21, 31, 1}, {9, 12, 22, 32, 1}}},
@@ -142,6 +146,38 @@ TEST_F(SerialReceiverTest, ReadingsAreCopiedAndTheFixFollowsSatellitesUsed)
         EXPECT_DOUBLE_EQ(receiver.GetSpeedKmh(), 18.5325);
         EXPECT_DOUBLE_EQ(receiver.GetHeading(), 84.4);
         EXPECT_EQ(receiver.GetFixQuality(), c.quality);
+    }
+}
+
+// A receiver that sends no GSV, or sends it late, still has at least the
+// satellites it uses in view; the rows are what the group gave.
+TEST_F(SerialReceiverTest, InViewIsAtLeastTheUsedCount)
+{
+    struct InViewCase {
+        const char* name;
+        std::vector<std::wstring> gsv;
+        std::int32_t used;
+        std::int32_t inView;
+        std::size_t rows;
+    };
+    const InViewCase cases[] = {
+        {"no GSV yet", {}, 8, 8, 0},
+        {"a group announcing fewer than are used",
+         {Stored(L"$GPGSV,1,1,02,04,40,100,30,05,50,200,35*70")}, 6, 6, 2},
+        {"a group announcing more than are used", {GSV_1_OF_3, GSV_2_OF_3, GSV_3_OF_3}, 8, 11, 9},
+        {"a group starting mid-way announces fewer", {GSV_2_OF_3}, 12, 12, 0},
+        {"nothing used, nothing in view", {}, 0, 0, 0},
+    };
+    for (const InViewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        receiver.m_nInView = 0;
+        receiver.m_nSatellitesInView = 0;
+        receiver.m_reader.m_gsvSentences = c.gsv;
+        receiver.m_reader.m_nSatellitesUsed = c.used;
+        ASSERT_EQ(receiver.Refresh(), S_OK);
+        EXPECT_EQ(receiver.GetSatellitesInView(), c.inView);
+        EXPECT_EQ(receiver.GetSatellitesUsed(), c.used);
+        EXPECT_EQ(TableRows(receiver).size(), c.rows);
     }
 }
 

@@ -111,8 +111,8 @@ const CaptureCase CASES[] = {
      std::nullopt},
     // One full epoch with a four-message GSV group.
     {"PynmeagpsOneEpoch", "pygpsdata-nmea2.log", "", 53 + 27.04024 / 60, -(2 + 14.41560 / 60), 8, 36.3, 0.506, 0.0, 4},
-    // No fix at all: empty fields read zero; single-message GSV groups empty the store.
-    {"UbloxLea5qNoFix", "ublox-lea-5q.log", "", 0, 0, 0, 0, 0, 0, 0},
+    // No fix at all: empty fields read zero; the last group is one message announcing no satellites.
+    {"UbloxLea5qNoFix", "ublox-lea-5q.log", "", 0, 0, 0, 0, 0, 0, 1},
     // The spliced "$GPGGA,030130$GPGLL,..." line counts as a GGA; later GGAs decide.
     {"Triton400Malformed", "triton400.log", "", 26 + 38.1753 / 60, -(80 + 11.3903 / 60), 6, 20.0, 0.0, 219.6,
      std::nullopt},

@@ -206,14 +206,30 @@ TEST(GsvGroupTest, ThreeMessagesStoredWithEmptyFieldsFilled)
     EXPECT_EQ(reader.m_gsvSentences, expected);
 }
 
-TEST(GsvGroupTest, OneMessageGroupEmptiesTheStore)
+// Receivers send a group of one message when 4 or fewer satellites are in
+// view: it is a whole group and replaces the larger one stored before it.
+TEST(GsvGroupTest, OneMessageGroupReplacesTheStoredGroup)
 {
-    for (const char* single : {"$GPGSV,1,1,02,03,03,111,40,04,15,270,41*74", "$GPGSV,1,1,00*79"}) {
+    struct SingleCase {
+        const char* sentence;
+        const wchar_t* stored;
+    };
+    const SingleCase cases[] = {
+        {"$GPGSV,1,1,03,03,03,111,40,04,15,270,41,06,01,010,*74",
+         L"$GPGSV,1,1,03,03,03,111,40,04,15,270,41,06,01,010,*74"},
+        {"$GPGSV,1,1,00*79", L"$GPGSV,1,1,00*79"},
+    };
+    for (const SingleCase& c : cases) {
+        SCOPED_TRACE(c.sentence);
         CNmeaReader reader;
         reader.ResetReaderState();
-        FeedBytes(reader, ChipStream({GSV_1_OF_3, GSV_2_OF_3, GSV_3_OF_3, single}));
-        EXPECT_TRUE(reader.m_gsvSentences.empty()) << single;
-        EXPECT_FALSE(HeldByReader(reader)) << single;
+        FeedBytes(reader, ChipStream({GSV_1_OF_3, GSV_2_OF_3, GSV_3_OF_3, c.sentence}));
+        EXPECT_EQ(reader.m_gsvSentences, std::vector<std::wstring>{Stored(c.stored)});
+        EXPECT_FALSE(HeldByReader(reader));
+        // And a later group of several messages replaces it in turn.
+        FeedBytes(reader, ChipStream({GSV_1_OF_3, GSV_2_OF_3, GSV_3_OF_3}));
+        EXPECT_EQ(reader.m_gsvSentences.size(), 3u);
+        EXPECT_FALSE(HeldByReader(reader));
     }
 }
 
