@@ -3,12 +3,15 @@
 // refresh turning it into the fix and the satellite table.
 #include "tests/gps/ReceiverTestSupport.h"
 #include "tests/support/CPseudoTerminal.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/SerialCapture.h"
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
@@ -87,7 +90,7 @@ TEST_F(SerialPtyTest, TheScanTakesTheFirstPortThatOpens)
         }
         std::vector<int> holders;
         for (const std::string& com : c.heldElsewhere) {
-            int fd = open(ptys[com]->SlavePath().c_str(), O_RDWR | O_NOCTTY);
+            int fd = open(ptys[com]->SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
             ASSERT_GE(fd, 0);
             ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
             holders.push_back(fd);
@@ -189,6 +192,180 @@ TEST_F(SerialPtyTest, AnUnfinishedGroupDoesNotBlockTheRefresh)
     EXPECT_EQ(receiver.m_rgPrn[0], 12);
     EXPECT_EQ(receiver.m_rgPrn[8], 5);
     EXPECT_EQ(receiver.Close(), S_OK);
+}
+
+// A serial port as the device profile maps it: a fixed path (a link in the
+// device root) to whichever pseudo-terminal stands behind it, so a receiver
+// plugged in again appears at the same path.
+class CMappedPort {
+public:
+    explicit CMappedPort(std::filesystem::path link) : m_link(std::move(link)) { Plug(); }
+
+    // A new terminal behind the path; the link is replaced in one rename, so
+    // a scan running meanwhile sees the old terminal or the new one.
+    void Plug()
+    {
+        m_pty = std::make_unique<CPseudoTerminal>(CPseudoTerminal::SlaveMode::Raw);
+        std::filesystem::path next = m_link;
+        next += ".next";
+        std::filesystem::remove(next);
+        std::filesystem::create_symlink(m_pty->SlavePath(), next);
+        std::filesystem::rename(next, m_link);
+    }
+    void Pull() { m_pty->CloseMaster(); }
+
+    CPseudoTerminal& Pty() { return *m_pty; }
+    const std::filesystem::path& Path() const { return m_link; }
+
+private:
+    std::filesystem::path m_link;
+    std::unique_ptr<CPseudoTerminal> m_pty;
+};
+
+// Writes the bytes and waits until the reader has handled every line in
+// them (a reader that is not reading yet gets them once it opens), then
+// refreshes once. False when the lines were not all handled in `limit`.
+bool SendAndRefresh(CGpsReceiver& receiver, CPseudoTerminal& pty, const std::string& bytes,
+                    std::chrono::seconds limit = 10s)
+{
+    const std::uint64_t target =
+        receiver.m_reader.m_nLinesEnded.load() + static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+    pty.Write(bytes);
+    const bool handled = RefreshUntil(receiver, [&] { return receiver.m_reader.m_nLinesEnded.load() >= target; }, limit);
+    receiver.Refresh();
+    return handled;
+}
+
+bool WaitUntilReaderEnds(const CGpsReceiver& receiver)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (receiver.m_reader.IsReading() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    return !receiver.m_reader.IsReading();
+}
+
+struct Shown {
+    double latitude;
+    std::int32_t used, inView, fixQuality;
+    std::vector<Row> rows;
+};
+
+void ExpectShown(const CGpsReceiver& receiver, const Shown& expected)
+{
+    EXPECT_NEAR(receiver.m_dLatitude, expected.latitude, 1e-9);
+    EXPECT_EQ(receiver.GetSatellitesUsed(), expected.used);
+    EXPECT_EQ(receiver.GetSatellitesInView(), expected.inView);
+    EXPECT_EQ(receiver.GetFixQuality(), expected.fixQuality);
+    EXPECT_EQ(TableRows(receiver), expected.rows);
+}
+
+const Shown EPOCH_ONE_SHOWN = {48.1173, 8, 11, 1, EPOCH_ONE_ROWS};
+const Shown NO_FIX = {0.0, 0, 0, 0, {}};
+
+// What goes wrong on a real serial line, through the real scan, reader and
+// receiver: each case maps ports, may have another process hold some, lets
+// the chip on the chosen port send `before`, then the fault, then `after`.
+TEST_F(SerialPtyTest, FaultsOfASerialSource)
+{
+    enum class Fault {
+        None,
+        // The terminal's master is closed (a pulled cable): the first refresh
+        // after the reader has ended shows no fix; then a new terminal at the
+        // same mapped path gets `after` and is read again.
+        PullAndReplug,
+    };
+    struct FaultCase {
+        const char* name;
+        std::vector<std::string> mapped;
+        std::vector<std::string> heldByChild; // a child process has the slave open
+        std::string chosen;
+        std::string before;
+        Fault fault;
+        std::string after;
+        Shown shown;
+    };
+    const FaultCase cases[] = {
+        {"a pulled cable gives no fix; the receiver plugged in again is read",
+         {"COM4:"}, {}, "COM4:", EPOCH_ONE, Fault::PullAndReplug, EPOCH_ONE, EPOCH_ONE_SHOWN},
+        {"a one-message group of 3 after an 11-satellite group gives 3 rows",
+         {"COM4:"}, {}, "COM4:", EPOCH_ONE, Fault::None,
+         "$GPGSA,A,3,12,30,,,,,,,,,,,2.5,1.3,2.1*39\r\n"
+         "$GPGSV,1,1,03,12,73,067,33,30,67,271,38,14,44,267,33*75\r\n" + GgaAt(10, 3),
+         {48.0 + 10 / 60.0, 3, 3, 1, {{12, 73, 67, 33, 1}, {30, 67, 271, 38, 1}, {14, 44, 267, 33, 0}}}},
+        {"a group announcing 0 satellites empties the table",
+         {"COM4:"}, {}, "COM4:", EPOCH_ONE, Fault::None,
+         "$GPGSA,A,1,,,,,,,,,,,,,,,*1E\r\n$GPGSV,1,1,00*79\r\n" + GgaAt(20, 0),
+         {48.0 + 20 / 60.0, 0, 0, 0, {}}},
+        {"a port another process has open is skipped for the next in scan order",
+         {"COM4:", "COM6:"}, {"COM4:"}, "COM6:", "", Fault::None, EPOCH_ONE, EPOCH_ONE_SHOWN},
+        {"every mapped port held by other processes: nothing is read",
+         {"COM4:", "COM6:"}, {"COM4:", "COM6:"}, "", "", Fault::None, "", NO_FIX},
+        {"a stream without GSV has at least its used satellites in view",
+         {"COM4:"}, {}, "COM4:", "", Fault::None,
+         "\r\n" + GgaAt(30, 8) + "$GPGSA,A,3,07,02,26,27,09,04,15,05,,,,,2.5,1.3,2.1*39\r\n",
+         {48.5, 8, 8, 1, {}}},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.profile.portMap.clear();
+        std::map<std::string, std::unique_ptr<CMappedPort>> ports;
+        for (const std::string& com : c.mapped) {
+            auto port = std::make_unique<CMappedPort>(device.Root() / ("tty" + com.substr(0, com.size() - 1)));
+            device.profile.portMap[com] = port->Path().string();
+            ports[com] = std::move(port);
+        }
+        device.Apply();
+        struct Holders {
+            std::vector<pid_t> pids;
+            ~Holders()
+            {
+                for (pid_t pid : pids)
+                    EndProcess(pid);
+            }
+        } holders;
+        for (const std::string& com : c.heldByChild) {
+            // sleep with the slave as its standard output: it reads nothing,
+            // locks nothing, and has the port open.
+            const pid_t pid = StartProcess({"sleep", "60"}, ports[com]->Pty().Slave());
+            ASSERT_GT(pid, 0);
+            holders.pids.push_back(pid);
+        }
+
+        CGpsReceiver receiver;
+        receiver.m_rescanInterval = 50ms;
+        const HRESULT opened = receiver.Open();
+        if (c.chosen.empty()) {
+            EXPECT_EQ(opened, E_FAIL);
+            continue;
+        }
+        ASSERT_EQ(opened, S_OK);
+        CMappedPort& chip = *ports[c.chosen];
+        // Every other mapped port sends a position of its own, so reading the
+        // wrong port shows.
+        for (auto& [com, port] : ports) {
+            if (com != c.chosen)
+                port->Pty().Write("\r\n" + GgaAt(45, 1));
+        }
+        if (!c.before.empty()) {
+            ASSERT_TRUE(SendAndRefresh(receiver, chip.Pty(), c.before));
+        }
+        if (c.before == EPOCH_ONE) {
+            ASSERT_EQ(TableRows(receiver), EPOCH_ONE_ROWS);
+        }
+        if (c.fault == Fault::PullAndReplug) {
+            chip.Pull();
+            ASSERT_TRUE(WaitUntilReaderEnds(receiver));
+            receiver.Refresh();
+            {
+                SCOPED_TRACE("the first refresh after the reader ended");
+                ExpectShown(receiver, NO_FIX);
+            }
+            chip.Plug();
+        }
+        ASSERT_TRUE(SendAndRefresh(receiver, chip.Pty(), c.after)) << "the port was not read";
+        ExpectShown(receiver, c.shown);
+        EXPECT_EQ(receiver.Close(), S_OK);
+    }
 }
 
 // Real receivers' captures through the real reader and receiver, the expected
