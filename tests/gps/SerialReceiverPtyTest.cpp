@@ -305,8 +305,8 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
          "\r\n" + GgaAt(30, 8) + "$GPGSA,A,3,07,02,26,27,09,04,15,05,,,,,2.5,1.3,2.1*39\r\n",
          {48.5, 8, 8, 1, {}}},
     };
-    for (const FaultCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    // A fatal failure ends only its own case.
+    const auto run = [&](const FaultCase& c) {
         device.profile.portMap.clear();
         std::map<std::string, std::unique_ptr<CMappedPort>> ports;
         for (const std::string& com : c.mapped) {
@@ -336,7 +336,7 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
         const HRESULT opened = receiver.Open();
         if (c.chosen.empty()) {
             EXPECT_EQ(opened, E_FAIL);
-            continue;
+            return;
         }
         ASSERT_EQ(opened, S_OK);
         CMappedPort& chip = *ports[c.chosen];
@@ -365,6 +365,10 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
         ASSERT_TRUE(SendAndRefresh(receiver, chip.Pty(), c.after)) << "the port was not read";
         ExpectShown(receiver, c.shown);
         EXPECT_EQ(receiver.Close(), S_OK);
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
     }
 }
 
