@@ -1,6 +1,8 @@
 // kelvane-artgen: draws every picture of the artwork catalogue.
 //   kelvane-artgen --out FILE        writes the embedded artwork file (see ArtworkBlobFormat.h)
 //   kelvane-artgen --png-dir DIR     writes each picture as DIR/<id>.png for review
+//   kelvane-artgen --icon SIZE FILE  writes the application icon drawn at SIZE x SIZE as a PNG,
+//                                    for the desktop's icon theme
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,7 +19,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kelvane-artgen --out FILE | --png-dir DIR\n");
+    std::fprintf(stderr, "usage: kelvane-artgen --out FILE | --png-dir DIR | --icon SIZE FILE\n");
     return 2;
 }
 
@@ -29,10 +31,45 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return static_cast<bool>(out);
 }
 
+// The application icon painted afresh at size x size: the theme's larger icons are drawn,
+// not scaled up from the 64-pixel resource.
+int WriteIcon(const std::string& sizeText, const std::string& path)
+{
+    int size = 0;
+    for (char c : sizeText) {
+        if (c < '0' || c > '9' || size > 4096)
+            return Usage();
+        size = size * 10 + (c - '0');
+    }
+    if (size < 16 || size > 1024)
+        return Usage();
+    const ArtworkEntry* icon = FindArtworkEntry(APPLICATION_ICON_ID);
+    if (!icon)
+        return 1;
+    ArtworkEntry entry = *icon;
+    entry.width = entry.height = size;
+    if (!WritePicturePng(path, PaintArtwork(entry))) {
+        std::fprintf(stderr, "kelvane-artgen: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--icon") == 0) {
+        if (argc != 4)
+            return Usage();
+        try {
+            return WriteIcon(argv[2], argv[3]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "kelvane-artgen: %s\n", e.what());
+            return 1;
+        }
+    }
+
     std::string outPath, pngDir;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
