@@ -7,6 +7,7 @@
 #include "platform/sdl/SdlHost.h"
 #include "platform/sim/CSimulatedChip.h"
 #include "platform/window/WindowHost.h"
+#include "res/ArtworkResources.h"
 
 #include <cstdio>
 #include <optional>
@@ -135,6 +136,8 @@ int main(int argc, char** argv)
     window.screenHeight = device.screenHeight;
     window.scale = device.windowScale;
     window.fullScreen = device.fullScreen;
+    ArtworkView icon = FindArtworkPixels(APPLICATION_ICON_ID);
+    window.icon = {icon.rgb, icon.width, icon.height};
     if (!host.Open(window, &error)) {
         std::fprintf(stderr, "kelvane: cannot open the window: %s\n", error.c_str());
         return 1;

@@ -107,6 +107,7 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
     m_window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (!m_window)
         return fail("cannot create the window");
+    SetIcon(options.icon);
     m_renderer = SDL_CreateRenderer(m_window, -1, 0);
     if (!m_renderer)
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
@@ -120,6 +121,19 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
     std::vector<std::uint32_t> blank(static_cast<std::size_t>(m_screenWidth) * m_screenHeight, 0x00636363);
     Present({blank.data(), m_screenWidth, m_screenHeight, m_screenWidth});
     return true;
+}
+
+void SdlHost::SetIcon(const SdlHostIcon& icon)
+{
+    if (!icon.rgb || icon.width <= 0 || icon.height <= 0)
+        return;
+    // SDL copies the pixels (as _NET_WM_ICON on X11); a window left without an icon still works.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgb), icon.width,
+                                                              icon.height, 24, icon.width * 3, SDL_PIXELFORMAT_RGB24);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(m_window, surface);
+    SDL_FreeSurface(surface);
 }
 
 bool SdlHost::EnsureTexture(int width, int height)

@@ -16,12 +16,20 @@ struct SDL_Texture;
 struct SDL_Cursor;
 union SDL_Event;
 
+// A picture for the window manager: 24-bit pixels, red, green, blue, rows top to bottom.
+struct SdlHostIcon {
+    const std::uint8_t* rgb = nullptr; // none: the window system's default icon
+    int width = 0;
+    int height = 0;
+};
+
 struct SdlHostOptions {
     int screenWidth = 480;
     int screenHeight = 640;
     double scale = 0;        // desktop window: screen size x scale; 0 fits the desktop
     bool fullScreen = false; // kiosk: borderless over the whole display, screen letterboxed
     std::string title = "Kelvane";
+    SdlHostIcon icon;
 };
 
 class SdlHost final : public IWindowHost {
@@ -54,6 +62,7 @@ private:
     void RenderTexture();
     void PresentTexture();
     bool EnsureTexture(int width, int height);
+    void SetIcon(const SdlHostIcon& icon);
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;

@@ -3,6 +3,7 @@
 // ImageMagick's import.
 #include "tests/e2e/ChildProcess.h"
 #include "tests/e2e/XDisplay.h"
+#include "res/ArtworkResources.h"
 #include "ui/ScreenLayouts.h"
 
 #include <gtest/gtest.h>
@@ -321,6 +322,44 @@ TEST_F(KelvaneDashboardTest, KioskStretchesAQvgaScreenAndClicksLandWhereDrawn)
     EXPECT_EQ(shot.At(left / 2, DISPLAY_H / 2), 0u) << "the bars are black";
     EndWithEscape();
     ExpectTheSentenceLog(root);
+}
+
+// The window manager gets the program's icon: resource 128 as _NET_WM_ICON (read with xprop),
+// width and height first, then each pixel as opaque ARGB.
+TEST_F(KelvaneDashboardTest, TheWindowCarriesTheProgramIcon)
+{
+    Start("[Device]\nBase=demo\nRoot=" + (m_dir / "device").string() + "\n[Window]\nScale=1\n");
+    ASSERT_TRUE(FindWindow(seconds(10))) << ReadFileText((m_dir / "kelvane.err").string());
+    RunResult search = X({"xdotool", "search", "--onlyvisible", "--name", "^Kelvane$"});
+    ASSERT_EQ(search.status, 0) << search.err;
+    std::string window = search.out.substr(0, search.out.find('\n'));
+    RunResult property = X({"xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"});
+    ASSERT_EQ(property.status, 0) << property.err;
+
+    std::vector<unsigned long> values;
+    std::size_t at = property.out.find('=');
+    ASSERT_NE(at, std::string::npos) << property.out;
+    for (const char* p = property.out.c_str() + at + 1; *p;) {
+        char* end = nullptr;
+        unsigned long value = std::strtoul(p, &end, 10);
+        if (end == p) {
+            ++p;
+            continue;
+        }
+        values.push_back(value);
+        p = end;
+    }
+    const ArtworkView icon = FindArtworkPixels(APPLICATION_ICON_ID);
+    ASSERT_FALSE(icon.empty());
+    ASSERT_EQ(values.size(), 2 + static_cast<std::size_t>(icon.width) * icon.height) << property.out.substr(0, 200);
+    EXPECT_EQ(values[0], static_cast<unsigned long>(icon.width));
+    EXPECT_EQ(values[1], static_cast<unsigned long>(icon.height));
+    for (std::size_t i = 0; i + 2 < values.size(); ++i) {
+        const std::uint8_t* rgb = icon.rgb + 3 * i;
+        unsigned long expected = 0xFF000000ul | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+        ASSERT_EQ(values[i + 2], expected) << "pixel " << i % icon.width << "," << i / icon.width;
+    }
+    EndWithEscape();
 }
 
 } // namespace
