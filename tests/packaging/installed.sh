@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Checks of an installed Kelvane, run by CTest:
+#   installed.sh install BUILD PREFIX   installs BUILD into a fresh PREFIX and checks the file list
+#   installed.sh programs PREFIX        the installed programs start and run
+#   installed.sh desktop PREFIX         desktop-file-validate on the desktop entry
+#   installed.sh metainfo PREFIX        appstreamcli validate --no-net on the AppStream file
+#   installed.sh manuals PREFIX         every option a program's --help names is in its manual page
+# Exit status 77 (CTest's skip) when a validator is not installed.
+set -uo pipefail
+mode=$1
+shift
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+skip() { echo "SKIP: $*"; exit 77; }
+
+# The PNG's width and height, from its header.
+png_size() {
+  od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d\n", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
+}
+
+case "$mode" in
+install)
+  build=$1 prefix=$2
+  rm -rf "$prefix"
+  cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install $build failed"
+  expected=(
+    bin/kelvane bin/kelvane-trace bin/kelvane-simchip
+    share/applications/kelvane.desktop
+    share/metainfo/org.kelvane.kelvane.metainfo.xml
+    share/icons/hicolor/64x64/apps/kelvane.png
+    share/icons/hicolor/128x128/apps/kelvane.png
+    share/icons/hicolor/256x256/apps/kelvane.png
+    lib/systemd/user/kelvane-kiosk.service
+    share/doc/kelvane/changelog.gz share/doc/kelvane/copyright
+  )
+  if [ "${KELVANE_MANUAL_PAGES:-ON}" = ON ]; then
+    expected+=(share/man/man1/kelvane.1.gz share/man/man1/kelvane-trace.1.gz share/man/man1/kelvane-simchip.1.gz)
+  else
+    echo "note: built without scdoc, so without manual pages"
+  fi
+  for f in "${expected[@]}"; do
+    [ -f "$prefix/$f" ] || fail "not installed: $f"
+  done
+  for p in kelvane kelvane-trace kelvane-simchip; do
+    [ -x "$prefix/bin/$p" ] || fail "bin/$p is not executable"
+  done
+  # Each theme folder holds the icon drawn at its own size.
+  for size in 64 128 256; do
+    got=$(png_size "$prefix/share/icons/hicolor/${size}x${size}/apps/kelvane.png")
+    [ "$got" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $got"
+  done
+  # Compressed as dpkg installs them, and still readable.
+  for f in "$prefix"/share/man/man1/*.gz "$prefix/share/doc/kelvane/changelog.gz"; do
+    gzip -t "$f" 2>/dev/null || fail "$f is not gzip"
+  done
+  # The change log's newest entry is the installed version.
+  version=$("$prefix/bin/kelvane" --version | awk '{ print $2 }')
+  first=$(gzip -dc "$prefix/share/doc/kelvane/changelog.gz" | head -n 1)
+  [[ $first == "kelvane ($version) "* ]] || fail "changelog starts '$first', the program is $version"
+  grep -q "^ExecStart=/" "$prefix/lib/systemd/user/kelvane-kiosk.service" || fail "the unit's ExecStart is not absolute"
+  echo "installed into $prefix"
+  ;;
+programs)
+  prefix=$1
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  out=$("$prefix/bin/kelvane" --version) || fail "kelvane --version failed"
+  [[ $out =~ ^kelvane\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "kelvane --version printed '$out'"
+  out=$(XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
+        "$prefix/bin/kelvane-trace" --simulate --ticks 1 --device-root "$scratch/device") ||
+    fail "kelvane-trace --simulate --ticks 1 failed"
+  [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "one tick, but kelvane-trace printed: $out"
+  [[ $out == \{*\} ]] || fail "kelvane-trace printed no JSON object: $out"
+  echo "the installed programs run"
+  ;;
+desktop)
+  prefix=$1
+  command -v desktop-file-validate >/dev/null || skip "desktop-file-validate (desktop-file-utils) is not installed"
+  out=$(desktop-file-validate "$prefix/share/applications/kelvane.desktop" 2>&1)
+  [ $? -eq 0 ] && [ -z "$out" ] || fail "desktop-file-validate: $out"
+  # The entry's icon is the one installed in the theme.
+  grep -qx "Icon=kelvane" "$prefix/share/applications/kelvane.desktop" || fail "the entry names another icon"
+  echo "desktop entry valid"
+  ;;
+metainfo)
+  prefix=$1
+  command -v appstreamcli >/dev/null || skip "appstreamcli (appstream) is not installed"
+  file="$prefix/share/metainfo/org.kelvane.kelvane.metainfo.xml"
+  appstreamcli validate --no-net "$file" || fail "appstreamcli validate --no-net $file"
+  grep -q '<launchable type="desktop-id">kelvane.desktop</launchable>' "$file" || fail "no launchable kelvane.desktop"
+  version=$("$prefix/bin/kelvane" --version | awk '{ print $2 }')
+  grep -q "<release version=\"$version\"" "$file" || fail "no release entry for $version"
+  ;;
+manuals)
+  prefix=$1
+  [ -d "$prefix/share/man/man1" ] || skip "built without scdoc, so without manual pages"
+  for p in kelvane kelvane-trace kelvane-simchip; do
+    page="$prefix/share/man/man1/$p.1.gz"
+    roff=$(gzip -dc "$page") || fail "cannot read $page"
+    help=$("$prefix/bin/$p" --help 2>&1)
+    options=$(printf '%s\n' "$help" | grep -oE '(^|[][ ,|])--?[A-Za-z][A-Za-z-]*' | sed 's/^[][ ,|]//' | sort -u)
+    [ -n "$options" ] || fail "$p --help names no option"
+    for option in $options; do
+      grep -qF "\\fB$option\\fR" <<<"$roff" || fail "$p(1) does not document $option, which $p --help names"
+    done
+    if command -v man >/dev/null; then
+      warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+      [ -z "$warnings" ] || fail "man reports for $p(1): $warnings"
+    fi
+  done
+  echo "every option is documented"
+  ;;
+*)
+  echo "usage: $0 install|programs|desktop|metainfo|manuals ..." >&2
+  exit 2
+  ;;
+esac
