@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Kelvane needs to build, run and test.
+#   tools/install-deps.sh            what the build and the tests need
+#   tools/install-deps.sh package    also what checking the Debian package needs (lintian)
 # Runs apt-get directly as root, through sudo otherwise; does nothing when all are present.
 set -euo pipefail
 
@@ -13,8 +15,12 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick x11-utils
+  scdoc file desktop-file-utils appstream
 )
+if [ "${1:-}" = package ]; then
+  packages+=(lintian)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

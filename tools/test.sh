@@ -4,11 +4,16 @@
 #   tools/test.sh asan       AddressSanitizer + UndefinedBehaviorSanitizer build, all tests
 #   tools/test.sh tsan       ThreadSanitizer build, the threaded tests
 #   tools/test.sh fuzz [S]   libFuzzer targets, S seconds each (default 60)
+#   tools/test.sh package    the Debian package (cpack -G DEB), checked by lintian: no E: line
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-normal}
 
-tools/install-deps.sh
+if [ "$mode" = package ]; then
+  tools/install-deps.sh package
+else
+  tools/install-deps.sh
+fi
 
 jobs=$(nproc)
 werror=OFF
@@ -42,8 +47,24 @@ case "$mode" in
     cmake --build build-fuzz -j "$jobs" --target kelvane_fuzzers
     tools/run-fuzzers.sh build-fuzz "$seconds"
     ;;
+  package)
+    configure build-package -DKELVANE_BENCH=OFF -DBUILD_TESTING=OFF
+    rm -f build-package/kelvane_*.deb
+    (cd build-package && cpack -G DEB)
+    debs=(build-package/kelvane_*.deb)
+    [ -f "${debs[0]}" ] || { echo "cpack wrote no package" >&2; exit 1; }
+    dpkg-deb --info "${debs[0]}"
+    # Errors fail the check; warnings and notes are shown for whoever reads the log.
+    report=$(lintian --fail-on none "${debs[0]}" 2>&1) || { echo "$report" >&2; echo "lintian did not run" >&2; exit 1; }
+    echo "$report"
+    if grep -q '^E:' <<<"$report"; then
+      echo "lintian found errors in ${debs[0]}" >&2
+      exit 1
+    fi
+    echo "lintian: no errors in ${debs[0]}"
+    ;;
   *)
-    echo "usage: $0 [normal|asan|tsan|fuzz [seconds]]" >&2
+    echo "usage: $0 [normal|asan|tsan|fuzz [seconds]|package]" >&2
     exit 2
     ;;
 esac
