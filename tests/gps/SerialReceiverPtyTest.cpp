@@ -372,6 +372,60 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
     }
 }
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// One line when it happens, never one per tick or per retry: the port read
+// at each opening, and that no port answered once per run of failing scans.
+TEST_F(SerialPtyTest, NoticesSayWhatTheScanFoundOnce)
+{
+    const std::string others = "COM6:, COM1:, COM2:, COM3:, COM5:, COM7:, COM8:, COM9:";
+    ::testing::internal::CaptureStderr();
+    {
+        CGpsReceiver unplugged;
+        EXPECT_EQ(unplugged.Open(), E_FAIL);
+    }
+    CMappedPort port(device.Root() / "ttyGPS");
+    device.profile.portMap["COM4:"] = port.Path().string();
+    device.Apply();
+    CGpsReceiver receiver;
+    receiver.m_rescanInterval = 0ms;
+    ASSERT_EQ(receiver.Open(), S_OK);
+    for (int pull = 0; pull < 2; ++pull) {
+        port.Pull();
+        ASSERT_TRUE(WaitUntilReaderEnds(receiver));
+        // Many failing scans while the cable is out.
+        for (int tick = 0; tick < 50; ++tick) {
+            receiver.Refresh();
+            std::this_thread::sleep_for(2ms);
+        }
+        if (pull == 0) {
+            port.Plug();
+            ASSERT_TRUE(RefreshUntil(receiver, [&] { return receiver.m_reader.IsReading(); }));
+        }
+    }
+    EXPECT_EQ(receiver.Close(), S_OK);
+    const std::string mapped = "COM4: (" + port.Path().string() + ")";
+    const std::vector<std::string> expected = {
+        "kelvane: no serial port answered the scan: COM4:, " + others,
+        "kelvane: reading from " + mapped,
+        "kelvane: no serial port answered the scan: " + mapped + ", " + others,
+        "kelvane: reading from " + mapped,
+        "kelvane: no serial port answered the scan: " + mapped + ", " + others,
+    };
+    EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), expected);
+}
+
 // Real receivers' captures through the real reader and receiver, the expected
 // values worked out by hand from the last sentences of each capture.
 TEST_F(SerialPtyTest, CapturesFromRealReceivers)
