@@ -35,6 +35,11 @@ TEST(TraceOptions, AcceptsEachSourceWithItsArguments)
     EXPECT_EQ(nmea.options.deviceRoot, "/tmp/root");
     EXPECT_TRUE(nmea.options.imperial);
     EXPECT_EQ(nmea.options.ticks, 1);
+    EXPECT_FALSE(nmea.options.unplug);
+
+    Parsed unplug = Parse({"--nmea", "capture.nmea", "--unplug"});
+    ASSERT_TRUE(unplug.ok) << unplug.error;
+    EXPECT_TRUE(unplug.options.unplug);
 
     Parsed gpsd = Parse({"--gpsd", "127.0.0.1:29470", "--ticks", "3"});
     ASSERT_TRUE(gpsd.ok) << gpsd.error;
@@ -62,6 +67,8 @@ TEST(TraceOptions, RefusesBadArgumentsWithAMessage)
         {"--nmea"},
         {"--nmea", "a", "--gpsd", "h:1", "--ticks", "1"},
         {"--nmea", "a", "--ticks", "2"},
+        {"--gpsd", "h:1", "--ticks", "1", "--unplug"},
+        {"--simulate", "--ticks", "1", "--unplug"},
         {"--gpsd", "127.0.0.1:2947"},
         {"--gpsd", "127.0.0.1", "--ticks", "1"},
         {"--gpsd", "127.0.0.1:0", "--ticks", "1"},

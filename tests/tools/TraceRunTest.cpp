@@ -108,6 +108,26 @@ TEST_F(TraceRun, UnfinishedSatelliteGroupDoesNotHoldTheTickForLong)
     EXPECT_NE(run.out.find("\"satellites\":[]"), std::string::npos) << run.out;
 }
 
+// The cable pulled after the capture: the tick shows what a receiver without
+// a fix shows, not the capture's last position, and the log holds the stream.
+TEST_F(TraceRun, UnplugGivesTheNoFixRecord)
+{
+    const std::string stream = CaptureAsSerial("bu353s4.log");
+    const fs::path root = m_dir / "device";
+    ProcessOutput run = RunTrace({"--nmea", Write("bu353s4.nmea", stream), "--unplug", "--device-root", root.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    for (const char* field : {"latMinutes", "lonMinutes", "altitudeM", "heading", "speedKmh", "satsUsed", "satsInView",
+                              "fixQuality"})
+        EXPECT_EQ(Number(run.out, field), 0.0) << field << " in " << run.out;
+    EXPECT_NE(run.out.find("\"satellites\":[]"), std::string::npos) << run.out;
+
+    std::ifstream log(root / "Program Files" / "Wayfen" / "GPSdata.txt", std::ios::binary);
+    ASSERT_TRUE(log) << "no sentence log in the device root";
+    std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(logged, stream.substr(0, stream.rfind('\r') + 1));
+}
+
 TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
 {
     struct Case {

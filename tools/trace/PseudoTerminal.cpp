@@ -15,6 +15,14 @@ PseudoTerminal::~PseudoTerminal()
         ::close(m_master);
 }
 
+void PseudoTerminal::CloseMaster()
+{
+    if (m_master >= 0) {
+        ::close(m_master);
+        m_master = -1;
+    }
+}
+
 bool PseudoTerminal::Open(std::string* error)
 {
     PseudoTerminalEnds ends;

@@ -17,6 +17,9 @@ public:
     // byte could be written for `stall`.
     bool WriteAll(const std::string& bytes, std::chrono::milliseconds stall, std::string* error);
 
+    // Closes the tool's end, as a pulled cable: the reader's next read fails.
+    void CloseMaster();
+
 private:
     int m_master = -1;
     int m_slave = -1; // kept open so the terminal lives until the receiver opens it

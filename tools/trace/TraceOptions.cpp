@@ -43,11 +43,13 @@ bool SetSource(TraceOptions* options, TraceSource source, std::string* error)
 
 const char* TraceUsage()
 {
-    return "usage: kelvane-trace --nmea FILE [--device-root DIR] [--imperial]\n"
+    return "usage: kelvane-trace --nmea FILE [--unplug] [--device-root DIR] [--imperial]\n"
            "       kelvane-trace --gpsd HOST:PORT --ticks N [--imperial]\n"
            "       kelvane-trace --simulate --ticks N [--device-root DIR] [--imperial]\n"
            "Each also takes --png FILE --screen satellite|detail|home [--size WxH]: the screen\n"
            "after the last tick as the window shows it (default size 480x640).\n"
+           "--unplug closes the pseudo-terminal after FILE, as a pulled cable would, and ticks\n"
+           "once the reader has ended.\n"
            "Runs the GPS receiver headless and prints one JSON object per tick.\n";
 }
 
@@ -97,6 +99,8 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
                 return false;
         } else if (arg == "--imperial") {
             options->imperial = true;
+        } else if (arg == "--unplug") {
+            options->unplug = true;
         } else if (arg == "--png") {
             if (!needValue(&options->pngFile))
                 return false;
@@ -126,6 +130,10 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
     }
     if (sizeGiven && options->pngFile.empty()) {
         *error = "--size applies to --png only";
+        return false;
+    }
+    if (options->unplug && options->source != TraceSource::NmeaFile) {
+        *error = "--unplug applies to --nmea only";
         return false;
     }
     switch (options->source) {

@@ -13,6 +13,7 @@ struct TraceOptions {
     int ticks = 0;         // --ticks N (gpsd and simulate)
     std::string deviceRoot; // --device-root DIR
     bool imperial = false; // --imperial
+    bool unplug = false;   // --unplug (--nmea): the cable is pulled after the file
     std::string pngFile;   // --png FILE: the screen after the last tick
     std::string pngScreen; // --screen satellite|detail|home
     int pngWidth = 480;    // --size WxH

@@ -32,6 +32,10 @@ constexpr const char* SERIAL_MODEL_HANDSET = "351695012345678";
 // before the tool gives up: far beyond what a working reader needs.
 constexpr auto LINES_HANDLED_TIMEOUT = std::chrono::seconds(20);
 
+// How long the reader may take to notice a pulled cable (--unplug): its read
+// fails at once, so this too is far beyond what a working reader needs.
+constexpr auto READER_END_TIMEOUT = std::chrono::seconds(10);
+
 // The last tick printed, for --png.
 TraceTick g_lastTick;
 
@@ -99,6 +103,16 @@ int RunNmeaFile(const TraceOptions& options)
         if (Clock::now() > deadline)
             return Fail("the reader stopped taking lines");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    if (options.unplug) {
+        terminal.CloseMaster();
+        const auto ended = Clock::now() + READER_END_TIMEOUT;
+        while (receiver->m_reader.IsReading()) {
+            if (Clock::now() > ended)
+                return Fail("the reader went on after the pseudo-terminal was closed");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 
     // An unfinished GSV group is waited for by the refresh itself, for a bounded time.
