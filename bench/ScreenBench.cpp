@@ -11,7 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -118,8 +121,25 @@ void BM_WholeTick(benchmark::State& state)
     dlg.reset();
 }
 
+// The floor a tick is measured against: the window-sized block of a buffer twice the window
+// each way copied out row by row with memcpy, as the paint's copy must at least cost.
+void BM_FrameCopyFloor(benchmark::State& state)
+{
+    const auto width = static_cast<std::size_t>(state.range(0));
+    const auto height = static_cast<std::size_t>(state.range(1));
+    std::vector<std::uint32_t> buffer(4 * width * height, 0x636363u);
+    std::vector<std::uint32_t> frame(width * height);
+    for (auto _ : state) {
+        for (std::size_t y = 0; y < height; ++y)
+            std::memcpy(frame.data() + y * width, buffer.data() + y * 2 * width, width * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_FrameCopyFloor)->Args({240, 320})->Args({480, 640})->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DetailView)->Args({240, 320})->Args({480, 640})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SatelliteView)->Args({240, 320})->Args({480, 640})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HomeView)->Args({240, 320})->Args({480, 640})->Unit(benchmark::kMicrosecond);
