@@ -69,6 +69,19 @@ void BM_MaskedDial(benchmark::State& state)
 }
 BENCHMARK(BM_MaskedDial);
 
+// The same dial in the one pass the dashboard's helper makes.
+void BM_TransparentDial(benchmark::State& state)
+{
+    Surface screen(480, 640), dial(320, 320);
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 320; ++x)
+            dial.dc.SetPixel(x, y, (x - 160) * (x - 160) + (y - 160) * (y - 160) < 150 * 150 ? RGB(30, 30, 30)
+                                                                                             : RGB(99, 99, 99));
+    for (auto _ : state)
+        screen.dc.TransparentBlt(80, 7, 320, 320, &dial.dc, 0, 0, 320, 320, RGB(99, 99, 99));
+}
+BENCHMARK(BM_TransparentDial);
+
 void BM_DiscPolygon(benchmark::State& state)
 {
     Surface screen(480, 640);

@@ -9,37 +9,17 @@ void DrawTransparentBitmap(CDC* destination, int x, int y, CBitmap* bitmap, int 
 {
     if (destination == nullptr || bitmap == nullptr || !bitmap->IsCreated() || width <= 0 || height <= 0)
         return;
-    // The mask turns into white where the picture is transparent and black elsewhere, so the
-    // destination's colours for monochrome sources must be white and black.
-    const COLORREF oldBackground = destination->SetBkColor(RGB(255, 255, 255));
-    const COLORREF oldText = destination->SetTextColor(RGB(0, 0, 0));
-
+    // One pass that leaves the key colour undrawn: the same pixels as the mask method's three
+    // copies (XOR, AND with a monochrome mask, XOR), without making the mask.
     CDC source;
-    CDC maskContext;
-    CBitmap mask;
-    if (source.CreateCompatibleDC(destination) && maskContext.CreateCompatibleDC(destination) &&
-        mask.CreateBitmap(width, height, 1, 1, nullptr)) {
-        CBitmap* oldSource = source.SelectObject(bitmap);
-        CBitmap* oldMask = maskContext.SelectObject(&mask);
-
-        source.SetBkColor(TRANSPARENT_KEY_COLOUR);
-        maskContext.BitBlt(0, 0, width, height, &source, 0, 0, SRCCOPY);
-
-        destination->BitBlt(x, y, width, height, &source, 0, 0, SRCINVERT);
-        destination->BitBlt(x, y, width, height, &maskContext, 0, 0, SRCAND);
-        destination->BitBlt(x, y, width, height, &source, 0, 0, SRCINVERT);
-
-        if (oldMask != nullptr)
-            maskContext.SelectObject(oldMask);
-        if (oldSource != nullptr)
-            source.SelectObject(oldSource);
+    if (source.CreateCompatibleDC(destination)) {
+        CBitmap* old = source.SelectObject(bitmap);
+        destination->TransparentBlt(x, y, width, height, &source, 0, 0, width, height, TRANSPARENT_KEY_COLOUR);
+        if (old != nullptr)
+            source.SelectObject(old);
+        source.DeleteDC();
     }
     destination->SetBkMode(TRANSPARENT);
-    destination->SetBkColor(oldBackground);
-    destination->SetTextColor(oldText);
-    mask.DeleteObject();
-    maskContext.DeleteDC();
-    source.DeleteDC();
 }
 
 bool CreateDashboardFont(CFont& font, int height, LONG weight)

@@ -4,9 +4,10 @@
 #include "platform/gdi/CDC.h"
 #include "ui/ScreenGeometry.h"
 
-// Copies `bitmap` to (x, y) except where it holds exactly the key colour RGB(99,99,99), by
-// the mask method (XOR, AND with a monochrome mask, XOR). Leaves the destination's background
-// mode TRANSPARENT and its background and text colours as they were.
+// Copies `bitmap` to (x, y) except where it holds exactly the key colour RGB(99,99,99): the
+// pixels of the mask method (XOR, AND with a monochrome mask, XOR) in one pass. Both must be
+// colour bitmaps. Leaves the destination's background mode TRANSPARENT and its background and
+// text colours as they were.
 void DrawTransparentBitmap(CDC* destination, int x, int y, CBitmap* bitmap, int width, int height);
 
 // The dashboard's font: face "MS Sans Serif", swiss family, the given cell height and weight,

@@ -149,10 +149,21 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color)
 }
 
 // --- Block transfers ----------------------------------------------------------------------
+//
+// Every transfer clips first, to the destination bitmap and to the source bitmap, and then runs
+// row by row over one span: the source run is brought into the destination's format (one
+// conversion, shared by scaled and unscaled copies) and combined with the destination by the
+// one kernel of its raster operation. A scaled copy first gathers its samples into a row, so
+// it differs from a plain copy only in where a row's source run comes from.
 
 namespace {
 
+__extension__ typedef __int128 Int128;
+
+enum class Operation { Copy, Paint, And, Invert, NotCopy, DstInvert, Black, White, Pattern, CopyUnlessKey };
+
 struct RopInfo {
+    Operation operation;
     bool needsSource;
     bool needsPattern;
 };
@@ -160,33 +171,217 @@ struct RopInfo {
 bool DescribeRop(DWORD rop, RopInfo& info)
 {
     switch (rop) {
-    case SRCCOPY:
-    case SRCPAINT:
-    case SRCAND:
-    case SRCINVERT:
-    case NOTSRCCOPY: info = {true, false}; return true;
-    case DSTINVERT:
-    case BLACKNESS:
-    case WHITENESS: info = {false, false}; return true;
-    case PATCOPY: info = {false, true}; return true;
+    case SRCCOPY: info = {Operation::Copy, true, false}; return true;
+    case SRCPAINT: info = {Operation::Paint, true, false}; return true;
+    case SRCAND: info = {Operation::And, true, false}; return true;
+    case SRCINVERT: info = {Operation::Invert, true, false}; return true;
+    case NOTSRCCOPY: info = {Operation::NotCopy, true, false}; return true;
+    case DSTINVERT: info = {Operation::DstInvert, false, false}; return true;
+    case BLACKNESS: info = {Operation::Black, false, false}; return true;
+    case WHITENESS: info = {Operation::White, false, false}; return true;
+    case PATCOPY: info = {Operation::Pattern, false, true}; return true;
     default: return false;
     }
 }
 
-std::uint32_t ApplyRop(DWORD rop, std::uint32_t d, std::uint32_t s, std::uint32_t p, std::uint32_t mask)
+// How source pixels become destination pixels: unchanged between bitmaps of one format;
+// colour to monochrome 1 for the source context's background colour (the key) and 0 for any
+// other; monochrome to colour the destination context's background colour for 1 and its text
+// colour for 0.
+struct Conversion {
+    enum class Kind { None, ToMonochrome, FromMonochrome } kind = Kind::None;
+    std::uint32_t key = 0;
+    std::uint32_t one = 0;
+    std::uint32_t zero = 0;
+};
+
+// Everything a transfer combines with besides the pixels.
+struct TransferStyle {
+    Operation operation = Operation::Copy;
+    Conversion conversion;
+    std::uint32_t pattern = 0; // the destination's brush
+    std::uint32_t mask = 0;    // all bits of a destination pixel
+    std::uint32_t key = 0;     // CopyUnlessKey: the source value left undrawn
+};
+
+// The source run in the destination's format: `in` itself, or `scratch` filled from it.
+const std::uint32_t* Convert(const Conversion& c, const std::uint32_t* in, std::uint32_t* scratch, std::size_t count)
 {
-    switch (rop) {
-    case SRCCOPY: return s;
-    case SRCPAINT: return d | s;
-    case SRCAND: return d & s;
-    case SRCINVERT: return d ^ s;
-    case NOTSRCCOPY: return ~s & mask;
-    case DSTINVERT: return ~d & mask;
-    case BLACKNESS: return 0;
-    case WHITENESS: return mask;
-    case PATCOPY: return p;
-    default: return d;
+    switch (c.kind) {
+    case Conversion::Kind::None: return in;
+    case Conversion::Kind::ToMonochrome: pixelspans::ToMonochrome(scratch, in, count, c.key); return scratch;
+    case Conversion::Kind::FromMonochrome: pixelspans::FromMonochrome(scratch, in, count, c.one, c.zero); return scratch;
     }
+    return in;
+}
+
+// The one kernel of each operation over a run; `in` is unused by those that need no source.
+void CombineRun(const TransferStyle& style, std::uint32_t* out, const std::uint32_t* in, std::size_t count)
+{
+    using namespace pixelspans;
+    const std::uint32_t mask = style.mask;
+    switch (style.operation) {
+    case Operation::Copy: Copy(out, in, count); break;
+    case Operation::Paint: Combine(out, in, count, [](std::uint32_t d, std::uint32_t s) { return d | s; }); break;
+    case Operation::And: Combine(out, in, count, [](std::uint32_t d, std::uint32_t s) { return d & s; }); break;
+    case Operation::Invert: Combine(out, in, count, [](std::uint32_t d, std::uint32_t s) { return d ^ s; }); break;
+    case Operation::NotCopy:
+        Combine(out, in, count, [mask](std::uint32_t, std::uint32_t s) { return ~s & mask; });
+        break;
+    case Operation::DstInvert: Transform(out, count, [mask](std::uint32_t d) { return ~d & mask; }); break;
+    case Operation::Black: Fill(out, count, 0); break;
+    case Operation::White: Fill(out, count, mask); break;
+    case Operation::Pattern: Fill(out, count, style.pattern); break;
+    case Operation::CopyUnlessKey: CopyUnlessKey(out, in, count, style.key); break;
+    }
+}
+
+// A source read in place: row r of the block starts at origin + r * stride.
+struct SourceRows {
+    const std::uint32_t* origin = nullptr;
+    std::size_t stride = 0;
+};
+
+// The rectangle of a source bitmap a transfer reads, copied out when the source is the
+// destination itself, so that overlapping blocks move intact.
+SourceRows ReadFrom(const BitmapSurface& source, const BitmapSurface& destination, long long left, long long top,
+                    std::size_t width, std::size_t height, std::vector<std::uint32_t>& copy)
+{
+    const std::uint32_t* origin =
+        source.pixels.data() + static_cast<std::size_t>(top) * source.width + static_cast<std::size_t>(left);
+    if (&source != &destination)
+        return {origin, static_cast<std::size_t>(source.width)};
+    copy.resize(width * height);
+    for (std::size_t r = 0; r < height; ++r)
+        pixelspans::Copy(copy.data() + r * width, origin + r * source.width, width);
+    return {copy.data(), width};
+}
+
+// An unscaled block: destination (x, y) takes source (x + dxs, y + dys). The block is first
+// clipped to the destination and, when there is a source, to the source.
+void TransferBlock(BitmapSurface& destination, const BitmapSurface* source, long long x, long long y,
+                   long long width, long long height, long long xSrc, long long ySrc, const TransferStyle& style)
+{
+    long long x0 = std::max<long long>(x, 0);
+    long long y0 = std::max<long long>(y, 0);
+    long long x1 = std::min<long long>(x + width, destination.width);
+    long long y1 = std::min<long long>(y + height, destination.height);
+    if (source) {
+        x0 = std::max(x0, x - xSrc);
+        y0 = std::max(y0, y - ySrc);
+        x1 = std::min(x1, x - xSrc + source->width);
+        y1 = std::min(y1, y - ySrc + source->height);
+    }
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const auto count = static_cast<std::size_t>(x1 - x0);
+    const auto rows = static_cast<std::size_t>(y1 - y0);
+    std::vector<std::uint32_t> copy;
+    SourceRows in;
+    if (source)
+        in = ReadFrom(*source, destination, x0 - x + xSrc, y0 - y + ySrc, count, rows, copy);
+    std::vector<std::uint32_t> scratch(style.conversion.kind == Conversion::Kind::None ? 0 : count);
+    std::uint32_t* out = destination.pixels.data() + static_cast<std::size_t>(y0) * destination.width +
+                         static_cast<std::size_t>(x0);
+    for (std::size_t r = 0; r < rows; ++r, out += destination.width) {
+        const std::uint32_t* run = source ? Convert(style.conversion, in.origin + r * in.stride, scratch.data(), count)
+                                          : nullptr;
+        CombineRun(style, out, run, count);
+    }
+}
+
+// The source coordinate sampled by destination coordinate d of a length scaled from
+// `sourceLength` to `length`: nearest neighbour at the centre of the destination pixel.
+long long Sample(long long d, long long origin, long long length, long long sourceOrigin, long long sourceLength)
+{
+    const Int128 numerator = (2 * (static_cast<Int128>(d) - origin) + 1) * sourceLength;
+    return sourceOrigin + static_cast<long long>(numerator / (2 * static_cast<Int128>(length)));
+}
+
+// The destination range [first, last) on one axis, clipped to [0, limit), whose samples fall
+// inside [0, sourceLimit). Samples grow with the destination coordinate, so the range is one
+// run; its ends are found by halving.
+void ClipScaled(long long origin, long long length, long long sourceOrigin, long long sourceLength,
+                long long limit, long long sourceLimit, long long& first, long long& last)
+{
+    first = std::max<long long>(origin, 0);
+    last = std::min<long long>(origin + length, limit);
+    if (first >= last)
+        return;
+    auto sample = [&](long long d) { return Sample(d, origin, length, sourceOrigin, sourceLength); };
+    // The first coordinate whose sample is at least 0.
+    long long lo = first, hi = last;
+    while (lo < hi) {
+        const long long mid = lo + (hi - lo) / 2;
+        if (sample(mid) >= 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    first = lo;
+    // The first coordinate whose sample is at least sourceLimit.
+    hi = last;
+    while (lo < hi) {
+        const long long mid = lo + (hi - lo) / 2;
+        if (sample(mid) >= sourceLimit)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    last = lo;
+}
+
+// A scaled block by nearest neighbour.
+void TransferScaled(BitmapSurface& destination, const BitmapSurface& source, long long x, long long y,
+                    long long width, long long height, long long xSrc, long long ySrc, long long srcWidth,
+                    long long srcHeight, const TransferStyle& style)
+{
+    long long x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    ClipScaled(x, width, xSrc, srcWidth, destination.width, source.width, x0, x1);
+    ClipScaled(y, height, ySrc, srcHeight, destination.height, source.height, y0, y1);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const auto count = static_cast<std::size_t>(x1 - x0);
+    // The source columns and the range of rows the samples come from, worked out once.
+    const long long sx0 = Sample(x0, x, width, xSrc, srcWidth);
+    const long long sx1 = Sample(x1 - 1, x, width, xSrc, srcWidth) + 1;
+    const long long sy0 = Sample(y0, y, height, ySrc, srcHeight);
+    const long long sy1 = Sample(y1 - 1, y, height, ySrc, srcHeight) + 1;
+    std::vector<std::int32_t> columns(count);
+    for (std::size_t i = 0; i < count; ++i)
+        columns[i] = static_cast<std::int32_t>(Sample(x0 + static_cast<long long>(i), x, width, xSrc, srcWidth) - sx0);
+    std::vector<std::uint32_t> copy;
+    const SourceRows in = ReadFrom(source, destination, sx0, sy0, static_cast<std::size_t>(sx1 - sx0),
+                                   static_cast<std::size_t>(sy1 - sy0), copy);
+    std::vector<std::uint32_t> samples(count);
+    std::vector<std::uint32_t> scratch(style.conversion.kind == Conversion::Kind::None ? 0 : count);
+    for (long long dy = y0; dy < y1; ++dy) {
+        const auto row = static_cast<std::size_t>(Sample(dy, y, height, ySrc, srcHeight) - sy0);
+        pixelspans::Gather(samples.data(), in.origin + row * in.stride, columns.data(), count);
+        const std::uint32_t* run = Convert(style.conversion, samples.data(), scratch.data(), count);
+        std::uint32_t* out = destination.pixels.data() + static_cast<std::size_t>(dy) * destination.width +
+                             static_cast<std::size_t>(x0);
+        CombineRun(style, out, run, count);
+    }
+}
+
+Conversion ConversionBetween(const BitmapSurface& source, const BitmapSurface& destination, COLORREF sourceBackground,
+                             COLORREF destinationBackground, COLORREF destinationText)
+{
+    Conversion c;
+    const bool sourceMono = source.bitsPerPixel == 1;
+    const bool destinationMono = destination.bitsPerPixel == 1;
+    if (sourceMono == destinationMono)
+        return c;
+    if (destinationMono) {
+        c.kind = Conversion::Kind::ToMonochrome;
+        c.key = PixelFromColor(sourceBackground);
+    } else {
+        c.kind = Conversion::Kind::FromMonochrome;
+        c.one = PixelFromColor(destinationBackground);
+        c.zero = PixelFromColor(destinationText);
+    }
+    return c;
 }
 
 } // namespace
@@ -214,114 +409,48 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
         return true;
     if (info.needsPattern && m_bBrushHollow)
         return true;
+    if (info.needsSource && !source->m_surface)
+        return true; // nothing to read: nothing changes
 
     RasterTarget target(*m_surface);
-    const std::uint32_t mask = target.Mask();
-    const std::uint32_t pattern = target.ValueOf(m_crBrush);
-
-    // A copy within one bitmap reads from a snapshot, so overlapping blocks move intact.
-    std::vector<std::uint32_t> snapshot;
-    const BitmapSurface* src = nullptr;
-    if (info.needsSource) {
-        if (!source->m_surface)
-            return true;  // nothing to read: nothing changes
-        src = source->m_surface.get();
-        if (src == m_surface.get()) {
-            snapshot = src->pixels;
-        }
+    TransferStyle style;
+    style.operation = info.operation;
+    style.mask = target.Mask();
+    style.pattern = target.ValueOf(m_crBrush);
+    if (!info.needsSource) {
+        // Only the destination block matters; a scale has nothing to sample.
+        TransferBlock(*m_surface, nullptr, x, y, width, height, 0, 0, style);
+        return true;
     }
-    const std::uint32_t* srcPixels =
-        src ? (snapshot.empty() ? src->pixels.data() : snapshot.data()) : nullptr;
+    const BitmapSurface& from = *source->m_surface;
+    style.conversion = ConversionBetween(from, *m_surface, source->m_crBk, m_crBk, m_crText);
+    if (width == srcWidth && height == srcHeight)
+        TransferBlock(*m_surface, &from, x, y, width, height, xSrc, ySrc, style);
+    else
+        TransferScaled(*m_surface, from, x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, style);
+    return true;
+}
 
-    // The source's colour-to-monochrome key and the destination's monochrome-to-colour pair.
-    const std::uint32_t sourceKey = source ? PixelFromColor(source->m_crBk) : 0;
-    const std::uint32_t monoOne = PixelFromColor(m_crBk);
-    const std::uint32_t monoZero = PixelFromColor(m_crText);
-    const bool srcMono = src && src->bitsPerPixel == 1;
-    const bool dstMono = target.IsMonochrome();
-
-    const int x0 = std::max(x, 0);
-    const bool oneToOne = width == srcWidth && height == srcHeight;
-    const int y0 = std::max(y, 0);
-    const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x) + width, target.Width()));
-    const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y) + height, target.Height()));
-    // The source column of each target column, worked out once for all rows.
-    std::vector<long long> columns;
-    if (src && !oneToOne && x0 < x1) {
-        columns.resize(static_cast<std::size_t>(x1 - x0));
-        for (int dx = x0; dx < x1; ++dx)
-            columns[static_cast<std::size_t>(dx - x0)] =
-                xSrc + ((2LL * (static_cast<long long>(dx) - x) + 1) * srcWidth) / (2LL * width);
-    }
-    for (int dy = y0; dy < y1; ++dy) {
-        // Nearest neighbour at the centre of the destination pixel; equal sizes map 1:1.
-        const long long sy = info.needsSource
-            ? ySrc + ((2LL * (static_cast<long long>(dy) - y) + 1) * srcHeight) / (2LL * height)
-            : 0;
-        if (src && (sy < 0 || sy >= src->height))
-            continue;
-        if (src && oneToOne) {
-            // Unscaled copies (every overlay and the paint copy) run along whole rows of the
-            // part that lies inside the source, with the operation chosen once per row.
-            const long long from = std::max<long long>(x0, static_cast<long long>(x) - xSrc);
-            const long long to = std::min<long long>(x1, static_cast<long long>(x) - xSrc + src->width);
-            if (from >= to)
-                continue;
-            const std::uint32_t* in = srcPixels + static_cast<std::size_t>(sy) * src->width + (from - x + xSrc);
-            std::uint32_t* out = &m_surface->pixels[static_cast<std::size_t>(dy) * target.Width() + from];
-            const std::size_t count = static_cast<std::size_t>(to - from);
-            if (srcMono == dstMono && rop == SRCCOPY) {
-                std::copy(in, in + count, out);
-                continue;
-            }
-            const std::uint32_t monoValue[2] = {monoZero, monoOne};
-            auto convert = [&](std::uint32_t raw) -> std::uint32_t {
-                if (srcMono == dstMono)
-                    return raw;
-                if (dstMono)
-                    return raw == sourceKey ? 1u : 0u;
-                return monoValue[raw & 1u];
-            };
-            switch (rop) {
-            case SRCCOPY: for (std::size_t i = 0; i < count; ++i) out[i] = convert(in[i]); break;
-            case SRCINVERT: for (std::size_t i = 0; i < count; ++i) out[i] ^= convert(in[i]); break;
-            case SRCAND: for (std::size_t i = 0; i < count; ++i) out[i] &= convert(in[i]); break;
-            case SRCPAINT: for (std::size_t i = 0; i < count; ++i) out[i] |= convert(in[i]); break;
-            default:
-                for (std::size_t i = 0; i < count; ++i)
-                    out[i] = ApplyRop(rop, out[i], convert(in[i]), pattern, mask) & mask;
-                break;
-            }
-            continue;
-        }
-        if (src && rop == SRCCOPY && srcMono == dstMono) {
-            // A scaled straight copy (the background picture): one lookup per pixel.
-            const std::uint32_t* row = srcPixels + static_cast<std::size_t>(sy) * src->width;
-            std::uint32_t* out = &m_surface->pixels[static_cast<std::size_t>(dy) * target.Width()];
-            for (int dx = x0; dx < x1; ++dx) {
-                const long long sx = columns[static_cast<std::size_t>(dx - x0)];
-                if (sx >= 0 && sx < src->width)
-                    out[dx] = row[sx];
-            }
-            continue;
-        }
-        for (int dx = x0; dx < x1; ++dx) {
-            std::uint32_t s = 0;
-            if (src) {
-                const long long sx = columns[static_cast<std::size_t>(dx - x0)];
-                if (sx < 0 || sx >= src->width)
-                    continue;
-                const std::uint32_t raw = srcPixels[static_cast<std::size_t>(sy) * src->width + sx];
-                if (srcMono == dstMono)
-                    s = raw;
-                else if (dstMono)
-                    s = raw == sourceKey ? 1u : 0u;
-                else
-                    s = raw ? monoOne : monoZero;
-            }
-            const std::uint32_t d = target.At(dx, dy);
-            target.Put(dx, dy, ApplyRop(rop, d, s, pattern, mask) & mask);
-        }
-    }
+bool CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth,
+                         int srcHeight, COLORREF transparent)
+{
+    if (!m_bCreated || source == nullptr || !source->m_bCreated || !m_surface)
+        return false;
+    if (width < 0 || height < 0 || srcWidth < 0 || srcHeight < 0)
+        return false;
+    if (!source->m_surface || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
+        return true;
+    const BitmapSurface& from = *source->m_surface;
+    if (from.bitsPerPixel != m_surface->bitsPerPixel)
+        return false;
+    TransferStyle style;
+    style.operation = Operation::CopyUnlessKey;
+    style.mask = RasterTarget(*m_surface).Mask();
+    style.key = from.bitsPerPixel == 1 ? RasterTarget::MonochromeValueOf(transparent)
+                                       : PixelFromColor(transparent & 0x00FFFFFFu);
+    if (width == srcWidth && height == srcHeight)
+        TransferBlock(*m_surface, &from, x, y, width, height, xSrc, ySrc, style);
+    else
+        TransferScaled(*m_surface, from, x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, style);
     return true;
 }

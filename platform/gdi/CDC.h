@@ -91,6 +91,11 @@ public:
     // equal sizes copy exactly like BitBlt. Negative sizes (mirroring) are not supported and fail.
     bool StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc,
                     int srcWidth, int srcHeight, DWORD rop);
+    // Copies like StretchBlt with SRCCOPY, except that source pixels of exactly `transparent`
+    // leave the destination as it is (the platform's TransparentBlt). The colours of neither
+    // context take part. Source and destination must both be colour or both monochrome.
+    bool TransparentBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc,
+                        int srcWidth, int srcHeight, COLORREF transparent);
 
     // (x, y) is the top-left corner of the text cell. ETO_OPAQUE fills `rect` with the
     // background colour first; ETO_CLIPPED clips the text to `rect`; OPAQUE mode fills the

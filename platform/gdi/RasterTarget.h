@@ -2,6 +2,7 @@
 // Pixel access to a bitmap surface for the drawing code of the context. Callers clip first:
 // At and Put do not check their coordinates; the span and blend helpers do.
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PixelSpans.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,7 +36,7 @@ public:
         const long long b = std::min<long long>(x1, m_surface.width);
         if (a < b) {
             const std::size_t first = Index(static_cast<int>(a), static_cast<int>(y));
-            std::fill_n(m_surface.pixels.data() + first, b - a, value);
+            pixelspans::Fill(m_surface.pixels.data() + first, static_cast<std::size_t>(b - a), value);
         }
     }
     void FillRect(long long left, long long top, long long right, long long bottom, std::uint32_t value)
@@ -50,9 +51,11 @@ public:
     // the mean channel is at least 128, black (0) otherwise.
     std::uint32_t ValueOf(COLORREF color) const
     {
-        if (IsMonochrome())
-            return (GetRValue(color) + GetGValue(color) + GetBValue(color)) >= 3 * 128 ? 1u : 0u;
-        return PixelFromColor(color);
+        return IsMonochrome() ? MonochromeValueOf(color) : PixelFromColor(color);
+    }
+    static std::uint32_t MonochromeValueOf(COLORREF color)
+    {
+        return (GetRValue(color) + GetGValue(color) + GetBValue(color)) >= 3 * 128 ? 1u : 0u;
     }
     COLORREF ColorAt(int x, int y) const
     {

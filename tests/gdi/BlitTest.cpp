@@ -173,6 +173,123 @@ TEST(GdiStretchBlt, ScaledOperationsConvertAndCombineLikeBitBlt)
     mask.SelectObject(old);
 }
 
+// Scaled copies that reach past the source: only the pixels whose sample lies inside the
+// source change, also when the block overlaps the destination's edges or the source is the
+// destination itself.
+TEST(GdiStretchBlt, ScaledCopiesClipToTheSourceAndTheDestination)
+{
+    struct Case {
+        const char* name;
+        int x, y, w, h, xs, ys, sw, sh;
+    };
+    const Case cases[] = {
+        {"source left/top", 0, 0, 12, 12, -3, -2, 6, 6},
+        {"source right/bottom", 1, 1, 10, 10, 7, 6, 5, 5},
+        {"destination edges", -4, -5, 20, 20, 0, 0, 10, 10},
+        {"shrunk past both ends", 0, 0, 5, 5, -4, -4, 18, 18},
+        {"far away", -1000000, 3, 1000010, 4, 0, 0, 10, 2},
+    };
+    auto gradient = [](int x, int y) { return RGB(x + 1, y + 1, 9); };
+    for (const Case& c : cases) {
+        Canvas src(10, 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                src.dc.SetPixel(x, y, gradient(x, y));
+        Canvas dst(12, 12, RGB(200, 200, 200));
+        ASSERT_TRUE(dst.dc.StretchBlt(c.x, c.y, c.w, c.h, &src.dc, c.xs, c.ys, c.sw, c.sh, SRCCOPY)) << c.name;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool inBlock = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                const long long sx = c.xs + ((2LL * (x - c.x) + 1) * c.sw) / (2LL * c.w);
+                const long long sy = c.ys + ((2LL * (y - c.y) + 1) * c.sh) / (2LL * c.h);
+                const bool inSource = sx >= 0 && sx < 10 && sy >= 0 && sy < 10;
+                const COLORREF expected = inBlock && inSource ? gradient(static_cast<int>(sx), static_cast<int>(sy))
+                                                              : RGB(200, 200, 200);
+                ASSERT_EQ(dst.At(x, y), expected) << c.name << " at (" << x << ", " << y << ")";
+            }
+    }
+}
+
+TEST(GdiStretchBlt, ScaledCopyWithinOneBitmapReadsTheOldPixels)
+{
+    Canvas c(8, 1);
+    for (int x = 0; x < 8; ++x)
+        c.dc.SetPixel(x, 0, RGB(x + 1, 0, 0));
+    // Pixels 0 to 3 doubled onto 0 to 7: each output reads a pixel an earlier one overwrote.
+    ASSERT_TRUE(c.dc.StretchBlt(0, 0, 8, 1, &c.dc, 0, 0, 4, 1, SRCCOPY));
+    const int expected[] = {1, 1, 2, 2, 3, 3, 4, 4};
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(c.At(x, 0), RGB(expected[x], 0, 0)) << "x " << x;
+}
+
+// The operations that read no source fill the whole destination block, scaled or not.
+TEST(GdiStretchBlt, OperationsWithoutSourceIgnoreTheScale)
+{
+    Canvas dst(6, 6, RGB(0x12, 0x34, 0x56));
+    CBrush brush(RGB(7, 8, 9));
+    dst.dc.SelectObject(&brush);
+    ASSERT_TRUE(dst.dc.StretchBlt(1, 1, 3, 2, nullptr, 0, 0, 40, 1, PATCOPY));
+    ASSERT_TRUE(dst.dc.StretchBlt(4, 4, 2, 2, nullptr, 0, 0, 1, 1, DSTINVERT));
+    EXPECT_EQ(dst.At(1, 1), RGB(7, 8, 9));
+    EXPECT_EQ(dst.At(3, 2), RGB(7, 8, 9));
+    EXPECT_EQ(dst.At(1, 3), RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(dst.At(5, 5), RGB(0xED, 0xCB, 0xA9));
+    dst.dc.SelectStockObject(WHITE_BRUSH);
+}
+
+TEST(GdiTransparentBlt, LeavesTheKeyColourUndrawn)
+{
+    auto under = [](int x, int y) { return RGB(10 + x, 30 + y, 5); };
+    auto picture = [](int x, int y) { return (x + y) % 3 == 0 ? KEY : RGB(200, x * 10, y * 10); };
+    struct Case {
+        const char* name;
+        int x, y, w, h, sw, sh;
+    };
+    const Case cases[] = {
+        {"unscaled", 2, 1, 6, 5, 6, 5},
+        {"off the edges", -2, 7, 6, 5, 6, 5},
+        {"doubled", 0, 0, 12, 10, 6, 5},
+    };
+    for (const Case& c : cases) {
+        Canvas src(6, 5);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x)
+                src.dc.SetPixel(x, y, picture(x, y));
+        Canvas dst(12, 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 12; ++x)
+                dst.dc.SetPixel(x, y, under(x, y));
+        dst.dc.SetBkColor(RGB(1, 2, 3));
+        ASSERT_TRUE(dst.dc.TransparentBlt(c.x, c.y, c.w, c.h, &src.dc, 0, 0, c.sw, c.sh, KEY)) << c.name;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                const int sx = static_cast<int>(((2LL * (x - c.x) + 1) * c.sw) / (2LL * c.w));
+                const int sy = static_cast<int>(((2LL * (y - c.y) + 1) * c.sh) / (2LL * c.h));
+                const COLORREF p = inside ? picture(sx, sy) : KEY;
+                ASSERT_EQ(dst.At(x, y), p == KEY ? under(x, y) : p) << c.name << " at (" << x << ", " << y << ")";
+            }
+        EXPECT_EQ(dst.dc.GetBkColor(), RGB(1, 2, 3)) << c.name;
+    }
+}
+
+TEST(GdiTransparentBlt, NeedsOneFormatAndASource)
+{
+    Canvas colour(4, 4, RGB(9, 9, 9));
+    Canvas mono(4, 4, RGB(0, 0, 0), 1);
+    EXPECT_FALSE(colour.dc.TransparentBlt(0, 0, 4, 4, &mono.dc, 0, 0, 4, 4, RGB(0, 0, 0)));
+    EXPECT_FALSE(mono.dc.TransparentBlt(0, 0, 4, 4, &colour.dc, 0, 0, 4, 4, KEY));
+    EXPECT_FALSE(colour.dc.TransparentBlt(0, 0, 4, 4, nullptr, 0, 0, 4, 4, KEY));
+    EXPECT_FALSE(colour.dc.TransparentBlt(0, 0, -1, 4, &colour.dc, 0, 0, 4, 4, KEY));
+    EXPECT_EQ(colour.At(0, 0), RGB(9, 9, 9));
+    // Monochrome onto monochrome: the key is black or white.
+    Canvas white(4, 4, RGB(255, 255, 255), 1);
+    mono.dc.SetPixel(1, 1, RGB(255, 255, 255));
+    ASSERT_TRUE(white.dc.TransparentBlt(0, 0, 4, 4, &mono.dc, 0, 0, 4, 4, RGB(255, 255, 255)));
+    EXPECT_EQ(white.At(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(white.At(1, 1), RGB(255, 255, 255));
+}
+
 TEST(GdiMonochrome, ColourToMonochromeKeysOnTheSourceBackground)
 {
     Canvas colour(4, 1);
