@@ -17,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   scdoc file desktop-file-utils appstream
+  valgrind
 )
 if [ "${1:-}" = package ]; then
   packages+=(lintian)

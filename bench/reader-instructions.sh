@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Instructions the NMEA reader spends per received line, counted by callgrind
+# over every real capture joined into one serial stream (comment lines dropped,
+# every line ended with CR LF) and fed through kelvane-trace's pseudo-terminal.
+# Only code reached from CNmeaReader's own functions is collected: the reader
+# thread's reads and line handling, its open, close and log writing.
+#
+#   bench/reader-instructions.sh [BUILD_DIR] [CAPTURES_DIR]
+#
+# BUILD_DIR defaults to build/ of the source tree; CAPTURES_DIR to the
+# KELVANE_NMEA_CAPTURES path cached in that build. Needs valgrind.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${1:-$source_dir/build}
+captures=${2:-}
+if [ -z "$captures" ]; then
+  captures=$(sed -n 's/^KELVANE_NMEA_CAPTURES:PATH=//p' "$build_dir/CMakeCache.txt")
+fi
+trace=$build_dir/tools/kelvane-trace
+[ -x "$trace" ] || { echo "no $trace: build kelvane-trace first" >&2; exit 1; }
+[ -d "$captures" ] || { echo "no capture folder '$captures'" >&2; exit 1; }
+command -v valgrind >/dev/null || { echo "valgrind is not installed (tools/install-deps.sh)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+joined=$work/captures.nmea
+mkdir "$work/root"
+
+# Every capture in name order; CR LF, LF and bare CR all end a line.
+for file in "$captures"/*.log; do
+  tr '\r' '\n' <"$file" | grep -a -v -e '^#' -e '^$' || true
+done | sed 's/$/\r/' >"$joined"
+lines=$(wc -l <"$joined")
+
+valgrind --tool=callgrind --toggle-collect='CNmeaReader::*' \
+  --callgrind-out-file="$work/callgrind.out" \
+  "$trace" --nmea "$joined" --device-root "$work/root" >/dev/null 2>"$work/valgrind.log" ||
+  { cat "$work/valgrind.log" >&2; exit 1; }
+collected=$(sed -n 's/^==[0-9]*== Collected : //p' "$work/valgrind.log")
+
+echo "lines:                 $lines"
+echo "instructions:          $collected"
+echo "instructions per line: $((collected / lines))"
