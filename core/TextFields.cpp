@@ -5,10 +5,17 @@
 std::wstring BytesToWide(std::string_view bytes)
 {
     std::wstring text;
-    text.reserve(bytes.size());
-    for (char byte : bytes)
-        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(byte)));
+    BytesToWide(bytes, text);
     return text;
+}
+
+void BytesToWide(std::string_view bytes, std::wstring& text)
+{
+    text.resize(bytes.size());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    wchar_t* out = text.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[i] = static_cast<wchar_t>(in[i]);
 }
 
 std::string WideToBytes(std::wstring_view text)
@@ -23,24 +30,25 @@ std::string WideToBytes(std::wstring_view text)
 std::vector<std::wstring_view> SplitLikeWcstok(std::wstring_view text, wchar_t delimiter)
 {
     std::vector<std::wstring_view> fields;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        while (pos < text.size() && text[pos] == delimiter)
-            ++pos;
-        if (pos == text.size())
-            break;
-        std::size_t end = text.find(delimiter, pos);
-        if (end == std::wstring_view::npos)
-            end = text.size();
-        fields.push_back(text.substr(pos, end - pos));
-        pos = end;
-    }
+    SplitLikeWcstok(text, delimiter, fields);
     return fields;
 }
 
-bool IsFieldSpace(wchar_t c)
+void SplitLikeWcstok(std::wstring_view text, wchar_t delimiter, std::vector<std::wstring_view>& fields)
 {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
+    fields.clear();
+    const wchar_t* at = text.data();
+    const wchar_t* const end = at + text.size();
+    for (;;) {
+        while (at != end && *at == delimiter)
+            ++at;
+        if (at == end)
+            break;
+        const wchar_t* start = at;
+        while (at != end && *at != delimiter)
+            ++at;
+        fields.emplace_back(start, static_cast<std::size_t>(at - start));
+    }
 }
 
 std::wstring_view TrimFieldSpace(std::wstring_view text)

@@ -10,12 +10,16 @@
 // received byte survives the round trip exactly. Characters above 0xFF have no
 // byte form and become '?'.
 std::wstring BytesToWide(std::string_view bytes);
+// The same into `text`, reusing its storage.
+void BytesToWide(std::string_view bytes, std::wstring& text);
 std::string WideToBytes(std::wstring_view text);
 
 // Splits the way wcstok does with one delimiter: a run of delimiters counts as
 // one separator, so no empty field is produced, and leading or trailing
 // delimiters produce nothing.
 std::vector<std::wstring_view> SplitLikeWcstok(std::wstring_view text, wchar_t delimiter);
+// The same into `fields` (emptied first), reusing its storage.
+void SplitLikeWcstok(std::wstring_view text, wchar_t delimiter, std::vector<std::wstring_view>& fields);
 
 // Reads an integer the way _wtol does: leading white space, an optional sign,
 // decimal digits up to the first other character; 0 when there are no digits.
@@ -23,7 +27,10 @@ std::vector<std::wstring_view> SplitLikeWcstok(std::wstring_view text, wchar_t d
 std::int32_t ParseLongLikeWtol(std::wstring_view text);
 
 // True for space, tab, carriage return, line feed, vertical tab and form feed.
-bool IsFieldSpace(wchar_t c);
+inline bool IsFieldSpace(wchar_t c)
+{
+    return c == L' ' || (c >= L'\t' && c <= L'\r'); // tab, line feed, vertical tab, form feed, carriage return
+}
 
 // Removes IsFieldSpace characters from both ends.
 std::wstring_view TrimFieldSpace(std::wstring_view text);

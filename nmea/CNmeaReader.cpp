@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint8_t CARRIAGE_RETURN = 13;
 constexpr double KNOTS_TO_KMH = 1.85325;
 constexpr double ONE_SIXTIETH = 0.016666666666666666;
 const wchar_t* const SENTENCE_LOG_PATH = L"\\Program Files\\Wayfen\\GPSdata.txt";
@@ -30,44 +29,18 @@ constexpr TagKind SENTENCE_TAGS[] = {
     {L"$GPVTG", SentenceKind::Vtg}, {L"$GPRMC", SentenceKind::Rmc},
 };
 
+// The first occurrence of a tag starts at index 1 exactly when the tag stands
+// there: one at index 0 would need the "$" at index 1 to be a "G".
 SentenceKind Classify(std::wstring_view line)
 {
+    if (line.size() < 7 || line[1] != L'$')
+        return SentenceKind::Other;
+    std::wstring_view tag = line.substr(1, 6);
     for (const TagKind& entry : SENTENCE_TAGS) {
-        if (line.find(entry.tag) == 1)
+        if (tag == entry.tag)
             return entry.kind;
     }
     return SentenceKind::Other;
-}
-
-// One left-to-right pass replacing non-overlapping ",," by ",0,".
-std::wstring FillEmptyFieldsOnce(const std::wstring& text)
-{
-    std::wstring out;
-    out.reserve(text.size() + text.size() / 2);
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == L',' && i + 1 < text.size() && text[i + 1] == L',') {
-            out += L",0,";
-            i += 2;
-        } else {
-            out += text[i];
-            ++i;
-        }
-    }
-    return out;
-}
-
-// Three passes fill any run of empty fields: ",,,," -> ",0,,0," -> ",0,0,0,".
-std::wstring FillEmptyFields(const std::wstring& line)
-{
-    return FillEmptyFieldsOnce(FillEmptyFieldsOnce(FillEmptyFieldsOnce(line)));
-}
-
-std::vector<std::wstring_view> TrimmedFields(std::wstring_view line)
-{
-    std::vector<std::wstring_view> fields = SplitLikeWcstok(line, L',');
-    for (std::wstring_view& field : fields)
-        field = TrimFieldSpace(field);
-    return fields;
 }
 
 // ddmm.mmmm or dddmm.mmmm to decimal degrees. The degrees are truncated as a
@@ -205,48 +178,87 @@ void CNmeaReader::ResetReaderState()
     m_nGsvMessageNumber = -1;
 }
 
-void CNmeaReader::HandleByte(std::uint8_t byte)
+// The carriage return of HandleByte: the line is handled (unless it was too
+// long) and the next one starts clean.
+void CNmeaReader::EndLine()
 {
-    // A line longer than the buffer is dropped whole at its carriage return;
-    // nothing is stored past the buffer and the next line starts clean.
-    if (m_nLineCount < LINE_BUFFER_SIZE)
-        m_rgLine[m_nLineCount++] = byte;
-    else
-        m_bLineTooLong = true;
-    if (byte != CARRIAGE_RETURN)
-        return;
-
     bool tooLong = m_bLineTooLong;
     std::wstring line;
     if (!tooLong) {
         // By count, not up to the first zero byte: every received byte is kept.
-        line = BytesToWide(std::string_view(reinterpret_cast<const char*>(m_rgLine), m_nLineCount));
+        line = TakeOldestLineIfFull();
+        BytesToWide(std::string_view(reinterpret_cast<const char*>(m_rgLine), m_nLineCount), line);
     }
     std::memset(m_rgLine, 0, sizeof m_rgLine);
     m_nLineCount = 0;
     m_bLineTooLong = false;
     if (!tooLong)
         HandleLine(std::move(line));
-    m_nLinesEnded.fetch_add(1, std::memory_order_release);
+    // Only this thread writes the count: no read-modify-write needed.
+    m_nLinesEnded.store(m_nLinesEnded.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+// A full log gives up its oldest line, whose storage then holds the new one,
+// so a long run adds lines to the log without allocating for them.
+std::wstring CNmeaReader::TakeOldestLineIfFull()
+{
+    std::wstring oldest;
+    if (m_nLogCapacity > 0 && m_sentenceLog.size() >= static_cast<std::size_t>(m_nLogCapacity)) {
+        oldest = std::move(m_sentenceLog.front());
+        m_sentenceLog.pop_front();
+    }
+    return oldest;
 }
 
 void CNmeaReader::HandleLine(std::wstring line)
 {
-    m_sentenceLog.push_back(line);
+    // The log keeps every byte; decoding reads the line as text, which ends at
+    // a zero byte. No checksum is verified: "*hh" stays part of the last field.
+    std::wstring_view text(line);
+    text = text.substr(0, text.find(L'\0'));
+    SentenceKind kind = Classify(text);
+    if (kind != SentenceKind::Other)
+        FillEmptyFields(text, m_strFilled);
+
+    m_sentenceLog.push_back(std::move(line)); // text is not used from here on
     while (m_sentenceLog.size() > static_cast<std::size_t>(m_nLogCapacity))
         m_sentenceLog.pop_front();
 
-    // The log keeps every byte; decoding reads the line as text, which ends at
-    // a zero byte. No checksum is verified: "*hh" stays part of the last field.
-    std::wstring filled = FillEmptyFields(line.substr(0, line.find(L'\0')));
-    switch (Classify(filled)) {
-    case SentenceKind::Gsa: StoreGsa(filled); break;
-    case SentenceKind::Gsv: StoreGsv(TrimmedFields(filled), filled); break;
-    case SentenceKind::Gga: DecodeGga(TrimmedFields(filled)); break;
-    case SentenceKind::Vtg: DecodeVtg(TrimmedFields(filled)); break;
-    case SentenceKind::Rmc: DecodeRmc(TrimmedFields(filled)); break;
+    switch (kind) {
+    case SentenceKind::Gsa: StoreGsa(m_strFilled); break;
+    case SentenceKind::Gsv: StoreGsv(FilledFields(), m_strFilled); break;
+    case SentenceKind::Gga: DecodeGga(FilledFields()); break;
+    case SentenceKind::Vtg: DecodeVtg(FilledFields()); break;
+    case SentenceKind::Rmc: DecodeRmc(FilledFields()); break;
     case SentenceKind::Other: break;
     }
+}
+
+// The filled line split the way wcstok does, each field trimmed.
+const std::vector<std::wstring_view>& CNmeaReader::FilledFields()
+{
+    SplitLikeWcstok(m_strFilled, L',', m_fields);
+    for (std::wstring_view& field : m_fields)
+        field = TrimFieldSpace(field);
+    return m_fields;
+}
+
+// One pass giving the text of three left-to-right passes that each replace
+// non-overlapping ",," by ",0,": the first pass leaves no run of more than two
+// commas, the second fills those, the third finds nothing. Either way every
+// two adjacent commas get one "0" between them.
+void CNmeaReader::FillEmptyFields(std::wstring_view line, std::wstring& filled)
+{
+    // At most one "0" per character: room enough for any line.
+    filled.resize(2 * line.size());
+    wchar_t* out = filled.data();
+    const std::size_t size = line.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        *out++ = line[i];
+        if (line[i] == L',' && i + 1 < size && line[i + 1] == L',')
+            *out++ = L'0';
+    }
+    filled.resize(static_cast<std::size_t>(out - filled.data()));
 }
 
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47

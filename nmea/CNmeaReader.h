@@ -61,12 +61,26 @@ public:
     // so the result is never negative.
     static double ParseDecimal(std::wstring_view text);
 
+    // The line with every empty field between two commas filled with "0"
+    // (",," reads ",0,", ",,," reads ",0,0,"), written over `filled`.
+    static void FillEmptyFields(std::wstring_view line, std::wstring& filled);
+
     // The reader thread's steps, callable without a port or thread (tests, the
     // fuzz target): ResetReaderState is what the thread does as it starts,
     // HandleByte one turn of its loop, ReleaseGroupLock what it does as it ends.
     // Call them from one thread at a time.
     void ResetReaderState();
-    void HandleByte(std::uint8_t byte);
+    void HandleByte(std::uint8_t byte)
+    {
+        // A line longer than the buffer is dropped whole at its carriage
+        // return; nothing is stored past the buffer.
+        if (m_nLineCount < LINE_BUFFER_SIZE)
+            m_rgLine[m_nLineCount++] = byte;
+        else
+            m_bLineTooLong = true;
+        if (byte == CARRIAGE_RETURN)
+            EndLine();
+    }
     void ReleaseGroupLock();
 
     // The thread's entry: runs the loop until a read fails.
@@ -79,8 +93,12 @@ public:
 private:
     static constexpr std::size_t LINE_BUFFER_SIZE = 100;
     static constexpr std::size_t GSV_GROUP_MAX_MESSAGES = 9;
+    static constexpr std::uint8_t CARRIAGE_RETURN = 13;
 
+    void EndLine();
     void HandleLine(std::wstring line);
+    std::wstring TakeOldestLineIfFull();
+    const std::vector<std::wstring_view>& FilledFields();
     void DecodeGga(const std::vector<std::wstring_view>& fields);
     void DecodeVtg(const std::vector<std::wstring_view>& fields);
     void DecodeRmc(const std::vector<std::wstring_view>& fields);
@@ -99,6 +117,9 @@ private:
     std::int32_t m_nGsvMessageNumber = -1;
     // m_lock while this thread holds it for a GSV group.
     std::unique_lock<CCriticalSection> m_groupLock{m_lock, std::defer_lock};
+    // Kept from line to line so that handling a line allocates nothing.
+    std::wstring m_strFilled;
+    std::vector<std::wstring_view> m_fields; // views into m_strFilled
 
     std::atomic<bool> m_bReading{false};
     std::thread m_thread;

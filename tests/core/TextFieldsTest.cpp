@@ -27,6 +27,17 @@ TEST(SplitLikeWcstok, RunsOfDelimitersCountAsOne)
     }
 }
 
+// The reader splits every line into the same vector: what an earlier, longer
+// line left in it must not survive.
+TEST(SplitLikeWcstok, IntoAReusedVectorGivesTheSameFields)
+{
+    std::vector<std::wstring_view> fields;
+    for (std::wstring_view text : {L"a,b,c,d,e,f", L",x,,y", L"", L"$GPGSV,3,1,,07", L",,,"}) {
+        SplitLikeWcstok(text, L',', fields);
+        EXPECT_EQ(fields, SplitLikeWcstok(text, L',')) << std::string(text.begin(), text.end());
+    }
+}
+
 TEST(ParseLongLikeWtol, ReadsLeadingNumber)
 {
     struct Case {
@@ -52,6 +63,13 @@ TEST(TrimFieldSpace, RemovesControlWhiteSpaceAtBothEnds)
     EXPECT_EQ(TrimFieldSpace(L"a b"), L"a b");
 }
 
+TEST(IsFieldSpace, ExactlyTheSixControlSpaces)
+{
+    const std::wstring spaces = L" \t\r\n\v\f";
+    for (wchar_t c = 0; c < 0x3000; ++c)
+        EXPECT_EQ(IsFieldSpace(c), spaces.find(c) != std::wstring::npos) << static_cast<int>(c);
+}
+
 TEST(ByteWideConversion, EveryByteSurvivesTheRoundTrip)
 {
     std::string all;
@@ -62,4 +80,14 @@ TEST(ByteWideConversion, EveryByteSurvivesTheRoundTrip)
     EXPECT_EQ(wide[0xB0 - 1], L'\u00B0');
     EXPECT_EQ(WideToBytes(wide), all);
     EXPECT_EQ(WideToBytes(L"a\u20ACb"), "a?b");
+}
+
+// Converting into a string that held a longer text leaves exactly the bytes.
+TEST(ByteWideConversion, IntoAReusedStringKeepsOnlyTheNewBytes)
+{
+    std::wstring text = L"an earlier line, longer than the next";
+    BytesToWide(std::string("\n$\0\xff\r", 5), text);
+    EXPECT_EQ(text, std::wstring(L"\n$\0\u00ff\r", 5));
+    BytesToWide("", text);
+    EXPECT_TRUE(text.empty());
 }

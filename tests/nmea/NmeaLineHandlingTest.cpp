@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,110 @@ TEST(ParseDecimalTest, DigitsAndOnePoint)
         EXPECT_NEAR(CNmeaReader::ParseDecimal(c.text), c.expected, EPS) << ::testing::PrintToString(c.text);
 }
 
+// Empty fields were filled by three left-to-right passes that each replace
+// non-overlapping ",," by ",0,"; the reader fills them in one. Kept here as
+// the reference the one pass must match.
+std::wstring ThreePassFill(std::wstring text)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        std::wstring out;
+        for (std::size_t i = 0; i < text.size();) {
+            if (text.compare(i, 2, L",,") == 0) {
+                out += L",0,";
+                i += 2;
+            } else {
+                out += text[i++];
+            }
+        }
+        text = out;
+    }
+    return text;
+}
+
+TEST(FillEmptyFieldsTest, EveryEmptyFieldBetweenTwoCommasReadsZero)
+{
+    struct Case {
+        const wchar_t* line;
+        const wchar_t* filled;
+    };
+    const Case cases[] = {
+        {L"", L""},
+        {L",", L","},
+        {L",,", L",0,"},
+        {L",,,", L",0,0,"},
+        {L",,,,,,,", L",0,0,0,0,0,0,"},
+        {L"a,,b,,,c", L"a,0,b,0,0,c"},
+        {L", ,", L", ,"},
+        {L"\n$GPGGA,123519,,,,,0,00,99.99,,,,,,*48\r", L"\n$GPGGA,123519,0,0,0,0,0,00,99.99,0,0,0,0,0,*48\r"},
+    };
+    std::wstring filled = L"left over from an earlier, longer line,,,,";
+    for (const Case& c : cases) {
+        CNmeaReader::FillEmptyFields(c.line, filled);
+        EXPECT_EQ(filled, c.filled) << ::testing::PrintToString(std::wstring(c.line));
+    }
+}
+
+// Every text of up to nine characters from commas, a digit and a space: the
+// one pass gives exactly what the three passes gave. One output string is
+// reused throughout, as the reader reuses it from line to line.
+TEST(FillEmptyFieldsTest, OnePassMatchesThreePassesOnEveryShortText)
+{
+    const wchar_t alphabet[] = {L',', L'5', L' '};
+    std::wstring filled;
+    std::wstring text;
+    for (std::size_t length = 0; length <= 9; ++length) {
+        std::size_t combinations = 1;
+        for (std::size_t i = 0; i < length; ++i)
+            combinations *= std::size(alphabet);
+        for (std::size_t n = 0; n < combinations; ++n) {
+            text.clear();
+            for (std::size_t i = 0, rest = n; i < length; ++i, rest /= std::size(alphabet))
+                text += alphabet[rest % std::size(alphabet)];
+            CNmeaReader::FillEmptyFields(text, filled);
+            ASSERT_EQ(filled, ThreePassFill(text)) << ::testing::PrintToString(text);
+        }
+    }
+}
+
+// A tag counts only where it starts at index 1, right after the line feed.
+TEST(ClassifyTest, TagCountsOnlyAtIndexOne)
+{
+    struct Case {
+        const char* name;
+        std::string line;
+        bool decoded;
+    };
+    const std::string gga(GGA_EXAMPLE);
+    const Case cases[] = {
+        {"AfterTheLineFeed", "\n" + gga + "\r", true},
+        {"AtIndexZero", gga + "\r", false},
+        {"AtIndexTwo", "\n\n" + gga + "\r", false},
+        {"AfterOtherText", "\nxx" + gga + "\r", false},
+        {"OtherTalkerFirst", "\n$GNGGA," + gga + "\r", false},
+        {"ZeroByteInsideTheTag", "\n$GP" + std::string(1, '\0') + gga.substr(3) + "\r", false},
+        {"SecondTagLaterInTheLine", "\n" + gga + "$GPGSA,A,3\r", true},
+    };
+    for (const Case& c : cases) {
+        CNmeaReader reader;
+        reader.ResetReaderState();
+        FeedBytes(reader, c.line);
+        EXPECT_EQ(reader.m_dLatitude != 0.0, c.decoded) << c.name;
+        EXPECT_EQ(reader.m_sentenceLog.size(), 1u) << c.name;
+    }
+}
+
+TEST(ClassifyTest, LinesShorterThanATagAreOnlyLogged)
+{
+    CNmeaReader reader;
+    reader.ResetReaderState();
+    const std::string lines[] = {"\r", "\n\r", "\n$\r", "\n$GPGG\r", "\n$GPGGA\r", "\n$GPGSV\r"};
+    for (const std::string& line : lines)
+        FeedBytes(reader, line);
+    EXPECT_EQ(reader.m_sentenceLog.size(), std::size(lines));
+    EXPECT_EQ(reader.m_dLatitude, 0.0);
+    reader.ReleaseGroupLock();
+}
+
 // The line-handling steps run on this thread, so it is this thread that
 // holds m_lock during a group: ask another thread whether it is free.
 bool HeldByReader(CNmeaReader& reader)
@@ -315,6 +421,32 @@ TEST(SentenceLogMemoryTest, After1001LinesHoldsLines2To1001)
     ASSERT_EQ(reader.m_sentenceLog.size(), 1000u);
     EXPECT_EQ(reader.m_sentenceLog.front(), L"\n$GPTXT,2\r");
     EXPECT_EQ(reader.m_sentenceLog.back(), L"\n$GPTXT,1001\r");
+}
+
+// A full log hands its oldest line's storage to the next line: whatever the
+// lengths, each line reads exactly as received, and decoding is unaffected.
+TEST(SentenceLogMemoryTest, FullLogKeepsEveryLineExactly)
+{
+    const std::string lines[] = {
+        "\n" + std::string(GGA_EXAMPLE) + "\r", "\n$GPTXT,1\r", "\r", "\n$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48\r",
+        "\n$GPGSA,A,3,,,*39\r", "\n\r", "\n" + std::string(GGA_EXAMPLE) + "\r", "\n$GPTXT,2\r",
+    };
+    for (std::int32_t capacity : {1, 3}) {
+        CNmeaReader reader;
+        reader.m_nLogCapacity = capacity;
+        reader.ResetReaderState();
+        std::deque<std::wstring> expected;
+        for (const std::string& line : lines) {
+            FeedBytes(reader, line);
+            expected.emplace_back(line.begin(), line.end());
+            if (expected.size() > static_cast<std::size_t>(capacity))
+                expected.pop_front();
+            ASSERT_EQ(reader.m_sentenceLog, expected) << "capacity " << capacity;
+        }
+        EXPECT_NEAR(reader.m_dLatitude, LAT, EPS);
+        EXPECT_NEAR(reader.m_dSpeedKmh, 10.2, EPS);
+        EXPECT_EQ(reader.m_strGsaSentence, Stored(L"$GPGSA,A,3,0,0,*39"));
+    }
 }
 
 TEST(SentenceLogMemoryTest, BytesKeptExactlyIncludingZeroBytes)
