@@ -1,6 +1,6 @@
-// The serial path end to end: bytes written into a pseudo-terminal, read one
-// at a time by the reader thread (with its yield after each byte), handled
-// line by line. Reports how many bytes a second the real thread keeps up with
+// The serial path end to end: bytes written into a pseudo-terminal, read in
+// blocks and handed out one at a time to the reader thread (which yields
+// whenever its block is used up), handled line by line. Reports how many bytes a second the real thread keeps up with
 // (a GPS chip at 4800 baud sends under 500), and the reader thread's CPU time
 // per byte against the floor of any reader of a pseudo-terminal.
 #include "bench/CaptureStream.h"

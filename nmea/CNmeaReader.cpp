@@ -144,7 +144,10 @@ int CNmeaReader::ReaderThreadProc(CNmeaReader* reader)
         std::uint8_t byte = 0;
         while (g_serialPort.ReadByte(&byte)) {
             reader->HandleByte(byte);
-            std::this_thread::yield();
+            // Once per block read, not per byte: the user interface still gets
+            // the processor whenever the reader has caught up.
+            if (!g_serialPort.HasBufferedBytes())
+                std::this_thread::yield();
         }
     } catch (...) {
         // Memory exhaustion while handling a line ends the thread quietly.

@@ -54,12 +54,17 @@ bool CSerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, std::
     return true;
 }
 
-bool CSerialPort::ReadByte(std::uint8_t* byte)
+bool CSerialPort::RefillAndReadByte(std::uint8_t* byte)
 {
-    std::uint8_t received = 0;
-    bool ok = ReadSerialByte(m_hPort.load(), &received);
-    *byte = ok ? received : 0;
-    return ok;
+    m_nReadPos = 0;
+    m_nReadCount = 0;
+    m_hBufferedPort = m_hPort.load();
+    if (!ReadSerialBlock(m_hBufferedPort, m_rgReadBuffer, READ_BLOCK_SIZE, &m_nReadCount)) {
+        *byte = 0;
+        return false;
+    }
+    *byte = m_rgReadBuffer[m_nReadPos++];
+    return true;
 }
 
 void CSerialPort::Close()

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,9 +24,22 @@ public:
     bool Configure(std::uint32_t baudRate, std::uint8_t byteSize, std::uint32_t parityCheck,
                    std::uint8_t parity, std::uint8_t stopBits);
 
-    // Waits for one byte. False (and *byte = 0) when the read fails, the device
-    // has gone or the port was closed, also while waiting.
-    bool ReadByte(std::uint8_t* byte);
+    // Hands out the next received byte. The bytes come from a buffer that one
+    // wait and one read of whatever the device holds (up to READ_BLOCK_SIZE)
+    // fill when it is empty. False (and *byte = 0) when the read fails, the
+    // device has gone or the port was closed, also while waiting; bytes still
+    // buffered from a closed port are dropped. Call from one thread at a time.
+    bool ReadByte(std::uint8_t* byte)
+    {
+        if (m_nReadPos < m_nReadCount && m_hPort.load(std::memory_order_relaxed) == m_hBufferedPort) {
+            *byte = m_rgReadBuffer[m_nReadPos++];
+            return true;
+        }
+        return RefillAndReadByte(byte);
+    }
+
+    // True while ReadByte can hand out a byte without reading the device.
+    bool HasBufferedBytes() const { return m_nReadPos < m_nReadCount; }
 
     // Closes the port, releasing a ReadByte waiting in another thread. Closing
     // a closed port does nothing.
@@ -36,6 +50,18 @@ public:
     // Read by the reader thread while the user-interface thread may close.
     std::atomic<SerialHandle> m_hPort{INVALID_SERIAL_HANDLE};
     DCB m_dcb{};
+
+    static constexpr std::size_t READ_BLOCK_SIZE = 256;
+
+private:
+    bool RefillAndReadByte(std::uint8_t* byte);
+
+    // The reading thread's own: received bytes not yet handed out, and the
+    // port they came from (a closed or reopened port hands out none of them).
+    std::uint8_t m_rgReadBuffer[READ_BLOCK_SIZE] = {};
+    std::size_t m_nReadPos = 0;
+    std::size_t m_nReadCount = 0;
+    SerialHandle m_hBufferedPort = INVALID_SERIAL_HANDLE;
 };
 
 extern CSerialPort g_serialPort;

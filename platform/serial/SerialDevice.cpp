@@ -328,10 +328,11 @@ bool SetSerialState(SerialHandle handle, const DCB& dcb)
     return true;
 }
 
-bool ReadSerialByte(SerialHandle handle, std::uint8_t* byte)
+bool ReadSerialBlock(SerialHandle handle, std::uint8_t* buffer, std::size_t capacity, std::size_t* got)
 {
+    *got = 0;
     std::shared_ptr<Device> device = Find(handle);
-    if (!device || !byte)
+    if (!device || !buffer || capacity == 0)
         return false;
     {
         std::lock_guard lock(device->mutex);
@@ -353,12 +354,14 @@ bool ReadSerialByte(SerialHandle handle, std::uint8_t* byte)
         if (fds[0].revents & POLLNVAL)
             break;
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
-            ssize_t got = read(device->fd, byte, 1);
-            if (got == 1) {
+            // The descriptor does not block: this takes what is waiting.
+            ssize_t count = read(device->fd, buffer, capacity);
+            if (count > 0) {
+                *got = static_cast<std::size_t>(count);
                 ok = true;
                 break;
             }
-            if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            if (count < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             break; // end of file, EIO after a hang-up, or another failure
         }

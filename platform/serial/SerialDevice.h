@@ -2,6 +2,7 @@
 // Serial devices on host paths, in place of the handheld's COM port driver.
 // A handle names one open device. Handles are never reused, so a handle that
 // was closed (even by another thread) just makes every call fail.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -69,9 +70,11 @@ bool GetSerialState(SerialHandle handle, DCB* dcb);
 // (a pseudo-terminal) is not an error.
 bool SetSerialState(SerialHandle handle, const DCB& dcb);
 
-// Waits, without a timeout, for one byte. False when the device fails or hangs
-// up, or when the handle is closed (also by another thread during the wait).
-bool ReadSerialByte(SerialHandle handle, std::uint8_t* byte);
+// Waits, without a timeout, until bytes are waiting, then reads what is
+// waiting, at most `capacity` bytes, into `buffer`: one poll and one read.
+// True with *got of 1 or more; false (and *got 0) when the device fails or
+// hangs up, or when the handle is closed (also by another thread during the wait).
+bool ReadSerialBlock(SerialHandle handle, std::uint8_t* buffer, std::size_t capacity, std::size_t* got);
 
 // Releases a read waiting on this handle, waits until it has left, then closes
 // the device. An invalid or already closed handle does nothing.

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <future>
+#include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -224,6 +226,70 @@ TEST_F(SerialPortTest, ReadsBytesInOrderExactly)
         got += static_cast<char>(byte);
     }
     EXPECT_EQ(got, sent);
+}
+
+// Reads go to the device a block at a time: bytes past the first block, and
+// bytes that arrive while a block is being handed out, still come in order.
+TEST_F(SerialPortTest, ReadsManyBlocksInOrderExactly)
+{
+    ASSERT_TRUE(port.Open(L"COM4:"));
+    ASSERT_TRUE(port.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS));
+    std::string sent;
+    for (int i = 0; i < 3000; ++i)
+        sent += static_cast<char>((i * 7 + i / 256) & 0xFF);
+    auto writing = std::async(std::launch::async, [&] {
+        for (std::size_t at = 0; at < sent.size(); at += 300)
+            pty.Write(std::string_view(sent).substr(at, 300));
+    });
+    std::string got;
+    std::uint8_t byte = 0;
+    while (got.size() < sent.size() && port.ReadByte(&byte))
+        got += static_cast<char>(byte);
+    writing.get();
+    EXPECT_EQ(got, sent);
+    EXPECT_FALSE(port.HasBufferedBytes());
+}
+
+// Waits until the terminal holds `count` unread bytes, so that the next read
+// of the port takes them all into its buffer.
+bool WaitUntilWaiting(const CPseudoTerminal& pty, int count)
+{
+    return WaitFor([&] {
+        int waiting = 0;
+        return ioctl(pty.Slave(), FIONREAD, &waiting) == 0 && waiting == count;
+    });
+}
+
+TEST_F(SerialPortTest, CloseDropsBytesAlreadyBuffered)
+{
+    ASSERT_TRUE(port.Open(L"COM4:"));
+    ASSERT_TRUE(port.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS));
+    pty.Write("abcdef");
+    ASSERT_TRUE(WaitUntilWaiting(pty, 6));
+    std::uint8_t byte = 0;
+    ASSERT_TRUE(port.ReadByte(&byte));
+    EXPECT_EQ(byte, 'a');
+    EXPECT_TRUE(port.HasBufferedBytes());
+    port.Close();
+    byte = 0x55;
+    EXPECT_FALSE(port.ReadByte(&byte));
+    EXPECT_EQ(byte, 0);
+}
+
+TEST_F(SerialPortTest, ReopenedPortHandsOutOnlyNewBytes)
+{
+    ASSERT_TRUE(port.Open(L"COM4:"));
+    ASSERT_TRUE(port.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS));
+    pty.Write("abc");
+    ASSERT_TRUE(WaitUntilWaiting(pty, 3));
+    std::uint8_t byte = 0;
+    ASSERT_TRUE(port.ReadByte(&byte));
+    port.Close();
+    ASSERT_TRUE(port.Open(L"COM4:"));
+    ASSERT_TRUE(port.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS));
+    pty.Write("xyz");
+    ASSERT_TRUE(port.ReadByte(&byte));
+    EXPECT_EQ(byte, 'x');
 }
 
 TEST_F(SerialPortTest, CloseTwiceAndReadAfterClose)
