@@ -1,4 +1,4 @@
-// The cost of one driver-mode refresh without its half-second wait, and of the
+// The cost of one driver-mode refresh, and of the
 // query alone, against the gpsd backend (its connection thread running, gpsd
 // absent, so the record carries no fields) and against a record full of data.
 #include "gps/CGpsReceiver.h"
@@ -56,12 +56,11 @@ public:
     std::uint32_t CloseDevice(GpsDeviceHandle) override { return 0; }
 };
 
-void BM_DriverRefreshWithoutWait(benchmark::State& state)
+void BM_DriverRefresh(benchmark::State& state)
 {
     UseDriverHandset();
     CScopedGpsDriverBackend installed(std::make_shared<CFullRecordDriver>());
     CGpsReceiver receiver;
-    receiver.m_fnSleep = [](std::chrono::milliseconds) {};
     receiver.Open();
     for (auto _ : state)
         benchmark::DoNotOptimize(receiver.Refresh());
@@ -69,7 +68,7 @@ void BM_DriverRefreshWithoutWait(benchmark::State& state)
         state.SkipWithError("the refresh did not fill the table");
     receiver.Close();
 }
-BENCHMARK(BM_DriverRefreshWithoutWait);
+BENCHMARK(BM_DriverRefresh);
 
 } // namespace
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
-#include <thread>
 
 namespace {
 
@@ -67,8 +66,7 @@ std::int32_t FieldValue(const std::vector<std::wstring_view>& fields, std::size_
 } // namespace
 
 CGpsReceiver::CGpsReceiver()
-    : m_fnSleep([](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }),
-      m_fnNow([] { return std::chrono::steady_clock::now(); })
+    : m_fnNow([] { return std::chrono::steady_clock::now(); })
 {
     std::wstring serialNumber;
     {
@@ -236,11 +234,8 @@ HRESULT CGpsReceiver::RefreshDriver()
     m_nFixQuality = 0;
 
     const auto result = static_cast<std::int32_t>(GPSGetPosition(m_hGpsDevice, &position, DRIVER_MAXIMUM_AGE_MS, 0));
-    // Read the reason before the wait, which may run other code on this thread.
-    const HRESULT failure = result < 0 ? FailureFromLastError() : S_OK;
-    m_fnSleep(DRIVER_QUERY_WAIT);
     if (result < 0)
-        return failure;
+        return FailureFromLastError();
 
     const std::uint32_t valid = position.dwValidFields;
     if (valid & GPS_VALID_LATITUDE)
@@ -290,6 +285,8 @@ HRESULT CGpsReceiver::RefreshDriver()
     if (m_nSatellitesInView == 0 || m_nSatellitesUsed == 0) {
         ZeroPosition();
         m_nSatellitesUsed = 0;
+        // The lamp would otherwise show a fix beside the zeroed position.
+        m_nFixQuality = 0;
     } else if (m_nSatellitesInView < m_nSatellitesUsed) {
         m_nSatellitesInView = m_nSatellitesUsed;
     }

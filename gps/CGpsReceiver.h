@@ -23,10 +23,10 @@ inline constexpr wchar_t SERIAL_MODEL_PREFIX[] = L"35169501";
 // 13th and later satellites of a refresh are dropped.
 inline constexpr int SATELLITE_TABLE_ROWS = 12;
 
-// The driver query: positions up to this old are accepted (milliseconds)...
-inline constexpr std::uint32_t DRIVER_MAXIMUM_AGE_MS = 500000;
-// ...and the refresh waits this long after it, still holding the table lock.
-inline constexpr std::chrono::milliseconds DRIVER_QUERY_WAIT{500};
+// The driver query accepts positions up to this old (milliseconds). A receiver
+// reports once a second, so three missed reports mean it has stopped: the
+// dashboard then shows no fix instead of the last one, minutes old.
+inline constexpr std::uint32_t DRIVER_MAXIMUM_AGE_MS = 3000;
 
 // The reader holds its sentence lock from the first to the last message of a
 // GSV group. If that last message never comes (a pulled cable mid-group) the
@@ -57,9 +57,10 @@ public:
     // S_OK, or a negative status; the record keeps its values.
     HRESULT Close();
     // Rewrites the fix and the satellite table from the source. In driver mode
-    // it holds m_csFix across the query and the 500 ms wait after it. In serial
-    // mode, once the reader of an open receiver has ended, it shows no fix and
-    // runs the port scan again in the background (at most every
+    // it holds m_csFix across the query, which returns at once: nothing waits
+    // after it, so the user interface thread that calls this never stalls. In
+    // serial mode, once the reader of an open receiver has ended, it shows no
+    // fix and runs the port scan again in the background (at most every
     // m_rescanInterval) until a port answers.
     HRESULT Refresh();
 
@@ -107,9 +108,6 @@ public:
     double m_dHeading = 0.0;  // degrees clockwise from true north
 
     CNmeaReader m_reader;
-
-    // The wait after a driver query; tests replace it to skip the real pause.
-    std::function<void(std::chrono::milliseconds)> m_fnSleep;
 
     // Serial mode: the least time between two port scans while the source is
     // lost, and the clock it is measured on; tests shorten or replace them.

@@ -1,35 +1,75 @@
 #include "platform/gpsdriver/GpsdSession.h"
 
-#include "platform/gpsdriver/GpsdRecord.h"
+#include "core/Notice.h"
+#include "platform/gpsdriver/GpsdReports.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+
+namespace {
+
+std::string HostPort(const GpsdAddress& address)
+{
+    // An IPv6 literal keeps its brackets, as the user writes it.
+    const bool v6 = address.host.find(':') != std::string::npos;
+    return (v6 ? "[" + address.host + "]" : address.host) + ":" + address.port;
+}
+
+int PollMillis(std::chrono::milliseconds delay)
+{
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, delay.count()));
+}
+
+// After poll() found the socket readable but gps_read completed no report: true
+// when the reason is that gpsd closed the connection (or the socket failed),
+// false when only part of a report had arrived.
+bool PeerClosed(int fd)
+{
+    char byte;
+    const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+} // namespace
 
 struct CGpsdSession::State {
-    explicit State(GpsdAddress a) : address(std::move(a)) {}
+    explicit State(GpsdAddress a) : address(std::move(a)), reports(address.device)
+    {
+        wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (wakeFd < 0)
+            throw std::system_error(errno, std::generic_category(), "eventfd");
+    }
+    ~State() { close(wakeFd); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 
     const GpsdAddress address;
+    // Signalled once, by Stop; the thread's every wait includes it.
+    int wakeFd = -1;
 
     mutable std::mutex mutex;
-    std::condition_variable wake; // stop requested
     std::condition_variable done; // thread finished
     bool stopRequested = false;
     bool finished = false;
     bool connected = false;
+    CGpsdReports reports;
 
-    // The latest reports; each part carries only its own validity flags.
-    GPS_POSITION fixPart{};
-    GPS_POSITION skyPart{};
-    std::chrono::steady_clock::time_point fixTime{};
-    std::chrono::steady_clock::time_point skyTime{};
-
-    // Waits up to `delay`; true when a stop was requested meanwhile.
+    // Waits up to `delay` (forever when negative); true when a stop was requested.
     bool WaitForStop(std::chrono::milliseconds delay)
     {
-        std::unique_lock lock(mutex);
-        return wake.wait_for(lock, delay, [this] { return stopRequested; });
+        pollfd wake{wakeFd, POLLIN, 0};
+        while (poll(&wake, 1, delay.count() < 0 ? -1 : PollMillis(delay)) < 0 && errno == EINTR) {
+        }
+        return StopRequested();
     }
 
     bool StopRequested() const
@@ -42,25 +82,62 @@ struct CGpsdSession::State {
     {
         std::lock_guard lock(mutex);
         connected = up;
-        if (!up) {
-            // Reports of a lost connection say nothing about the present.
-            fixPart = {};
-            skyPart = {};
-        }
+        if (!up)
+            reports.Forget();
     }
 
-    void Absorb(const gps_data_t& data)
+    void Absorb(const gps_data_t& data, std::string_view json)
     {
         const auto now = std::chrono::steady_clock::now();
         std::lock_guard lock(mutex);
-        // Every TPV report states the mode; SKY reports set the satellites.
-        if ((data.set & MODE_SET) != 0) {
-            ApplyGpsdFix(data.fix, data.set, fixPart);
-            fixTime = now;
-        }
-        if ((data.set & SATELLITE_SET) != 0) {
-            ApplyGpsdSky(data, skyPart);
-            skyTime = now;
+        reports.Absorb(data, json, now);
+    }
+
+    // Reads reports until gpsd goes away or a stop is requested; false when the
+    // connection was lost. Sleeps in poll() between reports, with no timeout:
+    // the thread wakes when gpsd sends something or Stop signals.
+    bool Follow(gps_data_t& data)
+    {
+        const int fd = data.gps_fd;
+        // gps_read must never block: with the socket non-blocking it reads what
+        // has arrived and reports 0 when no whole report is there yet.
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
+            return false;
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        // The start of each report's text is enough to tell a deactivation.
+        char message[512];
+        for (;;) {
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (fds[1].revents != 0)
+                return true;
+            if (fds[0].revents == 0)
+                continue;
+            // libgps keeps what it read past the first report: take every whole
+            // report now, or they would wait in its buffer for the next packet.
+            bool any = false;
+            for (;;) {
+                errno = 0;
+                // Each report states its own set bits only (see CGpsdReports::Absorb).
+                data.set = 0;
+                message[0] = '\0';
+                const int n = gps_read(&data, message, static_cast<int>(sizeof message));
+                if (n < 0) {
+                    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                        break;
+                    return false; // gpsd closed the connection (stopped or restarting), or the socket failed
+                }
+                if (n == 0)
+                    break;
+                any = true;
+                Absorb(data, message);
+            }
+            if (!any && PeerClosed(fd))
+                return false;
         }
     }
 };
@@ -81,7 +158,10 @@ void CGpsdSession::Stop()
     {
         std::unique_lock lock(m_state->mutex);
         m_state->stopRequested = true;
-        m_state->wake.notify_all();
+        const std::uint64_t one = 1;
+        if (write(m_state->wakeFd, &one, sizeof one) < 0) {
+            // Only a counter at its maximum refuses, and then it is signalled already.
+        }
         finished = m_state->done.wait_for(lock, STOP_WAIT, [this] { return m_state->finished; });
     }
     if (finished)
@@ -100,68 +180,40 @@ void CGpsdSession::Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxA
 {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_state->mutex);
-    const State& s = *m_state;
-    record.dwValidFields = 0;
-    if (s.connected && (s.fixPart.dwValidFields != 0 || s.fixPart.FixQuality != GPS_FIX_QUALITY_UNKNOWN)
-        && now - s.fixTime <= maxAge) {
-        record.dwValidFields |= s.fixPart.dwValidFields & GPSD_FIX_FIELDS;
-        record.stUTCTime = s.fixPart.stUTCTime;
-        record.dblLatitude = s.fixPart.dblLatitude;
-        record.dblLongitude = s.fixPart.dblLongitude;
-        record.flSpeed = s.fixPart.flSpeed;
-        record.flHeading = s.fixPart.flHeading;
-        record.dblMagneticVariation = s.fixPart.dblMagneticVariation;
-        record.flAltitudeWRTSeaLevel = s.fixPart.flAltitudeWRTSeaLevel;
-        record.flAltitudeWRTEllipsoid = s.fixPart.flAltitudeWRTEllipsoid;
-        record.FixQuality = s.fixPart.FixQuality;
-        record.FixType = s.fixPart.FixType;
-    }
-    if (s.connected && s.skyPart.dwValidFields != 0 && now - s.skyTime <= maxAge) {
-        record.dwValidFields |= s.skyPart.dwValidFields & GPSD_SKY_FIELDS;
-        record.flPositionDilutionOfPrecision = s.skyPart.flPositionDilutionOfPrecision;
-        record.flHorizontalDilutionOfPrecision = s.skyPart.flHorizontalDilutionOfPrecision;
-        record.flVerticalDilutionOfPrecision = s.skyPart.flVerticalDilutionOfPrecision;
-        record.dwSatelliteCount = s.skyPart.dwSatelliteCount;
-        record.dwSatellitesInView = s.skyPart.dwSatellitesInView;
-        std::memcpy(record.rgdwSatellitesUsedPRNs, s.skyPart.rgdwSatellitesUsedPRNs, sizeof record.rgdwSatellitesUsedPRNs);
-        std::memcpy(record.rgdwSatellitesInViewPRNs, s.skyPart.rgdwSatellitesInViewPRNs, sizeof record.rgdwSatellitesInViewPRNs);
-        std::memcpy(record.rgdwSatellitesInViewElevation, s.skyPart.rgdwSatellitesInViewElevation,
-                    sizeof record.rgdwSatellitesInViewElevation);
-        std::memcpy(record.rgdwSatellitesInViewAzimuth, s.skyPart.rgdwSatellitesInViewAzimuth,
-                    sizeof record.rgdwSatellitesInViewAzimuth);
-        std::memcpy(record.rgdwSatellitesInViewSignalToNoiseRatio, s.skyPart.rgdwSatellitesInViewSignalToNoiseRatio,
-                    sizeof record.rgdwSatellitesInViewSignalToNoiseRatio);
-    }
+    m_state->reports.Fill(record, now, maxAge);
 }
 
 void CGpsdSession::Run(std::shared_ptr<State> state)
 {
-    const auto pollMicros = static_cast<int>(std::chrono::microseconds(POLL_INTERVAL).count());
+    const std::string where = HostPort(state->address);
+    // Said once before the first connection; after a loss the notice of the loss
+    // already says that the session keeps trying.
+    bool waitingSaid = false;
+    const char* device = state->address.device.empty() ? nullptr : state->address.device.c_str();
+    unsigned int watch = WATCH_ENABLE | WATCH_JSON;
+    if (device)
+        watch |= WATCH_DEVICE;
     while (!state->StopRequested()) {
         // gps_data_t is large (skyview and device lists); keep it off the thread's stack.
         auto data = std::make_unique<gps_data_t>();
         std::memset(data.get(), 0, sizeof *data);
         if (gps_open(state->address.host.c_str(), state->address.port.c_str(), data.get()) != 0) {
+            if (!waitingSaid) {
+                Notice("waiting for gpsd at " + where);
+                waitingSaid = true;
+            }
             state->WaitForStop(RECONNECT_DELAY);
             continue;
         }
-        if (gps_stream(data.get(), WATCH_ENABLE | WATCH_JSON, nullptr) == 0) {
+        if (gps_stream(data.get(), watch, const_cast<char*>(device)) == 0) {
             state->SetConnected(true);
-            while (!state->StopRequested()) {
-                errno = 0;
-                if (!gps_waiting(data.get(), pollMicros)) {
-                    // A timeout leaves errno alone; a failed wait would fail at once
-                    // every time round, so treat it as a lost connection.
-                    if (errno != 0 && errno != EINTR)
-                        break;
-                    continue;
-                }
-                // -1: gpsd closed the connection (stopped or restarting) or the socket failed.
-                if (gps_read(data.get(), nullptr, 0) == -1)
-                    break;
-                state->Absorb(*data);
-            }
+            Notice("connected to gpsd at " + where);
+            const bool lost = !state->Follow(*data);
             state->SetConnected(false);
+            if (lost && !state->StopRequested()) {
+                Notice("connection to gpsd at " + where + " lost, retrying");
+                waitingSaid = true;
+            }
         }
         gps_close(data.get());
         if (!state->StopRequested())

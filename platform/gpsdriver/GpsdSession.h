@@ -17,17 +17,18 @@ public:
     CGpsdSession(const CGpsdSession&) = delete;
     CGpsdSession& operator=(const CGpsdSession&) = delete;
 
-    // Fills the record's data fields from the latest reports no older than maxAge.
+    // Fills the record's data fields from the latest reports of a device that is
+    // still active, each left out when gpsd sent it more than maxAge ago.
     void Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxAge) const;
     bool IsConnected() const;
 
-    // Asks the thread to end and waits for it. The thread checks for the request
-    // at least every POLL_INTERVAL, except inside a connect to gpsd; a connect to
-    // an unresponsive remote host can take the system's TCP timeout, so after
-    // STOP_WAIT the thread is left to finish by itself (it owns what it uses).
+    // Asks the thread to end and waits for it. The thread sleeps in poll() on the
+    // gpsd socket (or, between attempts, on nothing but the wake-up descriptor), and
+    // the request wakes it at once, except inside a connect to gpsd: a connect to an
+    // unresponsive remote host can take the system's TCP timeout, so after STOP_WAIT
+    // the thread is left to finish by itself (it owns what it uses).
     void Stop();
 
-    static constexpr std::chrono::milliseconds POLL_INTERVAL{100};
     static constexpr std::chrono::milliseconds RECONNECT_DELAY{250};
     static constexpr std::chrono::milliseconds STOP_WAIT{2000};
 

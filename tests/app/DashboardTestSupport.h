@@ -112,14 +112,9 @@ inline DeviceProfile ProfileOfSize(int width, int height)
 }
 
 // A dashboard whose renderers count their calls, note the unit setting they saw, and
-// throw while `failRenderer` is set. The receiver's half-second driver wait is skipped.
+// throw while `failRenderer` is set.
 class CTestDashboard : public CDashboardDlg {
 public:
-    CTestDashboard()
-    {
-        m_receiver.m_fnSleep = [](std::chrono::milliseconds) {};
-    }
-
     void DrawSatelliteView() override
     {
         ++satelliteDraws;

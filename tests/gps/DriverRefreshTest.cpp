@@ -22,7 +22,6 @@ protected:
     void SetUp() override
     {
         receiver = std::make_unique<CGpsReceiver>();
-        receiver->m_fnSleep = [this](std::chrono::milliseconds wait) { sleeps.push_back(wait); };
     }
     void TearDown() override { receiver.reset(); }
 
@@ -30,7 +29,6 @@ protected:
     std::shared_ptr<CFakeGpsDriver> driver = std::make_shared<CFakeGpsDriver>();
     CScopedGpsDriverBackend installed{driver};
     std::unique_ptr<CGpsReceiver> receiver;
-    std::vector<std::chrono::milliseconds> sleeps;
 };
 
 // Satellites already in the table before a refresh, to see which refreshes keep them.
@@ -91,7 +89,7 @@ std::vector<Row> NumberedRows(int count, int used)
 }
 
 const DriverCase DRIVER_CASES[] = {
-    {"satellite counts not valid: the position does not count",
+    {"satellite counts not valid: neither the position nor the fix quality counts",
      [](GPS_POSITION& p) {
          Position(p, 48.1, 11.5);
          p.dwValidFields |= GPS_VALID_ALTITUDE_WRT_SEA_LEVEL | GPS_VALID_SPEED | GPS_VALID_HEADING;
@@ -100,7 +98,15 @@ const DriverCase DRIVER_CASES[] = {
          p.flHeading = 90.0f;
          p.FixQuality = GPS_FIX_QUALITY_GPS;
      },
-     GPS_ERROR_SUCCESS, 0, {S_OK, 0, 0, 0, 0, 0, 0, 0, 1, EARLIER_ROWS}},
+     GPS_ERROR_SUCCESS, 0, {S_OK, 0, 0, 0, 0, 0, 0, 0, 0, EARLIER_ROWS}},
+    {"satellites in view but none used: the zeroed position shows no fix quality either",
+     [](GPS_POSITION& p) {
+         Position(p, 48.1, 11.5);
+         Counts(p, 2, 0);
+         InViewPrns(p, {1, 2});
+         p.FixQuality = GPS_FIX_QUALITY_DGPS;
+     },
+     GPS_ERROR_SUCCESS, 0, {S_OK, 0, 0, 0, 0, 0, 2, 0, 0, NumberedRows(2, 0)}},
     {"4 in view and 6 used: in view is raised to 6",
      [](GPS_POSITION& p) {
          Position(p, -33.5, 18.25);
@@ -222,8 +228,6 @@ TEST_F(DriverReceiverTest, RefreshFollowsTheRecordsValidityRules)
         EXPECT_EQ(receiver->GetSatellitesUsed(), c.expected.used);
         EXPECT_EQ(receiver->GetFixQuality(), c.expected.quality);
         EXPECT_EQ(TableRows(*receiver), c.expected.rows);
-        EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>{DRIVER_QUERY_WAIT});
-        sleeps.clear();
         receiver->Close();
     }
 }
@@ -235,24 +239,23 @@ TEST_F(DriverReceiverTest, QueryIsPreparedAsTheDriverExpects)
     EXPECT_EQ(driver->lastHandle, driver->Handle());
     EXPECT_EQ(driver->seenVersion, 1u);
     EXPECT_EQ(driver->seenSize, 344u);
-    EXPECT_EQ(driver->lastMaximumAge, 500000u);
+    // A receiver that stopped reporting 3 s ago has no fix any more.
+    EXPECT_EQ(driver->lastMaximumAge, 3000u);
     EXPECT_EQ(driver->lastFlags, 0u);
 }
 
-TEST_F(DriverReceiverTest, WaitAfterTheQueryHoldsTheTableLock)
+TEST_F(DriverReceiverTest, TheQueryRunsUnderTheTableLock)
 {
     ASSERT_EQ(receiver->Open(), S_OK);
-    bool lockFreeDuringWait = true;
-    receiver->m_fnSleep = [&](std::chrono::milliseconds) {
-        lockFreeDuringWait = std::async(std::launch::async, [&] {
-                                 bool taken = receiver->m_csFix.TryLockFor(std::chrono::milliseconds(0));
-                                 if (taken)
-                                     receiver->m_csFix.Unlock();
-                                 return taken;
-                             }).get();
+    bool lockFreeDuringQuery = true;
+    driver->fill = [&](GPS_POSITION&) {
+        lockFreeDuringQuery = std::async(std::launch::async, [&] {
+                                  std::unique_lock lock(receiver->m_csFix, std::chrono::milliseconds(0));
+                                  return lock.owns_lock();
+                              }).get();
     };
     ASSERT_EQ(receiver->Refresh(), S_OK);
-    EXPECT_FALSE(lockFreeDuringWait);
+    EXPECT_FALSE(lockFreeDuringQuery);
     // Released afterwards: the dialog's table copy can take it.
     receiver->LockTable(true);
     receiver->LockTable(false);
@@ -295,7 +298,6 @@ TEST_F(DriverReceiverTest, RefreshWithoutAHandleFailsAndChangesNothing)
     SetTableRows(*receiver, EARLIER_ROWS);
     EXPECT_EQ(receiver->Refresh(), E_FAIL);
     EXPECT_EQ(driver->queries, 0);
-    EXPECT_TRUE(sleeps.empty());
     EXPECT_DOUBLE_EQ(receiver->m_dLatitude, 5.0);
     EXPECT_EQ(receiver->m_nSatellitesUsed, 3);
     EXPECT_EQ(TableRows(*receiver), EARLIER_ROWS);

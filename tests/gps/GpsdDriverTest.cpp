@@ -2,6 +2,7 @@
 // pseudo-terminal: position, satellites and used marks from the stream; gpsd
 // stopped mid-run reads as zeros; a restarted gpsd is picked up.
 #include "platform/gpsdriver/GpsdBackend.h"
+#include "platform/gpsdriver/GpsdSession.h"
 #include "platform/sim/CSimulatedChip.h"
 #include "tests/gps/GpsdProcess.h"
 #include "tests/gps/NmeaEpochFeeder.h"
@@ -11,6 +12,9 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -151,7 +155,6 @@ TEST_F(GpsdTest, DriverModeRefreshFollowsGpsdThroughAStopAndARestart)
     ASSERT_TRUE(gpsd->Start());
 
     CGpsReceiver receiver;
-    receiver.m_fnSleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(10ms); };
     ASSERT_FALSE(receiver.m_bSerialMode);
     ASSERT_EQ(receiver.Open(), S_OK);
 
@@ -201,6 +204,150 @@ TEST_F(GpsdTest, DriverModeRefreshFollowsGpsdThroughAStopAndARestart)
     EXPECT_EQ(receiver.Close(), S_OK);
 }
 
+TEST_F(GpsdTest, AReceiverThatFallsSilentShowsNoFixWithinFiveSecondsAndRecovers)
+{
+    auto feeder = std::make_unique<CNmeaEpochFeeder>(chip);
+    ASSERT_TRUE(gpsd->Start());
+    CGpsReceiver receiver;
+    ASSERT_EQ(receiver.Open(), S_OK);
+    const auto hasFix = [&] {
+        receiver.Refresh();
+        return receiver.m_dLatitude != 0.0 && receiver.GetFixQuality() > 0;
+    };
+    ASSERT_TRUE(Eventually(hasFix));
+
+    // The chip stops sending; its line stays open, so gpsd keeps its last fix.
+    feeder.reset();
+    EXPECT_TRUE(Eventually(
+        [&] {
+            EXPECT_EQ(receiver.Refresh(), S_OK);
+            return receiver.m_dLatitude == 0.0 && receiver.GetFixQuality() == 0
+                && receiver.GetSatellitesInView() == 0;
+        },
+        5s))
+        << "a receiver silent for 5 s still showed a fix";
+    EXPECT_EQ(receiver.GetSpeedKmh(), 0.0);
+    EXPECT_EQ(receiver.GetSatellitesUsed(), 0);
+
+    // It sends again: the fix comes back on the same connection.
+    feeder = std::make_unique<CNmeaEpochFeeder>(chip);
+    EXPECT_TRUE(Eventually(hasFix));
+    EXPECT_NEAR(receiver.m_dLatitude, 48.1173, 1e-6);
+    EXPECT_EQ(receiver.Close(), S_OK);
+}
+
+TEST_F(GpsdTest, ANamedDeviceSelectsOneReceiverOfSeveral)
+{
+    CPseudoTerminal second{CPseudoTerminal::SlaveMode::Raw};
+    CGpsdProcess both(device.Root(), port, std::vector<std::string>{chip.SlavePath(), second.SlavePath()});
+    CNmeaEpochFeeder first(chip, 200ms, "4807.038");   // 48.1173 N
+    CNmeaEpochFeeder other(second, 200ms, "3330.000"); // 33.5 N
+    ASSERT_TRUE(both.Start());
+
+    struct SelectCase {
+        const char* name;
+        std::string device;
+        double latitude;
+    };
+    const SelectCase cases[] = {
+        {"the first receiver", chip.SlavePath(), 48.1173},
+        {"the second receiver", second.SlavePath(), 33.5},
+    };
+    for (const SelectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGpsdDriverBackend backend(GpsdAddress{"127.0.0.1", std::to_string(port), c.device});
+        GpsDeviceHandle handle = backend.OpenDevice(nullptr, nullptr, nullptr, 0);
+        ASSERT_NE(handle, nullptr);
+        const auto latitude = [&] {
+            GPS_POSITION position{};
+            position.dwVersion = GPS_VERSION_1;
+            position.dwSize = sizeof position;
+            backend.GetPosition(handle, &position, DRIVER_MAXIMUM_AGE_MS, 0);
+            return (position.dwValidFields & GPS_VALID_LATITUDE) ? position.dblLatitude : 0.0;
+        };
+        EXPECT_TRUE(Eventually([&] { return latitude() != 0.0; }));
+        // Both receivers report five times a second: a second of queries sees
+        // several reports of each, and only the named one's may show.
+        for (int i = 0; i < 50; ++i) {
+            EXPECT_NEAR(latitude(), c.latitude, 1e-6);
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(backend.CloseDevice(handle), GPS_ERROR_SUCCESS);
+    }
+}
+
+// Everything written to stderr while it lives, for the notices.
+class CStderrCapture {
+public:
+    explicit CStderrCapture(std::filesystem::path file) : m_file(std::move(file))
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        const int fd = open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        dup2(fd, STDERR_FILENO);
+        close(fd);
+    }
+    ~CStderrCapture()
+    {
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+    }
+    CStderrCapture(const CStderrCapture&) = delete;
+    CStderrCapture& operator=(const CStderrCapture&) = delete;
+
+    // How many whole lines read exactly `line`.
+    int Count(const std::string& line) const
+    {
+        std::fflush(stderr);
+        std::ifstream in(m_file);
+        int count = 0;
+        for (std::string text; std::getline(in, text);)
+            count += text == line ? 1 : 0;
+        return count;
+    }
+
+private:
+    std::filesystem::path m_file;
+    int m_saved = -1;
+};
+
+TEST_F(GpsdTest, TheSessionSaysOnceWhenItWaitsConnectsAndLosesGpsd)
+{
+    CStderrCapture captured(device.Root() / "stderr.txt");
+    const std::string where = "127.0.0.1:" + std::to_string(port);
+    const std::string waiting = "kelvane: waiting for gpsd at " + where;
+    const std::string connected = "kelvane: connected to gpsd at " + where;
+    const std::string lost = "kelvane: connection to gpsd at " + where + " lost, retrying";
+
+    CGpsdDriverBackend backend(GpsdAddress{"127.0.0.1", std::to_string(port), ""});
+    GpsDeviceHandle handle = backend.OpenDevice(nullptr, nullptr, nullptr, 0);
+    ASSERT_NE(handle, nullptr);
+    // Several attempts go by without gpsd: one notice.
+    std::this_thread::sleep_for(CGpsdSession::RECONNECT_DELAY * 5);
+    EXPECT_EQ(captured.Count(waiting), 1);
+    EXPECT_EQ(captured.Count(connected), 0);
+
+    CNmeaEpochFeeder feeder(chip);
+    ASSERT_TRUE(gpsd->Start());
+    ASSERT_TRUE(Eventually([&] { return backend.IsConnected(handle); }));
+    EXPECT_EQ(captured.Count(connected), 1);
+
+    gpsd->Stop();
+    ASSERT_TRUE(Eventually([&] { return !backend.IsConnected(handle); }));
+    std::this_thread::sleep_for(CGpsdSession::RECONNECT_DELAY * 5);
+    EXPECT_EQ(captured.Count(lost), 1) << "one notice for the loss, none per retry";
+    EXPECT_EQ(captured.Count(waiting), 1);
+
+    FlushChipLine();
+    ASSERT_TRUE(gpsd->Start());
+    ASSERT_TRUE(Eventually([&] { return backend.IsConnected(handle); }));
+    EXPECT_EQ(captured.Count(connected), 2);
+    EXPECT_EQ(backend.CloseDevice(handle), GPS_ERROR_SUCCESS);
+    // A close is no loss.
+    EXPECT_EQ(captured.Count(lost), 1);
+}
+
 } // namespace
 
 // The simulated chip (a car on a loop, one epoch a second) through gpsd: every
@@ -233,12 +380,12 @@ TEST(GpsdSimulatedChipTest, DriverModeRefreshShowsWhatTheChipSent)
     ASSERT_TRUE(gpsd.Start());
 
     CGpsReceiver receiver;
-    receiver.m_fnSleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(20ms); };
     ASSERT_EQ(receiver.Open(), S_OK);
 
     int checkedTicks = 0;
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (checkedTicks < 3 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
         ASSERT_EQ(receiver.Refresh(), S_OK);
         // Until gpsd has a 3D fix (after the first epochs) there is no altitude yet.
         if (receiver.m_dLatitude == 0.0 || receiver.GetAltitude() == 0.0 || receiver.m_nInView == 0)

@@ -1,5 +1,5 @@
 #pragma once
-// A real gpsd for a test: on a free loopback port, reading one device, in a
+// A real gpsd for a test: on a free loopback port, reading its devices, in a
 // temporary directory; ended by its own process id.
 #include "tests/support/ChildProcess.h"
 
@@ -37,7 +37,12 @@ inline std::uint16_t FreeLoopbackPort()
 class CGpsdProcess {
 public:
     CGpsdProcess(std::filesystem::path directory, std::uint16_t port, std::string device)
-        : m_directory(std::move(directory)), m_port(port), m_device(std::move(device))
+        : m_directory(std::move(directory)), m_port(port), m_devices{std::move(device)}
+    {
+    }
+    // One gpsd serving several receivers.
+    CGpsdProcess(std::filesystem::path directory, std::uint16_t port, std::vector<std::string> devices)
+        : m_directory(std::move(directory)), m_port(port), m_devices(std::move(devices))
     {
     }
     ~CGpsdProcess() { Stop(); }
@@ -51,7 +56,8 @@ public:
         const std::string port = std::to_string(m_port);
         const std::string control = (m_directory / "gpsd.sock").string();
         const std::string log = (m_directory / "gpsd.log").string();
-        std::vector<std::string> args = {"gpsd", "-b", "-N", "-n", "-S", port, "-F", control, m_device};
+        std::vector<std::string> args = {"gpsd", "-b", "-N", "-n", "-S", port, "-F", control};
+        args.insert(args.end(), m_devices.begin(), m_devices.end());
         const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (logFd < 0)
             return false;
@@ -74,6 +80,6 @@ public:
 private:
     std::filesystem::path m_directory;
     std::uint16_t m_port;
-    std::string m_device;
+    std::vector<std::string> m_devices;
     pid_t m_pid = -1;
 };

@@ -1,0 +1,121 @@
+#include "platform/gpsdriver/GpsdReports.h"
+
+#include "platform/gpsdriver/GpsdRecord.h"
+
+#include <cstring>
+#include <optional>
+
+CGpsdReports::CGpsdReports(std::string device) : m_device(std::move(device)) {}
+
+namespace {
+
+// The text of a string member of one of gpsd's JSON reports ("path":"/dev/ttyS0"),
+// or nothing. gpsd writes its reports in one fixed form, without spaces.
+std::optional<std::string_view> StringMember(std::string_view json, std::string_view name)
+{
+    const std::string key = "\"" + std::string(name) + "\":\"";
+    const std::size_t start = json.find(key);
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t from = start + key.size();
+    const std::size_t end = json.find('"', from);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    return json.substr(from, end - from);
+}
+
+// {"class":"DEVICE","path":"/dev/ttyUSB0","activated":0}: gpsd closed the receiver.
+bool IsDeactivation(std::string_view json)
+{
+    if (json.find("\"class\":\"DEVICE\"") == std::string_view::npos)
+        return false;
+    const std::size_t at = json.find("\"activated\":0");
+    if (at == std::string_view::npos)
+        return false;
+    const std::size_t next = at + std::string_view("\"activated\":0").size();
+    return next >= json.size() || json[next] == ',' || json[next] == '}';
+}
+
+} // namespace
+
+bool CGpsdReports::Follows(std::string_view path) const
+{
+    // A report without a device path (an old gpsd) is taken as this device's.
+    return m_device.empty() || path.empty() || path == m_device;
+}
+
+void CGpsdReports::Deactivated(std::string_view path)
+{
+    // Without a path every receiver's parts go; with one, those it sent.
+    if (m_hasFix && (path.empty() || m_fixDevice.empty() || path == m_fixDevice))
+        m_hasFix = false;
+    if (m_hasSky && (path.empty() || m_skyDevice.empty() || path == m_skyDevice))
+        m_hasSky = false;
+}
+
+void CGpsdReports::Absorb(const gps_data_t& data, std::string_view json, Clock::time_point now)
+{
+    if (IsDeactivation(json)) {
+        const std::string_view path = StringMember(json, "path").value_or("");
+        if (Follows(path))
+            Deactivated(path);
+        return;
+    }
+    if (!Follows(data.dev.path))
+        return;
+    // Every TPV report states the mode; SKY reports set the satellites.
+    if ((data.set & MODE_SET) != 0) {
+        ApplyGpsdFix(data.fix, data.set, m_fix);
+        m_fixTime = now;
+        m_hasFix = true;
+        m_fixDevice = data.dev.path;
+    }
+    if ((data.set & SATELLITE_SET) != 0) {
+        ApplyGpsdSky(data, m_sky);
+        m_skyTime = now;
+        m_hasSky = true;
+        m_skyDevice = data.dev.path;
+    }
+}
+
+void CGpsdReports::Forget()
+{
+    m_hasFix = false;
+    m_hasSky = false;
+}
+
+void CGpsdReports::Fill(GPS_POSITION& record, Clock::time_point now, std::chrono::milliseconds maxAge) const
+{
+    record.dwValidFields = 0;
+    if (m_hasFix && (m_fix.dwValidFields != 0 || m_fix.FixQuality != GPS_FIX_QUALITY_UNKNOWN)
+        && now - m_fixTime <= maxAge) {
+        record.dwValidFields |= m_fix.dwValidFields & GPSD_FIX_FIELDS;
+        record.stUTCTime = m_fix.stUTCTime;
+        record.dblLatitude = m_fix.dblLatitude;
+        record.dblLongitude = m_fix.dblLongitude;
+        record.flSpeed = m_fix.flSpeed;
+        record.flHeading = m_fix.flHeading;
+        record.dblMagneticVariation = m_fix.dblMagneticVariation;
+        record.flAltitudeWRTSeaLevel = m_fix.flAltitudeWRTSeaLevel;
+        record.flAltitudeWRTEllipsoid = m_fix.flAltitudeWRTEllipsoid;
+        record.FixQuality = m_fix.FixQuality;
+        record.FixType = m_fix.FixType;
+    }
+    if (m_hasSky && m_sky.dwValidFields != 0 && now - m_skyTime <= maxAge) {
+        record.dwValidFields |= m_sky.dwValidFields & GPSD_SKY_FIELDS;
+        record.flPositionDilutionOfPrecision = m_sky.flPositionDilutionOfPrecision;
+        record.flHorizontalDilutionOfPrecision = m_sky.flHorizontalDilutionOfPrecision;
+        record.flVerticalDilutionOfPrecision = m_sky.flVerticalDilutionOfPrecision;
+        record.dwSatelliteCount = m_sky.dwSatelliteCount;
+        record.dwSatellitesInView = m_sky.dwSatellitesInView;
+        std::memcpy(record.rgdwSatellitesUsedPRNs, m_sky.rgdwSatellitesUsedPRNs, sizeof record.rgdwSatellitesUsedPRNs);
+        std::memcpy(record.rgdwSatellitesInViewPRNs, m_sky.rgdwSatellitesInViewPRNs,
+                    sizeof record.rgdwSatellitesInViewPRNs);
+        std::memcpy(record.rgdwSatellitesInViewElevation, m_sky.rgdwSatellitesInViewElevation,
+                    sizeof record.rgdwSatellitesInViewElevation);
+        std::memcpy(record.rgdwSatellitesInViewAzimuth, m_sky.rgdwSatellitesInViewAzimuth,
+                    sizeof record.rgdwSatellitesInViewAzimuth);
+        std::memcpy(record.rgdwSatellitesInViewSignalToNoiseRatio, m_sky.rgdwSatellitesInViewSignalToNoiseRatio,
+                    sizeof record.rgdwSatellitesInViewSignalToNoiseRatio);
+    }
+}
