@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -92,11 +93,57 @@ void SetModemLine(int fd, int line, bool on)
     (void)ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits);
 }
 
+// The index N of a pseudo-terminal slave /dev/pts/N, or -1 for another file.
+long PtyIndex(const struct stat& file)
+{
+    if (!S_ISCHR(file.st_mode))
+        return -1;
+    const unsigned deviceMajor = major(file.st_rdev);
+    if (deviceMajor < 136 || deviceMajor > 143) // the Unix 98 pty slave majors
+        return -1;
+    return static_cast<long>((deviceMajor - 136) * 256 + minor(file.st_rdev));
+}
+
+bool IsPtyMaster(const struct stat& file)
+{
+    return S_ISCHR(file.st_mode) && major(file.st_rdev) == 5 && minor(file.st_rdev) == 2; // ptmx
+}
+
 bool SameDevice(const struct stat& a, const struct stat& b)
 {
-    if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode))
+    if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode)) {
+        // Every devpts instance (one per container) numbers its slaves from
+        // 0, so a slave is the same only on the same instance.
+        if (PtyIndex(a) >= 0)
+            return a.st_rdev == b.st_rdev && a.st_dev == b.st_dev;
         return a.st_rdev == b.st_rdev;
+    }
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The "tty-index" a pseudo-terminal master's descriptor reports, or -1.
+long MasterIndex(int fdinfoFolder, const char* fdName)
+{
+    int fd = openat(fdinfoFolder, fdName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[512];
+    ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0)
+        return -1;
+    text[got] = '\0';
+    const std::string_view info(text, static_cast<std::size_t>(got));
+    constexpr std::string_view KEY = "tty-index:";
+    std::size_t at = info.find(KEY);
+    if (at == std::string_view::npos)
+        return -1;
+    at = info.find_first_not_of(" \t", at + KEY.size());
+    long index = -1;
+    if (at == std::string_view::npos ||
+        std::from_chars(info.data() + at, info.data() + info.size(), index).ec != std::errc())
+        return -1;
+    return index;
 }
 
 bool IsProcessId(std::string_view name, pid_t* pid)
@@ -105,26 +152,39 @@ bool IsProcessId(std::string_view name, pid_t* pid)
     return ec == std::errc() && end == name.data() + name.size() && *pid > 0;
 }
 
-// True when the open descriptors of `pid` include the device.
+// True when the open descriptors of `pid` include the device. A process that
+// also holds the master of a pseudo-terminal is its far end (a simulated
+// chip keeping its line up), not another reader.
 bool ProcessHoldsDevice(pid_t pid, const struct stat& device)
 {
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* fds = opendir(folder.c_str());
+    const std::string process = "/proc/" + std::to_string(pid);
+    DIR* fds = opendir((process + "/fd").c_str());
     if (fds == nullptr)
         return false; // gone, or not ours to inspect: it counts as not holding
+    const long ptyIndex = PtyIndex(device);
+    int fdinfo = -1;
     bool holds = false;
+    bool farEnd = false;
     while (dirent* entry = readdir(fds)) {
         if (entry->d_name[0] == '.')
             continue;
         // stat follows the descriptor's link to the file it has open.
         struct stat target{};
-        if (fstatat(dirfd(fds), entry->d_name, &target, 0) == 0 && SameDevice(target, device)) {
+        if (fstatat(dirfd(fds), entry->d_name, &target, 0) != 0)
+            continue;
+        if (SameDevice(target, device)) {
             holds = true;
-            break;
+        } else if (ptyIndex >= 0 && IsPtyMaster(target)) {
+            if (fdinfo < 0)
+                fdinfo = open((process + "/fdinfo").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fdinfo >= 0 && MasterIndex(fdinfo, entry->d_name) == ptyIndex)
+                farEnd = true;
         }
     }
+    if (fdinfo >= 0)
+        close(fdinfo);
     closedir(fds);
-    return holds;
+    return holds && !farEnd;
 }
 
 // Whether a process other than this one has the device open. gpsd, cat and

@@ -278,6 +278,7 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
         const char* name;
         std::vector<std::string> mapped;
         std::vector<std::string> heldByChild; // a child process has the slave open
+        bool childHasMaster;                  // ...and the master: it is the line's far end
         std::string chosen;
         std::string before;
         Fault fault;
@@ -286,22 +287,24 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
     };
     const FaultCase cases[] = {
         {"a pulled cable gives no fix; the receiver plugged in again is read",
-         {"COM4:"}, {}, "COM4:", EPOCH_ONE, Fault::PullAndReplug, EPOCH_ONE, EPOCH_ONE_SHOWN},
+         {"COM4:"}, {}, false, "COM4:", EPOCH_ONE, Fault::PullAndReplug, EPOCH_ONE, EPOCH_ONE_SHOWN},
         {"a one-message group of 3 after an 11-satellite group gives 3 rows",
-         {"COM4:"}, {}, "COM4:", EPOCH_ONE, Fault::None,
+         {"COM4:"}, {}, false, "COM4:", EPOCH_ONE, Fault::None,
          "$GPGSA,A,3,12,30,,,,,,,,,,,2.5,1.3,2.1*39\r\n"
          "$GPGSV,1,1,03,12,73,067,33,30,67,271,38,14,44,267,33*75\r\n" + GgaAt(10, 3),
          {48.0 + 10 / 60.0, 3, 3, 1, {{12, 73, 67, 33, 1}, {30, 67, 271, 38, 1}, {14, 44, 267, 33, 0}}}},
         {"a group announcing 0 satellites empties the table",
-         {"COM4:"}, {}, "COM4:", EPOCH_ONE, Fault::None,
+         {"COM4:"}, {}, false, "COM4:", EPOCH_ONE, Fault::None,
          "$GPGSA,A,1,,,,,,,,,,,,,,,*1E\r\n$GPGSV,1,1,00*79\r\n" + GgaAt(20, 0),
          {48.0 + 20 / 60.0, 0, 0, 0, {}}},
         {"a port another process has open is skipped for the next in scan order",
-         {"COM4:", "COM6:"}, {"COM4:"}, "COM6:", "", Fault::None, EPOCH_ONE, EPOCH_ONE_SHOWN},
+         {"COM4:", "COM6:"}, {"COM4:"}, false, "COM6:", "", Fault::None, EPOCH_ONE, EPOCH_ONE_SHOWN},
         {"every mapped port held by other processes: nothing is read",
-         {"COM4:", "COM6:"}, {"COM4:", "COM6:"}, "", "", Fault::None, "", NO_FIX},
+         {"COM4:", "COM6:"}, {"COM4:", "COM6:"}, false, "", "", Fault::None, "", NO_FIX},
+        {"a process holding the master too is the chip's side of the line, not a reader",
+         {"COM4:", "COM6:"}, {"COM4:"}, true, "COM4:", "", Fault::None, EPOCH_ONE, EPOCH_ONE_SHOWN},
         {"a stream without GSV has at least its used satellites in view",
-         {"COM4:"}, {}, "COM4:", "", Fault::None,
+         {"COM4:"}, {}, false, "COM4:", "", Fault::None,
          "\r\n" + GgaAt(30, 8) + "$GPGSA,A,3,07,02,26,27,09,04,15,05,,,,,2.5,1.3,2.1*39\r\n",
          {48.5, 8, 8, 1, {}}},
     };
@@ -325,8 +328,10 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
         } holders;
         for (const std::string& com : c.heldByChild) {
             // sleep with the slave as its standard output: it reads nothing,
-            // locks nothing, and has the port open.
-            const pid_t pid = StartProcess({"sleep", "60"}, ports[com]->Pty().Slave());
+            // locks nothing, and has the port open. With the master as its
+            // error output it stands for a simulated chip in another program.
+            CPseudoTerminal& pty = ports[com]->Pty();
+            const pid_t pid = StartProcess({"sleep", "60"}, pty.Slave(), c.childHasMaster ? pty.Master() : -1);
             ASSERT_GT(pid, 0);
             holders.pids.push_back(pid);
         }
