@@ -62,10 +62,9 @@ void RenderDetailView(CDC& buffer, const ScreenRect& window, bool largeScreen, c
     const NeedleTools tools{&whitePen, &wideWhitePen, &thickGreyPen, &darkPen,
                             &orangeBrush, &greyBrush, &darkBrush, &whiteBrush};
 
-    // What the buffer held before; a tool that failed to be made selects nothing.
-    CPen* oldPen = buffer.GetCurrentPen();
-    CFont* oldFont = buffer.GetCurrentFont();
-    CBrush* oldBrush = buffer.GetCurrentBrush();
+    // The buffer gets its own selections back however the frame ends; a tool that failed to
+    // be made selects nothing.
+    CDCStateSaver saved(buffer);
     buffer.SelectObject(&orangePen);
     buffer.SelectObject(&labelFont);
     buffer.SelectObject(&orangeBrush);
@@ -99,11 +98,4 @@ void RenderDetailView(CDC& buffer, const ScreenRect& window, bool largeScreen, c
 
     if (compass != nullptr)
         DrawCompassNeedle(buffer, tools, s, d.compassCentre, d.compassWidth, readings.heading);
-
-    if (oldPen != nullptr)
-        buffer.SelectObject(oldPen);
-    if (oldFont != nullptr)
-        buffer.SelectObject(oldFont);
-    if (oldBrush != nullptr)
-        buffer.SelectObject(oldBrush);
 }

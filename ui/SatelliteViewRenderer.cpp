@@ -23,9 +23,8 @@ void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen
     CFont labelFont;
     CreateDashboardFont(labelFont, 11 * s, FW_NORMAL);
 
-    CPen* oldPen = buffer.GetCurrentPen();
-    CFont* oldFont = buffer.GetCurrentFont();
-    CBrush* oldBrush = buffer.GetCurrentBrush();
+    // The buffer gets its own selections back however the frame ends.
+    CDCStateSaver saved(buffer);
 
     StretchPicture(buffer, background, l.background);
     if (dial != nullptr)
@@ -67,11 +66,4 @@ void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen
         RECT columnRect = ToRect(l.ColumnLabel(i));
         buffer.DrawTextW(label.c_str(), static_cast<int>(label.size()), &columnRect, DT_CENTER);
     }
-
-    if (oldPen != nullptr)
-        buffer.SelectObject(oldPen);
-    if (oldFont != nullptr)
-        buffer.SelectObject(oldFont);
-    if (oldBrush != nullptr)
-        buffer.SelectObject(oldBrush);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The three screens drawn into the off-screen buffer, as functions of what they show. The
 // dialog's Draw... operations run the frame step (full screen, buttons, fills) first and then
-// these; each leaves the buffer's pen, brush and font as it found them and deletes every tool
-// it made.
+// these. The Detail View and the Satellite view leave the buffer's state (selections, colours,
+// background mode) as they found it, on every path; each deletes every tool it made.
 #include "core/SatelliteInfo.h"
 #include "platform/gdi/CDC.h"
 #include "ui/DashboardReadings.h"

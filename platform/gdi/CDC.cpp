@@ -7,6 +7,26 @@
 #include <algorithm>
 #include <vector>
 
+// Everything SaveDC keeps: the selections by what the context holds of them.
+struct CDC::SavedState {
+    CBitmap* bitmap;
+    CPen* pen;
+    CBrush* brush;
+    CFont* font;
+    std::shared_ptr<BitmapSurface> surface;
+    std::shared_ptr<const CFontRasterizer> fontRasterizer;
+    LOGFONTW logFont;
+    int penStyle;
+    int penWidth;
+    COLORREF penColour;
+    bool brushHollow;
+    COLORREF brushColour;
+    COLORREF text;
+    COLORREF background;
+    int backgroundMode;
+    POINT current;
+};
+
 CDC::CDC() = default;
 CDC::~CDC() = default;
 
@@ -40,6 +60,44 @@ bool CDC::DeleteDC()
     m_surface.reset();
     m_fontRasterizer.reset();
     m_logFont = LOGFONTW{};
+    m_savedStates.clear();
+    return true;
+}
+
+int CDC::SaveDC()
+{
+    if (!m_bCreated)
+        return 0;
+    m_savedStates.push_back(SavedState{m_pBitmap, m_pPen, m_pBrush, m_pFont, m_surface, m_fontRasterizer, m_logFont,
+                                       m_nPenStyle, m_nPenWidth, m_crPen, m_bBrushHollow, m_crBrush, m_crText, m_crBk,
+                                       m_nBkMode, m_ptCurrent});
+    return static_cast<int>(m_savedStates.size());
+}
+
+bool CDC::RestoreDC(int saved)
+{
+    const long long depth = static_cast<long long>(m_savedStates.size());
+    const long long target = saved < 0 ? depth + saved + 1 : saved;
+    if (!m_bCreated || target < 1 || target > depth)
+        return false;
+    const SavedState& state = m_savedStates[static_cast<std::size_t>(target - 1)];
+    m_pBitmap = state.bitmap;
+    m_pPen = state.pen;
+    m_pBrush = state.brush;
+    m_pFont = state.font;
+    m_surface = state.surface;
+    m_fontRasterizer = state.fontRasterizer;
+    m_logFont = state.logFont;
+    m_nPenStyle = state.penStyle;
+    m_nPenWidth = state.penWidth;
+    m_crPen = state.penColour;
+    m_bBrushHollow = state.brushHollow;
+    m_crBrush = state.brushColour;
+    m_crText = state.text;
+    m_crBk = state.background;
+    m_nBkMode = state.backgroundMode;
+    m_ptCurrent = state.current;
+    m_savedStates.resize(static_cast<std::size_t>(target - 1));
     return true;
 }
 

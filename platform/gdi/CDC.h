@@ -11,6 +11,7 @@
 #include "platform/gdi/GdiTypes.h"
 
 #include <memory>
+#include <vector>
 
 class CDC {
 public:
@@ -119,7 +120,18 @@ public:
     // Returns the colour set (the nearest one, on a monochrome bitmap), CLR_INVALID outside.
     COLORREF SetPixel(int x, int y, COLORREF color);
 
+    // Pushes the context's state: the selected bitmap, pen, brush and font, the text and
+    // background colours, the background mode and the current position. Returns the depth of
+    // the saved state (1 for the first), 0 when the context is not created.
+    int SaveDC();
+    // Pops back to the state of depth `saved` (a negative value counts back from the latest:
+    // -1 is the last saved), dropping it and every later one. The state is put back as it was
+    // saved, without consulting the objects again, so an object deleted since cannot be
+    // touched. False when there is no such state.
+    bool RestoreDC(int saved);
+
 private:
+    struct SavedState;
     bool m_bCreated = false;
     CBitmap* m_pBitmap = nullptr;
     CPen* m_pPen = nullptr;
@@ -138,4 +150,24 @@ private:
     COLORREF m_crBk = 0x00FFFFFF;
     int m_nBkMode = OPAQUE;
     POINT m_ptCurrent{};
+    std::vector<SavedState> m_savedStates;
+};
+
+// Saves the context's state (CDC::SaveDC) and restores it when it goes out of scope, however
+// the scope ends, like a painter's save and restore: a drawing step that selects its own
+// tools and colours leaves the context as it found it on every path.
+class CDCStateSaver {
+public:
+    explicit CDCStateSaver(CDC& dc) : m_dc(dc), m_nSaved(dc.SaveDC()) {}
+    ~CDCStateSaver()
+    {
+        if (m_nSaved > 0)
+            m_dc.RestoreDC(m_nSaved);
+    }
+    CDCStateSaver(const CDCStateSaver&) = delete;
+    CDCStateSaver& operator=(const CDCStateSaver&) = delete;
+
+private:
+    CDC& m_dc;
+    int m_nSaved;
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -143,6 +144,106 @@ TEST(GdiContext, ABitmapDestroyedWhileSelectedStaysValidForTheContext)
     // The context still owns the pixels: no use after free under AddressSanitizer.
     EXPECT_EQ(dc.SetPixel(2, 2, RGB(9, 9, 9)), RGB(9, 9, 9));
     EXPECT_EQ(dc.GetPixel(2, 2), RGB(9, 9, 9));
+}
+
+// What a drawing step changes on a context, and whether it is back after a restore.
+struct ContextState {
+    CBitmap* bitmap;
+    CPen* pen;
+    CBrush* brush;
+    CFont* font;
+    COLORREF text, background;
+    int mode;
+    POINT position;
+    friend bool operator==(const ContextState&, const ContextState&) = default;
+};
+
+ContextState StateOf(const CDC& dc)
+{
+    return {dc.GetCurrentBitmap(), dc.GetCurrentPen(), dc.GetCurrentBrush(), dc.GetCurrentFont(), dc.GetTextColor(),
+            dc.GetBkColor(),       dc.GetBkMode(),     dc.GetCurrentPosition()};
+}
+
+// Changes every part of the state, with tools of its own.
+struct Scribble {
+    CPen pen{PS_SOLID, 3, RGB(1, 2, 3)};
+    CBrush brush{RGB(4, 5, 6)};
+    CBitmap bitmap;
+    void On(CDC& dc)
+    {
+        bitmap.CreateBitmap(4, 4, 1, 32, nullptr);
+        dc.SelectObject(&pen);
+        dc.SelectObject(&brush);
+        dc.SelectObject(&bitmap);
+        dc.SelectStockObject(SYSTEM_FONT);
+        dc.SetTextColor(RGB(7, 8, 9));
+        dc.SetBkColor(RGB(10, 11, 12));
+        dc.SetBkMode(TRANSPARENT);
+        dc.MoveToEx(3, 4);
+    }
+};
+
+TEST(GdiContextState, SaverPutsEverythingBackOnEveryPath)
+{
+    Canvas c(8, 8);
+    CPen ownPen(PS_SOLID, 1, RGB(200, 0, 0));
+    CFont ownFont;
+    LOGFONTW lf{};
+    lf.lfHeight = 12;
+    ASSERT_TRUE(ownFont.CreateFontIndirectW(&lf));
+    c.dc.SelectObject(&ownPen);
+    c.dc.SelectObject(&ownFont);
+    c.dc.SetBkMode(OPAQUE);
+    c.dc.MoveToEx(1, 1);
+    const ContextState before = StateOf(c.dc);
+
+    {
+        CDCStateSaver saved(c.dc);
+        Scribble scribble;
+        scribble.On(c.dc);
+        // The tools die before the saver: what they held must not be consulted again.
+    }
+    EXPECT_TRUE(StateOf(c.dc) == before);
+    // The restored pen still draws in its colour into the restored bitmap.
+    c.dc.LineTo(5, 1);
+    EXPECT_EQ(c.At(3, 1), RGB(200, 0, 0));
+    c.dc.MoveToEx(1, 1);
+
+    try {
+        CDCStateSaver saved(c.dc);
+        Scribble scribble;
+        scribble.On(c.dc);
+        throw std::runtime_error("drawing failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(StateOf(c.dc) == before) << "after an exception";
+    c.dc.SelectStockObject(BLACK_PEN);
+    c.dc.SelectStockObject(SYSTEM_FONT);
+}
+
+TEST(GdiContextState, SavedStatesNestAndCountBack)
+{
+    Canvas c(4, 4);
+    const ContextState first = StateOf(c.dc);
+    EXPECT_EQ(c.dc.SaveDC(), 1);
+    c.dc.SetTextColor(RGB(1, 1, 1));
+    const ContextState second = StateOf(c.dc);
+    EXPECT_EQ(c.dc.SaveDC(), 2);
+    c.dc.SetTextColor(RGB(2, 2, 2));
+    EXPECT_EQ(c.dc.SaveDC(), 3);
+    c.dc.SetBkMode(TRANSPARENT);
+
+    EXPECT_TRUE(c.dc.RestoreDC(-2)); // the second state, dropping the third
+    EXPECT_TRUE(StateOf(c.dc) == second);
+    EXPECT_FALSE(c.dc.RestoreDC(2)) << "dropped with the later one";
+    EXPECT_TRUE(c.dc.RestoreDC(1));
+    EXPECT_TRUE(StateOf(c.dc) == first);
+    EXPECT_FALSE(c.dc.RestoreDC(-1)) << "nothing left";
+    EXPECT_FALSE(c.dc.RestoreDC(0));
+
+    CDC notCreated;
+    EXPECT_EQ(notCreated.SaveDC(), 0);
+    CDCStateSaver harmless(notCreated);
 }
 
 TEST(GdiBitmap, GetObjectReportsSizeAndFormat)
