@@ -1,6 +1,7 @@
 // The kelvane executable: picks the emulated device, starts the simulated GPS
 // chip when the device has one, opens the window and runs the dashboard.
 #include "app/CDashboardApp.h"
+#include "core/Notice.h"
 #include "platform/device/ActiveDevice.h"
 #include "platform/device/BuiltInProfiles.h"
 #include "platform/device/ProfileFile.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!InstallProgramFolder(&error)) {
         // The dashboard still runs; only its sentence log has nowhere to go.
-        std::fprintf(stderr, "kelvane: cannot create the program folder: %s\n", error.c_str());
+        Notice("cannot create the program folder, so no sentence log will be written: " + error);
     }
 
     SdlHost host;

@@ -1,8 +1,10 @@
 #include "nmea/CNmeaReader.h"
 
+#include "core/Notice.h"
 #include "core/TextFields.h"
 #include "nmea/CSerialPort.h"
 #include "platform/device/ActiveDevice.h"
+#include "platform/device/DeviceFiles.h"
 #include "platform/serial/ReaderThread.h"
 
 #include <cmath>
@@ -380,17 +382,21 @@ double CNmeaReader::ParseDecimal(std::wstring_view text)
 
 void CNmeaReader::SaveSentenceLog()
 {
-    // "w+": created or emptied. The folder is never created here; a missing
-    // folder or an unwritable file just means no log.
-    if (std::optional<std::filesystem::path> path = ResolveDevicePath(SENTENCE_LOG_PATH)) {
-        if (std::FILE* file = std::fopen(path->c_str(), "w+")) {
-            for (const std::wstring& line : m_sentenceLog) {
-                // Lines carry their own line ends; nothing goes between them.
-                std::string bytes = WideToBytes(line);
-                std::fwrite(bytes.data(), 1, bytes.size(), file);
-            }
-            std::fclose(file);
-        }
+    // The folder is never created here; a missing one just means no log. A run that
+    // recorded nothing (driver mode, no port found) keeps the earlier capture; with
+    // none there, the empty file still shows that the program ran.
+    if (!m_sentenceLog.empty() || !DeviceFileExists(SENTENCE_LOG_PATH)) {
+        std::string text;
+        for (const std::wstring& line : m_sentenceLog)
+            text += WideToBytes(line); // lines carry their own line ends
+        std::error_code ec;
+        std::optional<std::filesystem::path> path = ResolveDevicePath(SENTENCE_LOG_PATH);
+        std::string error;
+        // Written whole or not at all: a full disk or a planted link leaves the
+        // earlier log as it was.
+        if (path && std::filesystem::is_directory(path->parent_path(), ec) &&
+            !ReplaceDeviceFile(SENTENCE_LOG_PATH, text, &error))
+            Notice("the sentence log was not written: " + error);
     }
     m_sentenceLog.clear();
 }

@@ -54,7 +54,9 @@ public:
     bool Close();
 
     // Writes the sentence log to "\Program Files\Wayfen\GPSdata.txt" of the
-    // device; a missing folder or an unwritable file is silently skipped.
+    // device, whole or not at all (the earlier log then stays): a missing folder
+    // is silently skipped, a failed write is told in one notice. With no line
+    // recorded an existing log is left as it is.
     void SaveSentenceLog();
 
     // Reads digits with one decimal point; every other character is skipped,

@@ -10,11 +10,15 @@
 const DeviceProfile& ActiveDevice();
 void SetActiveDevice(const DeviceProfile& profile);
 
-// The device root directory in which device paths resolve.
-std::filesystem::path DeviceRoot();
+// The device root directory in which device paths resolve: the profile's root, else
+// kelvane/device in $XDG_DATA_HOME, in $HOME/.local/share, or in .local/share of the
+// home directory the password database gives. Never a folder other users share (where
+// one could plant links): nullopt when the user has none of these.
+std::optional<std::filesystem::path> DeviceRoot();
 
 // Creates the program's own folder "\Program Files\Wayfen" in the device root,
 // as the handheld's installer would; the application itself never creates folders.
+// Every folder made is private to the user (0700); existing ones are left as they are.
 // False, with the reason in *error when given, when it cannot be made.
 bool InstallProgramFolder(std::string* error = nullptr);
 

@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +47,93 @@ TEST(SentenceLogTest, NothingReceivedGivesAnEmptyFile)
     EXPECT_EQ(fs::file_size(device.LogFile()), 0u);
 }
 
+TEST(SentenceLogTest, NothingReceivedLeavesTheEarlierLogAsItIs)
+{
+    DeviceWithPort device("");
+    const std::string earlier = "\n$GPGGA,an earlier capture\r";
+    { std::ofstream(device.LogFile()) << earlier; }
+    { CNmeaReader reader; }
+    EXPECT_EQ(ReadFileBytes(device.LogFile()), earlier);
+}
+
+// What stands in the folder besides the log: a write leaves no file of its own behind.
+std::vector<std::string> FolderNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SentenceLogTest, TheLogIsPrivateToTheUser)
+{
+    DeviceWithPort device("");
+    const mode_t oldMask = umask(022);
+    ReceiveAndDestroy("\n$GPTXT,1\r");
+    umask(oldMask);
+    struct stat info {};
+    ASSERT_EQ(stat(device.LogFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// A link planted at the log's name (by whoever could write the folder) is replaced by
+// the log itself: its target, existing or not, is never written.
+TEST(SentenceLogTest, ALinkAtTheLogsNameIsReplacedNotWrittenThrough)
+{
+    struct Case {
+        const char* name;
+        bool targetExists;
+    };
+    for (const Case c : {Case{"a link to a file", true}, Case{"a dangling link", false}}) {
+        SCOPED_TRACE(c.name);
+        DeviceWithPort device("");
+        const fs::path target = device.Root() / "victim.txt";
+        if (c.targetExists) {
+            std::ofstream(target) << "not the log's\n";
+        }
+        fs::create_symlink(target, device.LogFile());
+        ReceiveAndDestroy("\n$GPTXT,1\r");
+        EXPECT_FALSE(fs::is_symlink(device.LogFile()));
+        EXPECT_EQ(ReadFileBytes(device.LogFile()), "\n$GPTXT,1\r");
+        if (c.targetExists)
+            EXPECT_EQ(ReadFileBytes(target), "not the log's\n");
+        else
+            EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+        EXPECT_EQ(FolderNames(device.LogFile().parent_path()), std::vector<std::string>{"GPSdata.txt"});
+    }
+}
+
+// A device that fills up while the log is written: the child process may write only
+// `limit` bytes to any file (writes beyond fail with EFBIG, as on a full disk). The
+// earlier log stays whole and the unfinished new one is removed.
+TEST(SentenceLogTest, AFailedWriteKeepsTheEarlierLogAndLeavesNoPart)
+{
+    DeviceWithPort device("");
+    const std::string earlier = NumberedLines(1, 10);
+    { std::ofstream(device.LogFile(), std::ios::binary) << earlier; }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 4096;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        ReceiveAndDestroy(NumberedLines(1, 1000)); // about 33 KB
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFileBytes(device.LogFile()), earlier);
+    EXPECT_EQ(FolderNames(device.LogFile().parent_path()), std::vector<std::string>{"GPSdata.txt"});
+
+    // The same write with room enough replaces it.
+    ReceiveAndDestroy(NumberedLines(1, 1000));
+    EXPECT_EQ(ReadFileBytes(device.LogFile()), NumberedLines(1, 1000));
+}
+
 TEST(SentenceLogTest, ExistingFileIsReplaced)
 {
     DeviceWithPort device("");
@@ -56,7 +150,7 @@ TEST(SentenceLogTest, MissingFolderIsNotCreated)
     EXPECT_TRUE(fs::is_empty(device.Root()));
 }
 
-TEST(SentenceLogTest, UnwritableLogIsSilentlySkipped)
+TEST(SentenceLogTest, AnUnwritableLogIsSkippedWithANotice)
 {
     DeviceWithPort device("");
     // A directory where the file should be cannot be opened for writing, even by root.
@@ -64,6 +158,7 @@ TEST(SentenceLogTest, UnwritableLogIsSilentlySkipped)
     ReceiveAndDestroy(ChipStream({GGA_EXAMPLE}));
     EXPECT_TRUE(fs::is_directory(device.LogFile()));
     EXPECT_TRUE(fs::is_empty(device.LogFile()));
+    EXPECT_EQ(FolderNames(device.LogFile().parent_path()), std::vector<std::string>{"GPSdata.txt"});
 }
 
 TEST(SentenceLogTest, After1500LinesHoldsLines501To1500)
