@@ -5,6 +5,7 @@
 #   installed.sh desktop PREFIX         desktop-file-validate on the desktop entry
 #   installed.sh metainfo PREFIX        appstreamcli validate --no-net on the AppStream file
 #   installed.sh manuals PREFIX         every option a program's --help names is in its manual page
+#   installed.sh unit PREFIX            systemd-analyze verify finds nothing to say about the kiosk unit
 # Exit status 77 (CTest's skip) when a validator is not installed.
 set -uo pipefail
 mode=$1
@@ -57,7 +58,9 @@ install)
   version=$("$prefix/bin/kelvane" --version | awk '{ print $2 }')
   first=$(gzip -dc "$prefix/share/doc/kelvane/changelog.gz" | head -n 1)
   [[ $first == "kelvane ($version) "* ]] || fail "changelog starts '$first', the program is $version"
-  grep -q "^ExecStart=/" "$prefix/lib/systemd/user/kelvane-kiosk.service" || fail "the unit's ExecStart is not absolute"
+  # The unit starts the program of this installation, wherever the prefix is.
+  unit="$prefix/lib/systemd/user/kelvane-kiosk.service"
+  grep -q "^ExecStart=$prefix/bin/kelvane " "$unit" || fail "the unit starts $(grep ^ExecStart= "$unit"), not $prefix/bin/kelvane"
   echo "installed into $prefix"
   ;;
 programs)
@@ -110,8 +113,17 @@ manuals)
   done
   echo "every option is documented"
   ;;
+unit)
+  prefix=$1
+  command -v systemd-analyze >/dev/null || skip "systemd-analyze (systemd) is not installed"
+  # It reports unknown keys and bad values but still exits 0: any output is a finding.
+  out=$(systemd-analyze verify --man=no "$prefix/lib/systemd/user/kelvane-kiosk.service" 2>&1)
+  status=$?
+  [ $status -eq 0 ] && [ -z "$out" ] || fail "systemd-analyze verify (status $status): $out"
+  echo "kiosk unit verified"
+  ;;
 *)
-  echo "usage: $0 install|programs|desktop|metainfo|manuals ..." >&2
+  echo "usage: $0 install|programs|desktop|metainfo|manuals|unit ..." >&2
   exit 2
   ;;
 esac
