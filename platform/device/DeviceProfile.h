@@ -56,4 +56,7 @@ struct DeviceProfile {
     // Window presentation
     double windowScale = 1.0; // desktop window scale factor; 0 = fit to the display
     bool fullScreen = false;  // kiosk: borderless at the display's bounds
+    // The picture turned clockwise by 0, 90, 180 or 270 degrees: a portrait
+    // screen shown on a landscape panel mounted on its side.
+    int windowRotation = 0;
 };

@@ -2,6 +2,9 @@
 
 #include "platform/device/BuiltInProfiles.h"
 
+#include "core/BoundedInteger.h"
+#include "core/HostPort.h"
+
 #include <glib.h>
 
 #include <charconv>
@@ -85,20 +88,19 @@ FileLayout ScanLayout(const std::string& text, const std::string& fileName)
 
 using Setter = std::function<std::string(const std::string& value, DeviceProfile& profile)>;
 
-std::optional<long> ParseInteger(const std::string& text)
+std::optional<long> ParseInteger(const std::string& text, long low, long high)
 {
-    long value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+    auto value = ParseBoundedInteger(text, static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(high));
+    if (!value)
         return std::nullopt;
-    return value;
+    return static_cast<long>(*value);
 }
 
 Setter SizeSetter(int DeviceProfile::*field)
 {
     return [field](const std::string& value, DeviceProfile& profile) -> std::string {
-        auto number = ParseInteger(value);
-        if (!number || *number < 1 || *number > 4096)
+        auto number = ParseInteger(value, 1, 4096);
+        if (!number)
             return "\"" + value + "\" is not a size from 1 to 4096 pixels";
         profile.*field = static_cast<int>(*number);
         return {};
@@ -115,10 +117,19 @@ Setter IdentitySetter(std::string DeviceIdentityStrings::*field)
 
 std::string SetOrientation(const std::string& value, DeviceProfile& profile)
 {
-    auto number = ParseInteger(value);
-    if (!number || (*number != 0 && *number != 90 && *number != 180 && *number != 270))
+    auto number = ParseInteger(value, 0, 270);
+    if (!number || *number % 90 != 0)
         return "\"" + value + "\" is not 0, 90, 180 or 270";
     profile.orientationDegrees = static_cast<int>(*number);
+    return {};
+}
+
+std::string SetRotate(const std::string& value, DeviceProfile& profile)
+{
+    auto number = ParseInteger(value, 0, 270);
+    if (!number || *number % 90 != 0)
+        return "\"" + value + "\" is not 0, 90, 180 or 270";
+    profile.windowRotation = static_cast<int>(*number);
     return {};
 }
 
@@ -133,9 +144,9 @@ std::string SetPlatformType(const std::string& value, DeviceProfile& profile)
 std::string SetVersion(const std::string& value, DeviceProfile& profile)
 {
     std::size_t dot = value.find('.');
-    auto major = dot == std::string::npos ? std::nullopt : ParseInteger(value.substr(0, dot));
-    auto minor = dot == std::string::npos ? std::nullopt : ParseInteger(value.substr(dot + 1));
-    if (!major || !minor || *major < 0 || *minor < 0 || *major > 0xFFFF || *minor > 0xFFFF)
+    auto major = dot == std::string::npos ? std::nullopt : ParseInteger(value.substr(0, dot), 0, 0xFFFF);
+    auto minor = dot == std::string::npos ? std::nullopt : ParseInteger(value.substr(dot + 1), 0, 0xFFFF);
+    if (!major || !minor)
         return "\"" + value + "\" is not a version major.minor, such as 5.2";
     profile.osMajor = static_cast<std::uint32_t>(*major);
     profile.osMinor = static_cast<std::uint32_t>(*minor);
@@ -171,26 +182,12 @@ Setter PortSetter(const std::string& portName)
 
 std::string SetGpsd(const std::string& value, DeviceProfile& profile)
 {
-    std::string host;
-    std::string port;
-    if (!value.empty() && value.front() == '[') {
-        std::size_t close = value.find("]:");
-        if (close == std::string::npos)
-            return "\"" + value + "\" is not [address]:port";
-        host = value.substr(1, close - 1);
-        port = value.substr(close + 2);
-    } else {
-        std::size_t colon = value.rfind(':');
-        if (colon == std::string::npos || value.find(':') != colon)
-            return "\"" + value + "\" is not host:port";
-        host = value.substr(0, colon);
-        port = value.substr(colon + 1);
-    }
-    auto number = ParseInteger(port);
-    if (host.empty() || !number || *number < 1 || *number > 65535)
-        return "\"" + value + "\" is not host:port with a port from 1 to 65535";
-    profile.gpsdHost = host;
-    profile.gpsdPort = static_cast<std::uint16_t>(*number);
+    HostPortResult parsed = ParseHostPort(value, profile.gpsdHost, profile.gpsdPort);
+    if (!parsed.value)
+        return parsed.error;
+    profile.gpsdHost = parsed.value->host;
+    profile.gpsdPort = parsed.value->port;
+    profile.gpsdDevice = parsed.value->device;
     return {};
 }
 
@@ -252,6 +249,7 @@ const std::map<std::string, std::map<std::string, Setter>>& Schema()
         s["Gps"]["Gpsd"] = SetGpsd;
         s["Window"]["Scale"] = SetScale;
         s["Window"]["FullScreen"] = SetFullScreen;
+        s["Window"]["Rotate"] = SetRotate;
         s["Simulator"]["ChipPort"] = SetChipPort;
         return s;
     }();
@@ -351,6 +349,20 @@ ProfileResult LoadProfileFile(const std::filesystem::path& file)
         std::string problem = Schema().at(entry.group).at(entry.key)(value, *profile);
         if (!problem.empty())
             return {std::nullopt, where(entry) + problem};
+    }
+    if (profile->screenWidth > profile->screenHeight) {
+        // The screens are laid out for a portrait display only.
+        std::string at = fileName + ": ";
+        for (const auto& entry : layout.keys) {
+            if (entry.group == "Display" && (entry.key == "Width" || entry.key == "Height"))
+                at = where(entry);
+        }
+        const std::string w = std::to_string(profile->screenWidth);
+        const std::string h = std::to_string(profile->screenHeight);
+        return {std::nullopt, at + "the display is " + w + "x" + h +
+                                  ", wider than tall, and the dashboard has screens for a portrait display only;"
+                                  " for a landscape panel give its portrait size (Width=" + h + ", Height=" + w +
+                                  ") and [Window] Rotate=90"};
     }
     if (!profile->simulatedChipPort.empty() && profile->portMap.contains(profile->simulatedChipPort)) {
         for (const auto& entry : layout.keys) {

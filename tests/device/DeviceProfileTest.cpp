@@ -84,8 +84,8 @@ TEST_F(ProfileFileTest, EveryKeyReachesTheProfile)
                           "[Identity]\nSource=profile\nManufacturer=Acme\nModel=X1\nRevision=1.0\n"
                           "SerialNumber=351695012345678\nSubscriberNumber=+15550100\n"
                           "[Ports]\nCOM1=/dev/ttyS0\nCOM9=/dev/ttyUSB3\n"
-                          "[Gps]\nGpsd=[::1]:3000\n"
-                          "[Window]\nScale=2.5\nFullScreen=true\n"
+                          "[Gps]\nGpsd=[::1]:3000:/dev/ttyACM0\n"
+                          "[Window]\nScale=2.5\nFullScreen=true\nRotate=270\n"
                           "[Simulator]\nChipPort=COM4:\n");
     ProfileResult result = LoadProfileFile(file);
     ASSERT_TRUE(result.profile) << result.error;
@@ -107,8 +107,10 @@ TEST_F(ProfileFileTest, EveryKeyReachesTheProfile)
     EXPECT_EQ(p.portMap, (std::map<std::string, std::string>{{"COM1:", "/dev/ttyS0"}, {"COM9:", "/dev/ttyUSB3"}}));
     EXPECT_EQ(p.gpsdHost, "::1");
     EXPECT_EQ(p.gpsdPort, 3000);
+    EXPECT_EQ(p.gpsdDevice, "/dev/ttyACM0");
     EXPECT_DOUBLE_EQ(p.windowScale, 2.5);
     EXPECT_TRUE(p.fullScreen);
+    EXPECT_EQ(p.windowRotation, 270);
     EXPECT_EQ(p.simulatedChipPort, "COM4:");
 }
 
@@ -146,9 +148,12 @@ TEST_F(ProfileFileTest, BadValueNamesFileLineAndKey)
         {"Display", "Width", "abc"},      {"Display", "Width", "0"},         {"Display", "Height", "4097"},
         {"Display", "Height", "320px"},   {"Display", "Orientation", "45"},  {"Shell", "PlatformType", "Smartfone"},
         {"Shell", "Version", "5"},        {"Shell", "Version", "5.x"},       {"Shell", "Version", "-1.2"},
-        {"Identity", "Source", "imei"},   {"Ports", "COM4", "ttyUSB0"},      {"Gps", "Gpsd", "localhost"},
-        {"Gps", "Gpsd", "localhost:0"},   {"Gps", "Gpsd", ":2947"},          {"Gps", "Gpsd", "[::1]2947"},
-        {"Gps", "Gpsd", "::1:2947"},      {"Window", "Scale", "9"},          {"Window", "Scale", "0"},
+        {"Display", "Width", "+240"},     {"Display", "Height", "0x200"},    {"Display", "Orientation", "-90"},
+        {"Identity", "Source", "imei"},   {"Ports", "COM4", "ttyUSB0"},      {"Gps", "Gpsd", "localhost:"},
+        {"Gps", "Gpsd", "localhost:0"},   {"Gps", "Gpsd", "host:+2947"},     {"Gps", "Gpsd", "[::1]2947"},
+        {"Gps", "Gpsd", "::1:2947"},      {"Gps", "Gpsd", "host:2947:"},     {"Gps", "Gpsd", "/dev/ttyUSB0"},
+        {"Window", "Rotate", "45"},       {"Window", "Rotate", "360"},       {"Window", "Rotate", "+90"},
+        {"Window", "Scale", "9"},         {"Window", "Scale", "0"},
         {"Window", "Scale", "nan"},       {"Window", "FullScreen", "yes"},   {"Simulator", "ChipPort", "COM10:"},
         {"Simulator", "ChipPort", "COM4"}, {"Device", "Base", "pocketpc"},
     };
@@ -161,6 +166,58 @@ TEST_F(ProfileFileTest, BadValueNamesFileLineAndKey)
         EXPECT_EQ(result.error.rfind(file.string() + ":4: [" + c.group + "] " + c.key + ": ", 0), 0u) << result.error;
         EXPECT_NE(result.error.find(std::string("\"") + c.value + "\""), std::string::npos) << result.error;
     }
+}
+
+TEST_F(ProfileFileTest, GpsdTakesServerPortAndDeviceAsGpsdClientsDo)
+{
+    struct Case {
+        const char* value;
+        const char* host;
+        std::uint16_t port;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"localhost", "localhost", 2947, ""},
+        {":2950", "127.0.0.1", 2950, ""},
+        {"[::1]", "::1", 2947, ""},
+        {"::1", "::1", 2947, ""},
+        {"[::1]:2948:/dev/ttyUSB1", "::1", 2948, "/dev/ttyUSB1"},
+        {"gps.local:2947:/dev/serial/by-id/usb-u-blox-if00", "gps.local", 2947, "/dev/serial/by-id/usb-u-blox-if00"},
+    };
+    for (const Case& c : cases) {
+        ProfileResult result = LoadProfileFile(Write(std::string("[Gps]\nGpsd=") + c.value + "\n"));
+        ASSERT_TRUE(result.profile) << c.value << ": " << result.error;
+        EXPECT_EQ(result.profile->gpsdHost, c.host) << c.value;
+        EXPECT_EQ(result.profile->gpsdPort, c.port) << c.value;
+        EXPECT_EQ(result.profile->gpsdDevice, c.device) << c.value;
+    }
+}
+
+TEST_F(ProfileFileTest, RotateTurnsThePictureAndALandscapeDisplayIsRefused)
+{
+    for (int degrees : {0, 90, 180, 270}) {
+        ProfileResult result =
+            LoadProfileFile(Write("[Display]\nWidth=480\nHeight=800\n[Window]\nRotate=" + std::to_string(degrees) + "\n"));
+        ASSERT_TRUE(result.profile) << result.error;
+        EXPECT_EQ(result.profile->windowRotation, degrees);
+    }
+    // A square display has a layout; a landscape one does not, rotated or not,
+    // and the message says how to show a portrait screen on a landscape panel.
+    ProfileResult square = LoadProfileFile(Write("[Display]\nWidth=480\nHeight=480\n"));
+    EXPECT_TRUE(square.profile) << square.error;
+    for (const char* text : {"[Display]\nWidth=800\nHeight=480\n", "[Window]\nRotate=90\n[Display]\nHeight=480\nWidth=800\n",
+                             "[Display]\nWidth=641\n"}) {
+        fs::path file = Write(text);
+        ProfileResult result = LoadProfileFile(file);
+        SCOPED_TRACE(text);
+        ASSERT_FALSE(result.profile);
+        EXPECT_EQ(result.error.rfind(file.string() + ":", 0), 0u) << result.error;
+        EXPECT_NE(result.error.find("wider than tall"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("Rotate=90"), std::string::npos) << result.error;
+    }
+    ProfileResult landscape = LoadProfileFile(Write("[Display]\nWidth=800\nHeight=480\n"));
+    EXPECT_NE(landscape.error.find(":3: [Display] Height: the display is 800x480"), std::string::npos) << landscape.error;
+    EXPECT_NE(landscape.error.find("(Width=480, Height=800)"), std::string::npos) << landscape.error;
 }
 
 TEST_F(ProfileFileTest, UnknownNamesAndBrokenLinesAreErrorsWithTheirLine)
