@@ -58,6 +58,7 @@ bool CSimulatedChip::Start()
     }
     m_slavePath = ends.slavePath;
     m_stop = false;
+    m_finished = false;
     m_thread = std::thread(&CSimulatedChip::Run, this);
     return true;
 }
@@ -174,7 +175,17 @@ void CSimulatedChip::Run()
 
     CNmeaGenerator generator(start, m_options.seed);
     for (std::int64_t epoch = 0; !m_stop; ++epoch) {
-        std::string text = generator.NextEpoch();
+        std::string text;
+        if (m_options.epochs) {
+            std::optional<std::string> next = m_options.epochs();
+            if (!next) {
+                m_finished = true;
+                return;
+            }
+            text = std::move(*next);
+        } else {
+            text = generator.NextEpoch();
+        }
         if (!m_options.paced) {
             DrainInput();
             ReleaseStaleExclusivity();
@@ -189,12 +200,16 @@ void CSimulatedChip::Run()
         std::int64_t late = SteadyNow() - epochStart;
         if (late > second)
             continue; // fell behind (a suspended process): skip epochs up to the present second
+        // An epoch longer than the line carries in a second (a recording of a
+        // faster receiver) goes out faster, so the next still starts on its second.
+        const std::int64_t bytesPerSecond =
+            std::max<std::int64_t>(m_options.bytesPerSecond, static_cast<std::int64_t>(text.size()) * 10 / 9);
         for (std::size_t at = 0; at < text.size(); at += kBurstBytes) {
             std::size_t size = std::min(kBurstBytes, text.size() - at);
             if (!WriteAll(text.data() + at, size))
                 return;
             std::int64_t sent = static_cast<std::int64_t>(at + size);
-            if (!WaitUntil(epochStart + sent * second / m_options.bytesPerSecond))
+            if (!WaitUntil(epochStart + sent * second / bytesPerSecond))
                 return;
         }
         ++m_epochsWritten;

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,6 +27,9 @@ public:
         // The length of one simulated second. Shorter runs the clock fast (tests
         // that need many epochs); only real seconds are aligned to the wall clock.
         std::uint32_t secondLengthMs = 1000;
+        // Where the epochs come from instead of the generator (a replayed
+        // recording): each call gives the next, nullopt ends the stream.
+        std::function<std::optional<std::string>()> epochs;
     };
 
     CSimulatedChip();
@@ -42,6 +47,8 @@ public:
     const std::string& SlavePath() const { return m_slavePath; }
 
     std::uint64_t EpochsWritten() const { return m_epochsWritten.load(); }
+    // True once the epoch source has ended and its last epoch is written.
+    bool Finished() const { return m_finished.load(); }
     std::uint64_t BytesDiscarded() const { return m_bytesDiscarded.load(); }
     // Times unread data was thrown away because the terminal was full.
     std::uint64_t Overruns() const { return m_overruns.load(); }
@@ -62,6 +69,7 @@ private:
     int m_wake = -1; // eventfd: Stop wakes the thread out of any wait
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_finished{false};
     std::atomic<std::uint64_t> m_epochsWritten{0};
     std::atomic<std::uint64_t> m_bytesDiscarded{0};
     std::atomic<std::uint64_t> m_overruns{0};

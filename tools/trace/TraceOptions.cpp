@@ -2,31 +2,19 @@
 
 #include "tools/trace/TracePng.h"
 
-#include <charconv>
+#include "core/BoundedInteger.h"
+#include "core/HostPort.h"
+
 #include <cstring>
 
 namespace {
 
 bool ParseInt(const std::string& text, long long low, long long high, long long* value)
 {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, *value);
-    return ec == std::errc() && ptr == end && *value >= low && *value <= high;
-}
-
-bool ParseHostPort(const std::string& text, std::string* host, std::uint16_t* port)
-{
-    std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0)
-        return false;
-    long long value = 0;
-    if (!ParseInt(text.substr(colon + 1), 1, 65535, &value))
-        return false;
-    *host = text.substr(0, colon);
-    if (host->size() > 2 && host->front() == '[' && host->back() == ']')
-        *host = host->substr(1, host->size() - 2);
-    *port = static_cast<std::uint16_t>(value);
-    return true;
+    auto number = ParseBoundedInteger(text, static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(high));
+    if (number)
+        *value = static_cast<long long>(*number);
+    return number.has_value();
 }
 
 bool SetSource(TraceOptions* options, TraceSource source, std::string* error)
@@ -44,19 +32,37 @@ bool SetSource(TraceOptions* options, TraceSource source, std::string* error)
 const char* TraceUsage()
 {
     return "usage: kelvane-trace --nmea FILE [--unplug] [--device-root DIR] [--imperial]\n"
-           "       kelvane-trace --gpsd HOST:PORT --ticks N [--imperial]\n"
+           "       kelvane-trace --gpsd SERVER[:PORT[:DEVICE]] --ticks N [--connect-timeout S] [--imperial]\n"
            "       kelvane-trace --simulate --ticks N [--device-root DIR] [--imperial]\n"
-           "Each also takes --png FILE --screen satellite|detail|home [--size WxH]: the screen\n"
-           "after the last tick as the window shows it (default size 480x640).\n"
-           "--unplug closes the pseudo-terminal after FILE, as a pulled cable would, and ticks\n"
-           "once the reader has ended.\n"
-           "Runs the GPS receiver headless and prints one JSON object per tick.\n";
+           "Runs the GPS receiver headless and prints one JSON object per tick.\n"
+           "\n"
+           "  --nmea FILE           feed a recorded NMEA 0183 stream (a regular file) through a\n"
+           "                        pseudo-terminal to the serial reader, then make one tick;\n"
+           "                        LF-only line ends are sent as CR LF\n"
+           "  --gpsd ADDRESS        poll a gpsd once a second: SERVER, SERVER:PORT or\n"
+           "                        SERVER:PORT:DEVICE (one receiver of several); an IPv6\n"
+           "                        address as [::1]:2947 or ::1; default port 2947\n"
+           "  --unplug              with --nmea: close the pseudo-terminal after FILE, as a\n"
+           "                        pulled cable would, and tick once the reader has ended\n"
+           "  --simulate            read the simulated GPS chip\n"
+           "  --ticks N             ticks one second apart, 1 to 86400 (--gpsd, --simulate)\n"
+           "  --connect-timeout S   seconds --gpsd waits for the daemon before its first\n"
+           "                        tick, 1 to 3600; default 5\n"
+           "  --device-root DIR     where the sentence log is written (serial sources)\n"
+           "  --imperial            speed and altitude in mph and feet\n"
+           "  --png FILE --screen satellite|detail|home [--size WxH]\n"
+           "                        write the screen after the last tick as the window shows\n"
+           "                        it (default size 480x640)\n"
+           "  --quiet               no notices on stderr\n"
+           "  -h, --help            show this help and exit\n"
+           "  -V, --version         show the version and exit\n";
 }
 
 bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string* error)
 {
     bool ticksGiven = false;
     bool sizeGiven = false;
+    bool timeoutGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto needValue = [&](std::string* value) {
@@ -71,16 +77,25 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
         if (arg == "--help" || arg == "-h") {
             options->help = true;
             return true;
+        } else if (arg == "--version" || arg == "-V") {
+            options->version = true;
+            return true;
+        } else if (arg == "--quiet") {
+            options->quiet = true;
         } else if (arg == "--nmea") {
             if (!SetSource(options, TraceSource::NmeaFile, error) || !needValue(&options->nmeaFile))
                 return false;
         } else if (arg == "--gpsd") {
             if (!SetSource(options, TraceSource::Gpsd, error) || !needValue(&value))
                 return false;
-            if (!ParseHostPort(value, &options->gpsdHost, &options->gpsdPort)) {
-                *error = "--gpsd wants HOST:PORT with a port from 1 to 65535, not '" + value + "'";
+            HostPortResult address = ParseHostPort(value, "127.0.0.1", 2947);
+            if (!address.value) {
+                *error = "--gpsd: " + address.error;
                 return false;
             }
+            options->gpsdHost = address.value->host;
+            options->gpsdPort = address.value->port;
+            options->gpsdDevice = address.value->device;
         } else if (arg == "--simulate") {
             if (!SetSource(options, TraceSource::Simulate, error))
                 return false;
@@ -94,6 +109,16 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
             }
             options->ticks = static_cast<int>(ticks);
             ticksGiven = true;
+        } else if (arg == "--connect-timeout") {
+            long long seconds = 0;
+            if (!needValue(&value))
+                return false;
+            if (!ParseInt(value, 1, 3600, &seconds)) {
+                *error = "--connect-timeout wants " + DescribeBounds(1, 3600) + " (seconds), not '" + value + "'";
+                return false;
+            }
+            options->connectTimeoutSeconds = static_cast<int>(seconds);
+            timeoutGiven = true;
         } else if (arg == "--device-root") {
             if (!needValue(&options->deviceRoot))
                 return false;
@@ -134,6 +159,10 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
     }
     if (options->unplug && options->source != TraceSource::NmeaFile) {
         *error = "--unplug applies to --nmea only";
+        return false;
+    }
+    if (timeoutGiven && options->source != TraceSource::Gpsd) {
+        *error = "--connect-timeout applies to --gpsd only";
         return false;
     }
     switch (options->source) {

@@ -8,8 +8,10 @@ enum class TraceSource { None, NmeaFile, Gpsd, Simulate };
 struct TraceOptions {
     TraceSource source = TraceSource::None;
     std::string nmeaFile;  // --nmea FILE
-    std::string gpsdHost;  // --gpsd HOST:PORT
+    std::string gpsdHost;  // --gpsd server[:port[:device]]
     std::uint16_t gpsdPort = 0;
+    std::string gpsdDevice;
+    int connectTimeoutSeconds = 5; // --connect-timeout S: how long --gpsd waits for the daemon
     int ticks = 0;         // --ticks N (gpsd and simulate)
     std::string deviceRoot; // --device-root DIR
     bool imperial = false; // --imperial
@@ -18,7 +20,9 @@ struct TraceOptions {
     std::string pngScreen; // --screen satellite|detail|home
     int pngWidth = 480;    // --size WxH
     int pngHeight = 640;
+    bool quiet = false;    // --quiet: no notices on stderr
     bool help = false;
+    bool version = false;
 };
 
 // False with a message in *error for anything the tool does not accept.

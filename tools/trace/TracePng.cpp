@@ -3,7 +3,9 @@
 #include "platform/gdi/PngFile.h"
 #include "ui/DashboardSnapshot.h"
 
-#include <charconv>
+#include "core/BoundedInteger.h"
+
+#include <string_view>
 
 namespace {
 
@@ -22,8 +24,10 @@ bool ScreenOfName(const std::string& name, DashboardScreen* screen)
 
 bool ParseSide(const char* first, const char* last, int* side)
 {
-    auto [end, ec] = std::from_chars(first, last, *side);
-    return ec == std::errc() && end == last && *side >= 1 && *side <= 4096;
+    auto value = ParseBoundedInteger(std::string_view(first, static_cast<std::size_t>(last - first)), 1, 4096);
+    if (value)
+        *side = static_cast<int>(*value);
+    return value.has_value();
 }
 
 } // namespace

@@ -1,0 +1,132 @@
+#include "platform/sim/NmeaReplayFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+// Read at a time: a recording of any size is never held whole.
+constexpr std::size_t PIECE = 64 * 1024;
+// How much of a recording is checked before it plays.
+constexpr std::size_t CHECKED_BYTES = 1024 * 1024;
+
+} // namespace
+
+std::FILE* OpenRegularFile(const std::string& path, std::string* error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *error = std::strerror(errno);
+        return nullptr;
+    }
+    // Checked on the open file, so what is read is what was checked.
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        *error = S_ISDIR(info.st_mode) ? "is a directory" : "is not a regular file";
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+CNmeaReplayFile::~CNmeaReplayFile()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool CNmeaReplayFile::Open(const std::string& path, bool loop, std::string* error)
+{
+    m_path = path;
+    m_loop = loop;
+    std::string why;
+    m_file = OpenRegularFile(path, &why);
+    if (!m_file) {
+        *error = path + ": " + why;
+        return false;
+    }
+    // Check the first part before playing, so a note can come at once.
+    CNmeaLineSplitter splitter;
+    std::vector<std::string> lines;
+    std::string piece(PIECE, '\0');
+    std::size_t total = 0;
+    bool afterLineFeed = false;
+    std::uint64_t lineEnds = 0;
+    while (total < CHECKED_BYTES) {
+        std::size_t n = std::fread(piece.data(), 1, piece.size(), m_file);
+        if (n == 0)
+            break;
+        total += n;
+        splitter.Feed(std::string_view(piece.data(), n), &lines);
+        for (const std::string& line : lines) {
+            m_check.Add(line, afterLineFeed);
+            // Replayed lines all end in CR LF.
+            afterLineFeed = true;
+        }
+        lineEnds += lines.size();
+        lines.clear();
+    }
+    if (std::ferror(m_file)) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    splitter.Finish(&lines);
+    for (const std::string& line : lines)
+        m_check.Add(line, afterLineFeed);
+    if (m_check.Sentences() == 0) {
+        *error = path + ": no NMEA 0183 sentence (a line starting with '$') in it";
+        return false;
+    }
+    return Rewind();
+}
+
+bool CNmeaReplayFile::Rewind()
+{
+    if (std::fseek(m_file, 0, SEEK_SET) != 0)
+        return false;
+    m_splitter = CNmeaLineSplitter();
+    m_grouper = CNmeaEpochGrouper();
+    m_lines.clear();
+    m_nextLine = 0;
+    m_atEnd = false;
+    return true;
+}
+
+bool CNmeaReplayFile::ReadPiece()
+{
+    std::string piece(PIECE, '\0');
+    std::size_t n = std::fread(piece.data(), 1, piece.size(), m_file);
+    m_lines.clear();
+    m_nextLine = 0;
+    if (n > 0) {
+        m_splitter.Feed(std::string_view(piece.data(), n), &m_lines);
+        return true;
+    }
+    m_splitter.Finish(&m_lines);
+    m_atEnd = true;
+    return !m_lines.empty();
+}
+
+std::optional<std::string> CNmeaReplayFile::NextEpoch()
+{
+    if (!m_file)
+        return std::nullopt;
+    bool rewound = false;
+    for (;;) {
+        while (m_nextLine < m_lines.size()) {
+            if (auto epoch = m_grouper.Add(m_lines[m_nextLine++]))
+                return epoch;
+        }
+        if (!m_atEnd && ReadPiece())
+            continue;
+        if (!m_atEnd)
+            continue; // ReadPiece marked the end with no last line
+        if (auto epoch = m_grouper.Finish())
+            return epoch;
+        // A loop that found nothing since its start would spin: stop instead.
+        if (!m_loop || rewound || std::ferror(m_file) || !Rewind())
+            return std::nullopt;
+        rewound = true;
+    }
+}

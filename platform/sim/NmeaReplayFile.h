@@ -1,0 +1,48 @@
+#pragma once
+// A recorded NMEA stream read from its file in bounded pieces, epoch by epoch,
+// for the simulated chip to play: a sentence log of the dashboard, a capture of
+// a real receiver, or any text with CR LF, LF or CR line ends.
+#include "platform/sim/NmeaReplay.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Opens path for reading when it is a regular file; otherwise null with the
+// reason ("is a directory", "is not a regular file", the system's error).
+std::FILE* OpenRegularFile(const std::string& path, std::string* error);
+
+class CNmeaReplayFile {
+public:
+    CNmeaReplayFile() = default;
+    ~CNmeaReplayFile();
+    CNmeaReplayFile(const CNmeaReplayFile&) = delete;
+    CNmeaReplayFile& operator=(const CNmeaReplayFile&) = delete;
+
+    // loop: start again after the last epoch. False with the reason when the
+    // file cannot be read or holds no sentence at all.
+    bool Open(const std::string& path, bool loop, std::string* error);
+
+    // The next epoch's sentences with CR LF ends; nullopt at the end of the
+    // recording (never with loop, unless the file can no longer be read).
+    std::optional<std::string> NextEpoch();
+
+    // What the first part of the recording holds for the serial path.
+    const CNmeaStreamCheck& Check() const { return m_check; }
+
+private:
+    bool Rewind();
+    bool ReadPiece();
+
+    std::string m_path;
+    std::FILE* m_file = nullptr;
+    bool m_loop = false;
+    bool m_atEnd = false;
+    CNmeaLineSplitter m_splitter;
+    CNmeaEpochGrouper m_grouper;
+    std::vector<std::string> m_lines;
+    std::size_t m_nextLine = 0;
+    std::vector<std::string> m_ready; // finished epochs not yet taken
+    CNmeaStreamCheck m_check;
+};

@@ -1,0 +1,198 @@
+#include "platform/sim/NmeaReplay.h"
+#include "platform/sim/NmeaReplayFile.h"
+
+#include "tests/support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> SplitInPieces(const std::string& bytes, std::size_t piece, CNmeaLineSplitter* splitter)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        splitter->Feed(std::string_view(bytes).substr(at, piece), &lines);
+    splitter->Finish(&lines);
+    return lines;
+}
+
+std::vector<std::string> Epochs(const std::vector<std::string>& lines)
+{
+    CNmeaEpochGrouper grouper;
+    std::vector<std::string> epochs;
+    for (const std::string& line : lines) {
+        if (auto epoch = grouper.Add(line))
+            epochs.push_back(*epoch);
+    }
+    if (auto epoch = grouper.Finish())
+        epochs.push_back(*epoch);
+    return epochs;
+}
+
+} // namespace
+
+TEST(NmeaLineSplitter, EveryLineEndAndAnyPieceSizeGiveTheSameLines)
+{
+    // A CR at the end of one piece and its LF at the start of the next is one end.
+    const std::string text = "$A,1\r\n$B,2\n$C,3\r$D,4\r\n\n$E,5";
+    for (std::size_t piece : {1u, 2u, 3u, 5u, 64u}) {
+        CNmeaLineSplitter splitter;
+        EXPECT_EQ(SplitInPieces(text, piece, &splitter),
+                  (std::vector<std::string>{"$A,1", "$B,2", "$C,3", "$D,4", "", "$E,5"}))
+            << "pieces of " << piece;
+        EXPECT_EQ(splitter.CrLfEnds(), 2u);
+        EXPECT_EQ(splitter.LfEnds(), 2u);
+        EXPECT_EQ(splitter.BareCrEnds(), 1u);
+    }
+    CNmeaLineSplitter trailingCr;
+    EXPECT_EQ(SplitInPieces("$A\r", 1, &trailingCr), std::vector<std::string>{"$A"});
+    EXPECT_EQ(trailingCr.BareCrEnds(), 1u);
+}
+
+TEST(NmeaLineSplitter, AnOverlongLineIsDroppedWholeAndTheNextKept)
+{
+    CNmeaLineSplitter splitter;
+    const std::string text = std::string(CNmeaLineSplitter::MAX_LINE + 1, 'x') + "\r\n$GPGGA,1\r\n";
+    EXPECT_EQ(SplitInPieces(text, 100, &splitter), std::vector<std::string>{"$GPGGA,1"});
+    EXPECT_EQ(splitter.LongLinesDropped(), 1u);
+}
+
+TEST(SentenceTime, TheTimeFieldOfEachTimedSentence)
+{
+    EXPECT_EQ(SentenceTime("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"), "123519");
+    EXPECT_EQ(SentenceTime("$GNRMC,171926.00,A,4404.14063,N*76"), "171926.00");
+    EXPECT_EQ(SentenceTime("$GPGLL,2638.1726,N,08011.3892,W,030129.000,A,A*47"), "030129.000");
+    EXPECT_EQ(SentenceTime("$GPZDA,201530.00,04,07,2002,00,00*60"), "201530.00");
+    EXPECT_EQ(SentenceTime("$GPGSV,3,1,11,08,75,303,44*76"), "");
+    EXPECT_EQ(SentenceTime("$GPGGA,,,,*47"), "");
+    EXPECT_EQ(SentenceTime("$GPGGA"), "");
+    EXPECT_EQ(SentenceTime("garbage"), "");
+}
+
+TEST(NmeaEpochGrouper, AnEpochEndsBeforeTheNextSentenceWithAnotherTime)
+{
+    const std::vector<std::string> lines = {
+        "# a comment",  "$GPGSV,1,1,00*79",   "$GPGGA,100000,1*00", "$GPGSA,A,3*00", "$GPRMC,100000,A*00",
+        "$GPVTG,1*00",  "",                   "$GPGGA,100001,1*00", "$GPRMC,100001,A*00",
+        "$GPGGA,100003,1*00",
+    };
+    EXPECT_EQ(Epochs(lines), (std::vector<std::string>{
+                                 "$GPGSV,1,1,00*79\r\n$GPGGA,100000,1*00\r\n$GPGSA,A,3*00\r\n$GPRMC,100000,A*00\r\n"
+                                 "$GPVTG,1*00\r\n",
+                                 "$GPGGA,100001,1*00\r\n$GPRMC,100001,A*00\r\n",
+                                 "$GPGGA,100003,1*00\r\n",
+                             }));
+    // Without times (no fix yet), a repeated timed type starts the next epoch.
+    EXPECT_EQ(Epochs({"$GPGGA,,,*00", "$GPGSA,A,1*00", "$GPGGA,,,*00", "$GPGSA,A,1*00"}),
+              (std::vector<std::string>{"$GPGGA,,,*00\r\n$GPGSA,A,1*00\r\n", "$GPGGA,,,*00\r\n$GPGSA,A,1*00\r\n"}));
+    EXPECT_TRUE(Epochs({"# only", ""}).empty());
+}
+
+TEST(NmeaStreamCheck, SaysWhyNothingWouldBeDecoded)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        bool afterLineFeed;
+        const char* why; // expected within the answer; empty: something decodes
+    };
+    const std::string longGga = "$GPGGA," + std::string(100, '1');
+    const Case cases[] = {
+        {{"", "$GPGGA,1", "$GPRMC,1"}, true, ""},
+        {{"hello", "world"}, true, "no NMEA 0183 sentence"},
+        {{"", "$GNGGA,1", "$GNRMC,1", "$GLGSV,1"}, true, "another talker ($GNGGA, $GNRMC, $GLGSV)"},
+        {{"", "$GNGGA,1"}, true, "read through gpsd"},
+        {{"", "$GPGGA,1", "$GPRMC,1"}, false, "bare CR"},
+        {{"", longGga}, true, "longer than the serial reader's line"},
+        {{"$GPGGA,1"}, false, "first line"},
+        {{"", "$GPTXT,01", "$GPGLL,1"}, true, "none of its sentences is one the serial handset model reads"},
+    };
+    for (const Case& c : cases) {
+        CNmeaStreamCheck check;
+        for (const std::string& line : c.lines)
+            check.Add(line, c.afterLineFeed && &line != &c.lines.front());
+        EXPECT_NE(check.WhyNothingDecodes().find(c.why), std::string::npos)
+            << c.lines.back() << ": " << check.WhyNothingDecodes();
+        EXPECT_EQ(check.WhyNothingDecodes().empty(), std::string(c.why).empty()) << c.lines.back();
+    }
+    // A mixed receiver decodes its $GP sentences and names the others.
+    CNmeaStreamCheck mixed;
+    mixed.Add("", false);
+    mixed.Add("$GPGSV,3,1,12", true);
+    mixed.Add("$GNRMC,1", true);
+    EXPECT_EQ(mixed.Decodable(), 1u);
+    EXPECT_EQ(mixed.OtherTalkers(), "$GNRMC");
+}
+
+class NmeaReplayFileTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::string& bytes)
+    {
+        fs::path path = m_temporary.Path() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    TemporaryDirectory m_temporary{"kelvane-replay-test"};
+};
+
+TEST_F(NmeaReplayFileTest, PlaysTheEpochsOnceOrInALoop)
+{
+    const std::string file = Write("log.txt", "$GPGGA,100000,1\n$GPGSA,A\n$GPGGA,100001,1\n");
+    CNmeaReplayFile once;
+    std::string error;
+    ASSERT_TRUE(once.Open(file, false, &error)) << error;
+    EXPECT_EQ(once.NextEpoch(), "$GPGGA,100000,1\r\n$GPGSA,A\r\n");
+    EXPECT_EQ(once.NextEpoch(), "$GPGGA,100001,1\r\n");
+    EXPECT_EQ(once.NextEpoch(), std::nullopt);
+    EXPECT_EQ(once.NextEpoch(), std::nullopt);
+
+    CNmeaReplayFile looped;
+    ASSERT_TRUE(looped.Open(file, true, &error)) << error;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(looped.NextEpoch(), "$GPGGA,100000,1\r\n$GPGSA,A\r\n") << round;
+        EXPECT_EQ(looped.NextEpoch(), "$GPGGA,100001,1\r\n") << round;
+    }
+}
+
+TEST_F(NmeaReplayFileTest, RefusesWhatIsNoRecording)
+{
+    struct Case {
+        std::string path;
+        const char* error;
+    };
+    const Case cases[] = {
+        {m_temporary.Path().string(), "is a directory"},
+        {"/dev/zero", "is not a regular file"},
+        {(m_temporary.Path() / "missing").string(), "No such file"},
+        {Write("empty.txt", ""), "no NMEA 0183 sentence"},
+        {Write("binary.bin", std::string(5000, '\x01')), "no NMEA 0183 sentence"},
+    };
+    for (const Case& c : cases) {
+        CNmeaReplayFile replay;
+        std::string error;
+        EXPECT_FALSE(replay.Open(c.path, true, &error)) << c.path;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(replay.NextEpoch(), std::nullopt);
+    }
+}
+
+TEST_F(NmeaReplayFileTest, ChecksTheRecordingForTheSerialPath)
+{
+    if (!fs::exists(fs::path(KELVANE_NMEA_CAPTURES) / "neo-m8n.log"))
+        GTEST_FAIL() << "captures not found at " << KELVANE_NMEA_CAPTURES;
+    CNmeaReplayFile replay;
+    std::string error;
+    ASSERT_TRUE(replay.Open((fs::path(KELVANE_NMEA_CAPTURES) / "neo-m8n.log").string(), false, &error)) << error;
+    EXPECT_NE(replay.Check().OtherTalkers().find("$GNRMC"), std::string::npos) << replay.Check().OtherTalkers();
+    int epochs = 0;
+    while (auto epoch = replay.NextEpoch()) {
+        EXPECT_EQ(epoch->find("# "), std::string::npos) << "comment lines are not played";
+        EXPECT_EQ(epoch->substr(epoch->size() - 2), "\r\n");
+        ++epochs;
+    }
+    EXPECT_GT(epochs, 5);
+}
