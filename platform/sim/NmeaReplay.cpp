@@ -169,6 +169,14 @@ std::string CNmeaStreamCheck::OtherTalkers() const
     return list;
 }
 
+std::string CNmeaStreamCheck::OtherTalkersNote() const
+{
+    if (m_otherTalkers.empty())
+        return {};
+    return "its " + OtherTalkers() + " sentences are skipped by the serial handset model, which reads " +
+           SerialSentenceList() + " only: receivers like this one are read through gpsd";
+}
+
 std::string CNmeaStreamCheck::WhyNothingDecodes() const
 {
     if (m_decodable > 0)

@@ -71,6 +71,8 @@ public:
     std::string WhyNothingDecodes() const;
     // Sentences of other talkers that the serial path skips ("$GNGGA, $GNRMC"), or empty.
     std::string OtherTalkers() const;
+    // A note on those skipped sentences, or empty when there are none.
+    std::string OtherTalkersNote() const;
 
 private:
     std::uint64_t m_lines = 0;

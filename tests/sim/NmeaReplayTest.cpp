@@ -126,6 +126,8 @@ TEST(NmeaStreamCheck, SaysWhyNothingWouldBeDecoded)
     mixed.Add("$GNRMC,1", true);
     EXPECT_EQ(mixed.Decodable(), 1u);
     EXPECT_EQ(mixed.OtherTalkers(), "$GNRMC");
+    EXPECT_NE(mixed.OtherTalkersNote().find("read through gpsd"), std::string::npos);
+    EXPECT_EQ(CNmeaStreamCheck().OtherTalkersNote(), "");
 }
 
 class NmeaReplayFileTest : public ::testing::Test {

@@ -51,6 +51,21 @@ TEST(TraceOptions, AcceptsEachSourceWithItsArguments)
     Parsed ipv6 = Parse({"--gpsd", "[::1]:2947", "--ticks", "1"});
     ASSERT_TRUE(ipv6.ok) << ipv6.error;
     EXPECT_EQ(ipv6.options.gpsdHost, "::1");
+    EXPECT_EQ(gpsd.options.connectTimeoutSeconds, 5) << "the default wait for the daemon";
+
+    // The gpsd clients' form: a bare server takes the default port; a device picks one receiver.
+    Parsed device = Parse({"--gpsd", "gps.local:2950:/dev/ttyUSB1", "--ticks", "1", "--connect-timeout", "12",
+                           "--quiet"});
+    ASSERT_TRUE(device.ok) << device.error;
+    EXPECT_EQ(device.options.gpsdHost, "gps.local");
+    EXPECT_EQ(device.options.gpsdPort, 2950);
+    EXPECT_EQ(device.options.gpsdDevice, "/dev/ttyUSB1");
+    EXPECT_EQ(device.options.connectTimeoutSeconds, 12);
+    EXPECT_TRUE(device.options.quiet);
+    Parsed bare = Parse({"--gpsd", "::1", "--ticks", "1"});
+    ASSERT_TRUE(bare.ok) << bare.error;
+    EXPECT_EQ(bare.options.gpsdHost, "::1");
+    EXPECT_EQ(bare.options.gpsdPort, 2947);
 
     Parsed simulate = Parse({"--simulate", "--ticks", "2"});
     ASSERT_TRUE(simulate.ok) << simulate.error;
@@ -58,6 +73,9 @@ TEST(TraceOptions, AcceptsEachSourceWithItsArguments)
     EXPECT_FALSE(simulate.options.imperial);
 
     EXPECT_TRUE(Parse({"--help"}).options.help);
+    EXPECT_TRUE(Parse({"-h"}).options.help);
+    EXPECT_TRUE(Parse({"--version"}).options.version);
+    EXPECT_TRUE(Parse({"-V"}).options.version);
 }
 
 TEST(TraceOptions, RefusesBadArgumentsWithAMessage)
@@ -70,8 +88,15 @@ TEST(TraceOptions, RefusesBadArgumentsWithAMessage)
         {"--gpsd", "h:1", "--ticks", "1", "--unplug"},
         {"--simulate", "--ticks", "1", "--unplug"},
         {"--gpsd", "127.0.0.1:2947"},
-        {"--gpsd", "127.0.0.1", "--ticks", "1"},
+        {"--gpsd", "127.0.0.1:", "--ticks", "1"},
         {"--gpsd", "127.0.0.1:0", "--ticks", "1"},
+        {"--gpsd", "127.0.0.1:+2947", "--ticks", "1"},
+        {"--gpsd", "::1:2947", "--ticks", "1"},
+        {"--gpsd", "h:1", "--ticks", "1", "--connect-timeout", "0"},
+        {"--gpsd", "h:1", "--ticks", "1", "--connect-timeout", "3601"},
+        {"--simulate", "--ticks", "1", "--connect-timeout", "5"},
+        {"--simulate", "--ticks", " 3"},
+        {"--simulate", "--ticks", "+3"},
         {"--gpsd", "127.0.0.1:65536", "--ticks", "1"},
         {"--gpsd", "127.0.0.1:x", "--ticks", "1"},
         {"--gpsd", "h:1", "--ticks", "1", "--device-root", "/tmp"},

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -14,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -136,8 +142,13 @@ TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
         std::string message;
     };
     const Case cases[] = {
-        {{"--nmea", (m_dir / "missing.nmea").string()}, 1, "cannot read"},
-        {{"--gpsd", "127.0.0.1:1", "--ticks", "2"}, 1, "no gpsd answers at 127.0.0.1:1"},
+        {{"--nmea", (m_dir / "missing.nmea").string()}, 2, "cannot read"},
+        {{"--nmea", m_dir.string()}, 2, "is a directory"},
+        {{"--nmea", "/dev/zero"}, 2, "is not a regular file"},
+        {{"--gpsd", "127.0.0.1:1", "--ticks", "2", "--connect-timeout", "1"}, 1,
+         "no gpsd answered at 127.0.0.1:1 within 1 s"},
+        {{"--gpsd", "[::1]:1:/dev/gps7", "--ticks", "2", "--connect-timeout", "1"}, 1,
+         "no gpsd answered at [::1]:1:/dev/gps7 within 1 s"},
         {{"--gpsd", "name.invalid:2947", "--ticks", "2"}, 1, "cannot resolve"},
         {{"--simulate"}, 2, "--ticks"},
         {{"--bogus"}, 2, "unknown argument"},
@@ -148,6 +159,70 @@ TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
     }
+}
+
+// Line ends a serial receiver would not send, and streams the serial path cannot read,
+// still give their tick, with a note on stderr saying what happened.
+TEST_F(TraceRun, StreamsItCannotReadAsTheyAreGetANote)
+{
+    const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+    struct Case {
+        std::string bytes;
+        double latMinutes;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"\n" + gga + "\n", 2887.038, "lines ending in LF only are sent as CR LF"},
+        {"\r\n" + gga + "\r\n", 2887.038, ""},
+        {"\r" + gga + "\r", 0, "no line was decoded: its lines end in a bare CR"},
+        {"\r\n$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*59\r\n", 0,
+         "another talker ($GNGGA)"},
+        {std::string(3000, '\0'), 0, "no line was decoded: it holds no NMEA 0183 sentence"},
+    };
+    for (const Case& c : cases) {
+        ProcessOutput run = RunTrace({"--nmea", Write("case.nmea", c.bytes), "--device-root", (m_dir / "d").string()});
+        SCOPED_TRACE(c.note);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NEAR(Number(run.out, "latMinutes"), c.latMinutes, 1e-9) << run.out;
+        if (*c.note == '\0') {
+            EXPECT_TRUE(run.err.empty()) << run.err;
+        } else {
+            EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
+        }
+    }
+    // --quiet drops the notes, not the tick.
+    ProcessOutput quiet = RunTrace({"--quiet", "--nmea", Write("lf.nmea", "\n" + gga + "\n"), "--device-root",
+                                    (m_dir / "d").string()});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_TRUE(quiet.err.empty()) << quiet.err;
+    EXPECT_NEAR(Number(quiet.out, "latMinutes"), 2887.038, 1e-9);
+}
+
+// A gpsd that starts listening after the tool is waited for, up to the timeout;
+// a plain listening socket is enough for the driver to count as connected.
+TEST_F(TraceRun, GpsdIsWaitedForBeforeTheFirstTick)
+{
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    int one = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string target = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    std::thread late([listener] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        listen(listener, 4);
+    });
+    ProcessOutput run = RunTrace({"--gpsd", target, "--ticks", "1", "--connect-timeout", "20"});
+    late.join();
+    close(listener);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
 }
 
 TEST_F(TraceRun, SimulatedChipGivesOneTickPerSecondWithAFixOnceItsEpochsArrive)

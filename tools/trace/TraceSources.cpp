@@ -1,8 +1,12 @@
 #include "tools/trace/TraceSources.h"
 
+#include "core/HostPort.h"
+#include "core/Notice.h"
 #include "gps/CGpsReceiver.h"
 #include "platform/device/ActiveDevice.h"
+#include "platform/gpsdriver/GpsdBackend.h"
 #include "platform/sim/CSimulatedChip.h"
+#include "platform/sim/NmeaReplayFile.h"
 #include "tools/trace/PseudoTerminal.h"
 #include "tools/trace/TraceJson.h"
 #include "tools/trace/TracePng.h"
@@ -16,8 +20,6 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -39,11 +41,17 @@ constexpr auto READER_END_TIMEOUT = std::chrono::seconds(10);
 // The last tick printed, for --png.
 TraceTick g_lastTick;
 
-int Fail(const std::string& message)
+int Fail(const std::string& message, int status = 1)
 {
     std::fprintf(stderr, "kelvane-trace: %s\n", message.c_str());
-    return 1;
+    return status;
 }
+
+// Status of a refused argument, as for a bad command line.
+constexpr int EXIT_BAD_ARGUMENT = 2;
+
+// Read and written at a time, so a file of any size is never held whole.
+constexpr std::size_t FEED_PIECE = 64 * 1024;
 
 void PrintTick(CGpsReceiver& receiver, bool metric)
 {
@@ -67,20 +75,13 @@ DeviceProfile SerialProfile(const TraceOptions& options, const std::string& comD
     return profile;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 int RunNmeaFile(const TraceOptions& options)
 {
-    std::string bytes;
-    if (!ReadWholeFile(options.nmeaFile, &bytes))
-        return Fail("cannot read '" + options.nmeaFile + "'");
+    std::string why;
+    std::FILE* file = OpenRegularFile(options.nmeaFile, &why);
+    if (!file)
+        return Fail("cannot read '" + options.nmeaFile + "': " + why, EXIT_BAD_ARGUMENT);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closeFile(file, std::fclose);
 
     PseudoTerminal terminal;
     std::string error;
@@ -94,16 +95,67 @@ int RunNmeaFile(const TraceOptions& options)
     if (Failed(receiver->Open()))
         return Fail("the receiver did not open the pseudo-terminal as COM4:");
 
-    // The reader takes the bytes as fast as it handles them; the write waits for it.
-    if (!terminal.WriteAll(bytes, std::chrono::seconds(10), &error))
-        return Fail(error);
-    const auto linesWritten = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+    // Piece by piece; a line feed without a carriage return before it is sent
+    // as CR LF, since the serial reader ends its lines at the CR. The lines sent
+    // are checked as the reader will see them, to say why none decodes.
+    std::uint64_t linesWritten = 0;
+    std::uint64_t bareLineFeeds = 0;
+    bool noted = false;
+    bool lastWasCr = false;
+    CNmeaLineSplitter splitter;
+    CNmeaStreamCheck check;
+    std::vector<std::string> lines;
+    bool afterLineFeed = false;
+    std::string piece(FEED_PIECE, '\0');
+    std::string sent;
+    for (;;) {
+        std::size_t n = std::fread(piece.data(), 1, piece.size(), file);
+        if (n == 0)
+            break;
+        sent.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            char c = piece[i];
+            if (c == '\n' && !lastWasCr) {
+                sent.push_back('\r');
+                ++bareLineFeeds;
+            }
+            if (c == '\n' && !lastWasCr)
+                ++linesWritten;
+            else if (c == '\r')
+                ++linesWritten;
+            sent.push_back(c);
+            lastWasCr = c == '\r';
+        }
+        if (bareLineFeeds > 0 && !noted) {
+            Notice(options.nmeaFile + ": lines ending in LF only are sent as CR LF, as a serial receiver ends them");
+            noted = true;
+        }
+        splitter.Feed(sent, &lines);
+        for (const std::string& line : lines) {
+            check.Add(line, afterLineFeed);
+            // Only the LF of a CR LF puts the next line where the reader decodes it.
+            afterLineFeed = splitter.CrLfEnds() > 0;
+        }
+        lines.clear();
+        if (!terminal.WriteAll(sent, std::chrono::seconds(10), &error))
+            return Fail(error);
+    }
+    if (std::ferror(file))
+        return Fail("cannot read '" + options.nmeaFile + "'", EXIT_BAD_ARGUMENT);
+    splitter.Finish(&lines);
+    for (const std::string& line : lines)
+        check.Add(line, afterLineFeed);
+
     const auto deadline = Clock::now() + LINES_HANDLED_TIMEOUT;
     while (receiver->m_reader.m_nLinesEnded.load() < linesWritten) {
         if (Clock::now() > deadline)
             return Fail("the reader stopped taking lines");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (std::string cause = check.WhyNothingDecodes(); !cause.empty())
+        Notice(options.nmeaFile + ": no line was decoded: " + cause);
+    else if (std::string skipped = check.OtherTalkersNote(); !skipped.empty())
+        Notice(options.nmeaFile + ": " + skipped);
 
     if (options.unplug) {
         terminal.CloseMaster();
@@ -122,10 +174,8 @@ int RunNmeaFile(const TraceOptions& options)
     return 0;
 }
 
-// The gpsd service layer connects in the background and never fails an open for
-// an unreachable daemon, so the tool checks the address itself: a trace of a
-// gpsd that is not there must say so, not print zeros.
-bool GpsdReachable(const std::string& host, std::uint16_t port, std::string* error)
+// A name that does not resolve will not start to while the tool waits: say so at once.
+bool GpsdHostResolves(const std::string& host, std::uint16_t port, std::string* error)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -136,26 +186,8 @@ bool GpsdReachable(const std::string& host, std::uint16_t port, std::string* err
         *error = "cannot resolve gpsd host '" + host + "': " + ::gai_strerror(rc);
         return false;
     }
-    bool connected = false;
-    for (addrinfo* ai = found; ai && !connected; ai = ai->ai_next) {
-        int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-        if (fd < 0)
-            continue;
-        if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) {
-            connected = true;
-        } else if (errno == EINPROGRESS) {
-            pollfd pfd{fd, POLLOUT, 0};
-            int soError = 0;
-            socklen_t length = sizeof soError;
-            connected = ::poll(&pfd, 1, 2000) == 1 &&
-                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0;
-        }
-        ::close(fd);
-    }
     ::freeaddrinfo(found);
-    if (!connected)
-        *error = "no gpsd answers at " + host + ":" + service;
-    return connected;
+    return true;
 }
 
 // Ticks one second apart, each a refresh and the copy into the display fields.
@@ -174,19 +206,35 @@ void RunTicks(CGpsReceiver& receiver, int ticks, bool metric)
 
 int RunGpsd(const TraceOptions& options)
 {
+    const std::string where = FormatHostPort({options.gpsdHost, options.gpsdPort, options.gpsdDevice});
     std::string error;
-    if (!GpsdReachable(options.gpsdHost, options.gpsdPort, &error))
+    if (!GpsdHostResolves(options.gpsdHost, options.gpsdPort, &error))
         return Fail(error);
     DeviceProfile profile;
     profile.name = "trace";
     profile.identitySource = IdentitySource::None;
     profile.gpsdHost = options.gpsdHost;
     profile.gpsdPort = options.gpsdPort;
+    profile.gpsdDevice = options.gpsdDevice;
     SetActiveDevice(profile);
 
+    // The driver connects in the background and never fails an open for a
+    // daemon that is not there, so the tool waits for the connection itself:
+    // a trace of a gpsd that never answers must say so, not print zeros.
+    auto backend = std::make_shared<CGpsdDriverBackend>();
+    CScopedGpsDriverBackend installed(backend);
     auto receiver = std::make_unique<CGpsReceiver>();
     if (Failed(receiver->Open()))
-        return Fail("the GPS driver did not open " + options.gpsdHost + ":" + std::to_string(options.gpsdPort));
+        return Fail("the GPS driver did not open " + where);
+    const auto deadline = Clock::now() + std::chrono::seconds(options.connectTimeoutSeconds);
+    while (!backend->IsConnected(receiver->m_hGpsDevice)) {
+        if (Clock::now() >= deadline) {
+            receiver->Close();
+            return Fail("no gpsd answered at " + where + " within " + std::to_string(options.connectTimeoutSeconds) +
+                        " s");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     RunTicks(*receiver, options.ticks, !options.imperial);
     receiver->Close();
     return 0;

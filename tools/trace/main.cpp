@@ -3,11 +3,18 @@
 #include "tools/trace/TraceOptions.h"
 #include "tools/trace/TraceSources.h"
 
+#include "core/Notice.h"
+
 #include <cstdio>
 #include <string>
 
+#ifndef KELVANE_VERSION
+#define KELVANE_VERSION "0.0.0"
+#endif
+
 int main(int argc, char** argv)
 {
+    SetNoticeProgramName("kelvane-trace");
     TraceOptions options;
     std::string error;
     if (!ParseTraceOptions(argc, argv, &options, &error)) {
@@ -18,5 +25,10 @@ int main(int argc, char** argv)
         std::fputs(TraceUsage(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("kelvane-trace %s\n", KELVANE_VERSION);
+        return 0;
+    }
+    SetNoticesQuiet(options.quiet);
     return RunTrace(options);
 }
