@@ -62,6 +62,10 @@ TEST(TraceOptions, AcceptsEachSourceWithItsArguments)
     EXPECT_EQ(device.options.gpsdDevice, "/dev/ttyUSB1");
     EXPECT_EQ(device.options.connectTimeoutSeconds, 12);
     EXPECT_TRUE(device.options.quiet);
+    Parsed local = Parse({"--gpsd", "--ticks", "1"});
+    ASSERT_TRUE(local.ok) << local.error;
+    EXPECT_EQ(local.options.gpsdHost, "127.0.0.1");
+    EXPECT_EQ(local.options.gpsdPort, 2947);
     Parsed bare = Parse({"--gpsd", "::1", "--ticks", "1"});
     ASSERT_TRUE(bare.ok) << bare.error;
     EXPECT_EQ(bare.options.gpsdHost, "::1");

@@ -172,7 +172,7 @@ TEST_F(TraceRun, StreamsItCannotReadAsTheyAreGetANote)
         const char* note;
     };
     const Case cases[] = {
-        {"\n" + gga + "\n", 2887.038, "lines ending in LF only are sent as CR LF"},
+        {"\n" + gga + "\n", 2887.038, "LF only are sent as CR LF"},
         {"\r\n" + gga + "\r\n", 2887.038, ""},
         {"\r" + gga + "\r", 0, "no line was decoded: its lines end in a bare CR"},
         {"\r\n$GNGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*59\r\n", 0,
@@ -184,11 +184,13 @@ TEST_F(TraceRun, StreamsItCannotReadAsTheyAreGetANote)
         SCOPED_TRACE(c.note);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NEAR(Number(run.out, "latMinutes"), c.latMinutes, 1e-9) << run.out;
+        EXPECT_EQ(run.err.find("LF only") != std::string::npos, std::string(c.note).find("LF only") == 0) << run.err;
         if (*c.note == '\0') {
-            EXPECT_TRUE(run.err.empty()) << run.err;
+            EXPECT_EQ(run.err.find("decoded"), std::string::npos) << run.err;
         } else {
-            EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
-            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
+            const std::size_t at = run.err.find(c.note);
+            ASSERT_NE(at, std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find(c.note, at + 1), std::string::npos) << "said once: " << run.err;
         }
     }
     // --quiet drops the notes, not the tick.

@@ -32,7 +32,7 @@ bool SetSource(TraceOptions* options, TraceSource source, std::string* error)
 const char* TraceUsage()
 {
     return "usage: kelvane-trace --nmea FILE [--unplug] [--device-root DIR] [--imperial]\n"
-           "       kelvane-trace --gpsd SERVER[:PORT[:DEVICE]] --ticks N [--connect-timeout S] [--imperial]\n"
+           "       kelvane-trace --gpsd [SERVER[:PORT[:DEVICE]]] --ticks N [--connect-timeout S] [--imperial]\n"
            "       kelvane-trace --simulate --ticks N [--device-root DIR] [--imperial]\n"
            "Runs the GPS receiver headless and prints one JSON object per tick.\n"
            "\n"
@@ -41,7 +41,7 @@ const char* TraceUsage()
            "                        LF-only line ends are sent as CR LF\n"
            "  --gpsd ADDRESS        poll a gpsd once a second: SERVER, SERVER:PORT or\n"
            "                        SERVER:PORT:DEVICE (one receiver of several); an IPv6\n"
-           "                        address as [::1]:2947 or ::1; default port 2947\n"
+           "                        address as [::1]:2947 or ::1; default 127.0.0.1:2947\n"
            "  --unplug              with --nmea: close the pseudo-terminal after FILE, as a\n"
            "                        pulled cable would, and tick once the reader has ended\n"
            "  --simulate            read the simulated GPS chip\n"
@@ -86,8 +86,10 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
             if (!SetSource(options, TraceSource::NmeaFile, error) || !needValue(&options->nmeaFile))
                 return false;
         } else if (arg == "--gpsd") {
-            if (!SetSource(options, TraceSource::Gpsd, error) || !needValue(&value))
+            if (!SetSource(options, TraceSource::Gpsd, error))
                 return false;
+            // The address may be left out, as gpsd's clients allow: the local daemon.
+            value = i + 1 < argc && argv[i + 1][0] != '-' ? argv[++i] : "127.0.0.1:2947";
             HostPortResult address = ParseHostPort(value, "127.0.0.1", 2947);
             if (!address.value) {
                 *error = "--gpsd: " + address.error;
