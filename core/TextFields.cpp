@@ -34,12 +34,13 @@ std::vector<std::wstring_view> SplitLikeWcstok(std::wstring_view text, wchar_t d
     return fields;
 }
 
-void SplitLikeWcstok(std::wstring_view text, wchar_t delimiter, std::vector<std::wstring_view>& fields)
+void SplitLikeWcstok(std::wstring_view text, wchar_t delimiter, std::vector<std::wstring_view>& fields,
+                     std::size_t maxFields)
 {
     fields.clear();
     const wchar_t* at = text.data();
     const wchar_t* const end = at + text.size();
-    for (;;) {
+    while (fields.size() < maxFields) {
         while (at != end && *at == delimiter)
             ++at;
         if (at == end)
@@ -49,17 +50,6 @@ void SplitLikeWcstok(std::wstring_view text, wchar_t delimiter, std::vector<std:
             ++at;
         fields.emplace_back(start, static_cast<std::size_t>(at - start));
     }
-}
-
-std::wstring_view TrimFieldSpace(std::wstring_view text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsFieldSpace(text[begin]))
-        ++begin;
-    while (end > begin && IsFieldSpace(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 std::int32_t ParseLongLikeWtol(std::wstring_view text)

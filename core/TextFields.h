@@ -1,6 +1,7 @@
 #pragma once
 // Text rules shared by the NMEA decoder and the receiver's satellite parsing.
 // One field splitter, one integer reader, one trimmer: every parser uses these.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,8 +19,10 @@ std::string WideToBytes(std::wstring_view text);
 // one separator, so no empty field is produced, and leading or trailing
 // delimiters produce nothing.
 std::vector<std::wstring_view> SplitLikeWcstok(std::wstring_view text, wchar_t delimiter);
-// The same into `fields` (emptied first), reusing its storage.
-void SplitLikeWcstok(std::wstring_view text, wchar_t delimiter, std::vector<std::wstring_view>& fields);
+// The same into `fields` (emptied first), reusing its storage, stopping after
+// the first maxFields fields.
+void SplitLikeWcstok(std::wstring_view text, wchar_t delimiter, std::vector<std::wstring_view>& fields,
+                     std::size_t maxFields = SIZE_MAX);
 
 // Reads an integer the way _wtol does: leading white space, an optional sign,
 // decimal digits up to the first other character; 0 when there are no digits.
@@ -33,4 +36,13 @@ inline bool IsFieldSpace(wchar_t c)
 }
 
 // Removes IsFieldSpace characters from both ends.
-std::wstring_view TrimFieldSpace(std::wstring_view text);
+inline std::wstring_view TrimFieldSpace(std::wstring_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsFieldSpace(text[begin]))
+        ++begin;
+    while (end > begin && IsFieldSpace(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}

@@ -19,16 +19,34 @@ const wchar_t* const SENTENCE_LOG_PATH = L"\\Program Files\\Wayfen\\GPSdata.txt"
 
 enum class SentenceKind { Other, Gsa, Gsv, Gga, Vtg, Rmc };
 
+// How many fields, counted from the tag's, each decoding reads: GGA up to the
+// altitude (9), VTG up to the speed (7), RMC up to the course (8), GSV up to
+// the message number (2). A decoder that reads a later field raises its count.
+constexpr std::size_t GGA_FIELDS_READ = 10;
+constexpr std::size_t VTG_FIELDS_READ = 8;
+constexpr std::size_t RMC_FIELDS_READ = 9;
+constexpr std::size_t GSV_FIELDS_READ = 3;
+
+// A tag's six characters as one number, so that a tag is one comparison.
+constexpr std::uint64_t TagKey(std::wstring_view tag)
+{
+    std::uint64_t key = 0;
+    for (wchar_t c : tag)
+        key = key << 8 | (static_cast<std::uint64_t>(c) & 0xFF);
+    return key;
+}
+
 // Tried in this order; the first whose tag starts at index 1 (after the line
 // feed that ends the previous sentence) decides. A "$" at index 0 means the
 // stream began exactly at a sentence start, and such a line is only logged.
 struct TagKind {
-    std::wstring_view tag;
+    std::uint64_t key;
     SentenceKind kind;
 };
 constexpr TagKind SENTENCE_TAGS[] = {
-    {L"$GPGSA", SentenceKind::Gsa}, {L"$GPGSV", SentenceKind::Gsv}, {L"$GPGGA", SentenceKind::Gga},
-    {L"$GPVTG", SentenceKind::Vtg}, {L"$GPRMC", SentenceKind::Rmc},
+    {TagKey(L"$GPGSA"), SentenceKind::Gsa}, {TagKey(L"$GPGSV"), SentenceKind::Gsv},
+    {TagKey(L"$GPGGA"), SentenceKind::Gga}, {TagKey(L"$GPVTG"), SentenceKind::Vtg},
+    {TagKey(L"$GPRMC"), SentenceKind::Rmc},
 };
 
 // The first occurrence of a tag starts at index 1 exactly when the tag stands
@@ -37,9 +55,14 @@ SentenceKind Classify(std::wstring_view line)
 {
     if (line.size() < 7 || line[1] != L'$')
         return SentenceKind::Other;
-    std::wstring_view tag = line.substr(1, 6);
+    std::uint64_t key = 0;
+    for (wchar_t c : line.substr(1, 6)) {
+        if (c < 0 || c > 0xFF) // no tag holds it
+            return SentenceKind::Other;
+        key = key << 8 | static_cast<std::uint64_t>(c);
+    }
     for (const TagKind& entry : SENTENCE_TAGS) {
-        if (tag == entry.tag)
+        if (key == entry.key)
             return entry.kind;
     }
     return SentenceKind::Other;
@@ -231,18 +254,19 @@ void CNmeaReader::HandleLine(std::wstring line)
 
     switch (kind) {
     case SentenceKind::Gsa: StoreGsa(m_strFilled); break;
-    case SentenceKind::Gsv: StoreGsv(FilledFields(), m_strFilled); break;
-    case SentenceKind::Gga: DecodeGga(FilledFields()); break;
-    case SentenceKind::Vtg: DecodeVtg(FilledFields()); break;
-    case SentenceKind::Rmc: DecodeRmc(FilledFields()); break;
+    case SentenceKind::Gsv: StoreGsv(FilledFields(GSV_FIELDS_READ), m_strFilled); break;
+    case SentenceKind::Gga: DecodeGga(FilledFields(GGA_FIELDS_READ)); break;
+    case SentenceKind::Vtg: DecodeVtg(FilledFields(VTG_FIELDS_READ)); break;
+    case SentenceKind::Rmc: DecodeRmc(FilledFields(RMC_FIELDS_READ)); break;
     case SentenceKind::Other: break;
     }
 }
 
-// The filled line split the way wcstok does, each field trimmed.
-const std::vector<std::wstring_view>& CNmeaReader::FilledFields()
+// The first `count` fields of the filled line, split the way wcstok does,
+// each trimmed. Fields past those a sentence's decoding reads are not split.
+const std::vector<std::wstring_view>& CNmeaReader::FilledFields(std::size_t count)
 {
-    SplitLikeWcstok(m_strFilled, L',', m_fields);
+    SplitLikeWcstok(m_strFilled, L',', m_fields, count);
     for (std::wstring_view& field : m_fields)
         field = TrimFieldSpace(field);
     return m_fields;

@@ -100,7 +100,7 @@ private:
     void EndLine();
     void HandleLine(std::wstring line);
     std::wstring TakeOldestLineIfFull();
-    const std::vector<std::wstring_view>& FilledFields();
+    const std::vector<std::wstring_view>& FilledFields(std::size_t count);
     void DecodeGga(const std::vector<std::wstring_view>& fields);
     void DecodeVtg(const std::vector<std::wstring_view>& fields);
     void DecodeRmc(const std::vector<std::wstring_view>& fields);

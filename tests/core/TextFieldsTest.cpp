@@ -38,6 +38,22 @@ TEST(SplitLikeWcstok, IntoAReusedVectorGivesTheSameFields)
     }
 }
 
+TEST(SplitLikeWcstok, StopsAfterTheFieldsAskedFor)
+{
+    struct Case {
+        std::size_t maxFields;
+        std::vector<std::wstring_view> fields;
+    };
+    const Case cases[] = {
+        {0, {}}, {1, {L"$GPGSV"}}, {3, {L"$GPGSV", L"3", L"1"}}, {5, {L"$GPGSV", L"3", L"1", L"07"}},
+    };
+    std::vector<std::wstring_view> fields;
+    for (const Case& c : cases) {
+        SplitLikeWcstok(L",$GPGSV,3,,1,,07,", L',', fields, c.maxFields);
+        EXPECT_EQ(fields, c.fields) << c.maxFields;
+    }
+}
+
 TEST(ParseLongLikeWtol, ReadsLeadingNumber)
 {
     struct Case {
