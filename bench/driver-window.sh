@@ -11,66 +11,9 @@ kelvane=${1:-build/app/kelvane}
 seconds=${2:-60}
 size=${3:-480x640}
 warmup=5
-simchip=$(dirname "$kelvane")/../tools/kelvane-simchip
-[ -x "$simchip" ] || simchip=build/tools/kelvane-simchip
-for tool in "$kelvane" "$simchip"; do
-    [ -x "$tool" ] || { echo "no $tool (build first)" >&2; exit 1; }
-done
-for tool in Xvfb gpsd cgps tmux python3; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (tools/install-deps.sh)" >&2; exit 1; }
-done
-
-work=$(mktemp -d /tmp/kelvane-driver-bench-XXXXXX)
-tmux_name=kelvane-bench-$$
-xvfb_pid= chip_pid= gpsd_pid= app_pid=
-finish() {
-    tmux -L "$tmux_name" kill-server 2>/dev/null || true
-    for pid in "$app_pid" "$gpsd_pid" "$chip_pid" "$xvfb_pid"; do
-        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap finish EXIT
-
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-
-Xvfb -displayfd 3 -screen 0 800x700x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for _ in $(seq 50); do
-    display=$(head -n 1 "$work/display" 2>/dev/null || true)
-    [ -n "$display" ] && break
-    sleep 0.1
-done
-[ -n "$display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-
-"$simchip" --link "$work/gps" >"$work/simchip.log" 2>&1 &
-chip_pid=$!
-for _ in $(seq 50); do [ -e "$work/gps" ] && break; sleep 0.1; done
-[ -e "$work/gps" ] || { echo "the simulated chip did not start" >&2; cat "$work/simchip.log" >&2; exit 1; }
-
-gpsd -b -N -n -S "$port" -F "$work/gpsd.sock" "$work/gps" >"$work/gpsd.log" 2>&1 &
-gpsd_pid=$!
-sleep 0.5
-
-width=${size%x*}
-height=${size#*x}
-cat >"$work/driver.ini" <<INI
-[Device]
-Base=default
-Root=$work/device
-[Display]
-Width=$width
-Height=$height
-[Gps]
-Gpsd=127.0.0.1:$port
-[Window]
-Scale=1
-INI
-DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-    "$kelvane" --device "$work/driver.ini" >"$work/kelvane.log" 2>&1 &
-app_pid=$!
+command -v cgps >/dev/null && command -v tmux >/dev/null || { echo "cgps and tmux are needed" >&2; exit 1; }
+. bench/driver-common.sh
+driver_setup "$kelvane" "$size"
 
 tmux -L "$tmux_name" new-session -d -x 100 -y 40 "cgps 127.0.0.1:$port"
 cgps_pid=$(tmux -L "$tmux_name" list-panes -F '#{pane_pid}')

@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages Kelvane needs to build, run and test.
 #   tools/install-deps.sh            what the build and the tests need
 #   tools/install-deps.sh package    also what checking the Debian package needs (lintian)
+#   tools/install-deps.sh bench      also what the driver-mode benchmark scripts need
 # Runs apt-get directly as root, through sudo otherwise; does nothing when all are present.
 set -euo pipefail
 
@@ -21,6 +22,9 @@ packages=(
 )
 if [ "${1:-}" = package ]; then
   packages+=(lintian)
+fi
+if [ "${1:-}" = bench ]; then
+  packages+=(gpsd-clients tmux libx11-dev)
 fi
 
 missing=()
