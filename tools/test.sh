@@ -48,6 +48,10 @@ case "$mode" in
     tools/run-fuzzers.sh build-fuzz "$seconds"
     ;;
   package)
+    # Debian's hardening flags, as dpkg-buildpackage would give them (CMake reads no CPPFLAGS).
+    eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+    export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
+    rm -rf build-package
     configure build-package -DKELVANE_BENCH=OFF -DBUILD_TESTING=OFF
     rm -f build-package/kelvane_*.deb
     (cd build-package && cpack -G DEB)
