@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <future>
 #include <map>
@@ -336,7 +338,11 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
             holders.pids.push_back(pid);
         }
 
-        CGpsReceiver receiver;
+        ASSERT_TRUE(InstallProgramFolder());
+        const std::filesystem::path log = device.Root() / "Program Files" / "Wayfen" / "GPSdata.txt";
+        std::filesystem::remove(log);
+        auto owned = std::make_unique<CGpsReceiver>();
+        CGpsReceiver& receiver = *owned;
         receiver.m_rescanInterval = 50ms;
         const HRESULT opened = receiver.Open();
         if (c.chosen.empty()) {
@@ -370,6 +376,15 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
         ASSERT_TRUE(SendAndRefresh(receiver, chip.Pty(), c.after)) << "the port was not read";
         ExpectShown(receiver, c.shown);
         EXPECT_EQ(receiver.Close(), S_OK);
+
+        // One sentence log across every opening, written once, at the end.
+        EXPECT_FALSE(std::filesystem::exists(log));
+        owned.reset();
+        std::ifstream in(log, std::ios::binary);
+        const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A line the pulled cable cut off is not a line.
+        const auto lines = [](const std::string& bytes) { return bytes.substr(0, bytes.rfind('\r') + 1); };
+        EXPECT_EQ(logged, c.fault == Fault::PullAndReplug ? lines(c.before) + lines(c.after) : lines(c.before + c.after));
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
