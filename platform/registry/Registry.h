@@ -11,7 +11,8 @@
 // reads as empty; before anything is written over it, it is kept aside as
 // registry.ini.corrupt-<UTC time>, so no stored data is ever lost. Writers
 // hold a lock on registry.ini.lock from reading the hive to replacing it, so
-// programs writing at once do not undo each other's changes.
+// programs writing at once do not undo each other's changes; the holder also
+// removes the temporary hives (registry.ini.XXXXXX) of writers killed mid-write.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

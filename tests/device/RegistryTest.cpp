@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -277,6 +278,60 @@ TEST_F(RegistryTest, ConcurrentWritersFromSeveralProgramsLoseNothing)
             missing += RegQueryDword(APP_KEY, L"W" + std::to_wstring(w) + L"V" + std::to_wstring(v)) !=
                        std::optional<std::uint32_t>(static_cast<std::uint32_t>(w * 1000 + v));
     EXPECT_EQ(missing, 0);
+}
+
+// A writer killed between writing its temporary hive and renaming it leaves that file
+// behind; the next holder of the write lock removes such files, and nothing else.
+TEST_F(RegistryTest, TheNextWriterRemovesTemporaryHivesThatKilledWritersLeft)
+{
+    StoreHive("");
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"registry.ini.Ab3dE9", true},      // what g_file_set_contents_full makes
+        {"registry.ini.000000", true},
+        {"registry.ini.lock", false},       // the lock itself
+        {"registry.ini.corrupt-20261222T063000Z", false},
+        {"registry.ini.Ab3dE", false},      // not its pattern
+        {"registry.ini.Ab3dE9x", false},
+        {"registry.ini.Ab-dE9", false},
+        {"other.ini.Ab3dE9", false},
+    };
+    for (const Case& c : cases)
+        WriteText(m_hive.parent_path() / c.name, "leftover");
+    fs::create_directory(m_hive.parent_path() / "registry.ini.Dir123"); // a folder is not ours
+    ASSERT_TRUE(RegSetDword(APP_KEY, L"Metric", 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(m_hive.parent_path() / c.name), !c.removed);
+    }
+    EXPECT_TRUE(fs::is_directory(m_hive.parent_path() / "registry.ini.Dir123"));
+    EXPECT_EQ(RegQueryDword(APP_KEY, L"Metric"), 1u);
+
+    // Writers killed at any moment: after one more write no temporary hive is left.
+    for (const Case& c : cases)
+        fs::remove(m_hive.parent_path() / c.name);
+    for (int kill = 0; kill < 20; ++kill) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (std::uint32_t v = 0;; ++v)
+                RegSetDword(APP_KEY, L"Busy", v);
+        }
+        usleep(static_cast<useconds_t>(2000 + kill * 300));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    ASSERT_TRUE(RegSetDword(APP_KEY, L"Metric", 0));
+    for (const auto& entry : fs::directory_iterator(m_hive.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.size() == std::string("registry.ini.XXXXXX").size() && name.rfind("registry.ini.", 0) == 0 &&
+                     entry.is_regular_file())
+            << name;
+    }
 }
 
 TEST_F(RegistryTest, ExistingKeysOpenInAFolderThatCannotBeWritten)
