@@ -5,13 +5,20 @@
 #include "core/BoundedInteger.h"
 #include "core/HostPort.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -32,6 +39,48 @@ struct FileLayout {
     std::string error;       // a line that is not a group, key or comment
 };
 
+constexpr std::size_t MAX_PROFILE_BYTES = 1024 * 1024;
+constexpr std::size_t MAX_QUOTED = 80;
+
+// Text of the file as a message shows it: control characters escaped and at most
+// MAX_QUOTED bytes (not cutting a UTF-8 sequence), so whatever the file holds, an error
+// stays one short readable line.
+std::string Shown(std::string_view text, std::size_t limit = MAX_QUOTED)
+{
+    std::size_t shown = text.size();
+    bool cut = false;
+    if (shown > limit) {
+        shown = limit;
+        while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
+            --shown;
+        cut = true;
+    }
+    std::string out;
+    for (char ch : text.substr(0, shown)) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else
+            out += ch;
+    }
+    if (cut)
+        out += "...";
+    return out;
+}
+
+std::string Quoted(std::string_view text)
+{
+    return "\"" + Shown(text) + "\"";
+}
+
 std::string Trim(const std::string& text)
 {
     const char* space = " \t\r\v\f";
@@ -48,6 +97,7 @@ FileLayout ScanLayout(const std::string& text, const std::string& fileName)
     std::istringstream in(text);
     std::string raw;
     std::string group;
+    std::unordered_map<std::string, int> seen; // "group\nkey" -> its line (no line holds a line feed)
     int lineNumber = 0;
     while (std::getline(in, raw)) {
         ++lineNumber;
@@ -57,7 +107,7 @@ FileLayout ScanLayout(const std::string& text, const std::string& fileName)
         std::string where = fileName + ":" + std::to_string(lineNumber) + ": ";
         if (line.front() == '[') {
             if (line.back() != ']' || line.size() < 3) {
-                layout.error = where + "malformed group header \"" + line + "\"";
+                layout.error = where + "malformed group header " + Quoted(line);
                 return layout;
             }
             group = line.substr(1, line.size() - 2);
@@ -66,20 +116,20 @@ FileLayout ScanLayout(const std::string& text, const std::string& fileName)
         }
         std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            layout.error = where + "\"" + line + "\" is not a group, a key=value line or a comment";
+            layout.error = where + Quoted(line) + " is not a group, a key=value line or a comment";
             return layout;
         }
         std::string key = Trim(line.substr(0, equals));
         if (group.empty()) {
-            layout.error = where + "key " + key + " comes before any [Group]";
+            layout.error = where + "key " + Shown(key) + " comes before any [Group]";
             return layout;
         }
-        for (const auto& entry : layout.keys) {
-            if (entry.group == group && entry.key == key) {
-                layout.error = where + "[" + group + "] " + key + ": given twice (first on line " +
-                               std::to_string(entry.line) + ")";
-                return layout;
-            }
+        // One look-up per key: a file of many keys is read in linear time.
+        auto [first, isNew] = seen.try_emplace(group + '\n' + key, lineNumber);
+        if (!isNew) {
+            layout.error = where + "[" + Shown(group) + "] " + Shown(key) + ": given twice (first on line " +
+                           std::to_string(first->second) + ")";
+            return layout;
         }
         layout.keys.push_back({group, key, lineNumber});
     }
@@ -256,6 +306,15 @@ const std::map<std::string, std::map<std::string, Setter>>& Schema()
     return schema;
 }
 
+// A setter names the value it refuses in quotes; the message shows it as Quoted does.
+std::string QuotingValueSafely(std::string problem, const std::string& value)
+{
+    const std::string raw = "\"" + value + "\"";
+    if (std::size_t at = problem.find(raw); at != std::string::npos)
+        problem.replace(at, raw.size(), Quoted(value));
+    return problem;
+}
+
 std::string ListKeys(const std::map<std::string, Setter>& keys)
 {
     std::string list;
@@ -264,19 +323,66 @@ std::string ListKeys(const std::map<std::string, Setter>& keys)
     return list;
 }
 
+// The whole file into `text`, or what is wrong with it. Only a regular file of at most
+// MAX_PROFILE_BYTES is read: a folder, a device such as /dev/zero or a pipe is refused
+// before a byte is read, and a file that grows past the limit while read is refused too.
+std::string ReadProfileText(const std::filesystem::path& file, std::string& text)
+{
+    const std::string cannotRead = "cannot read the device profile file";
+    // Not blocking: opening a pipe with no writer must not hang the start.
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return cannotRead + " (" + std::strerror(errno) + ")";
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        const int error = errno;
+        close(fd);
+        return cannotRead + " (" + std::strerror(error) + ")";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        close(fd);
+        return S_ISDIR(info.st_mode) ? std::string("is a folder, not a device profile file")
+                                     : std::string("is not a regular file, so not a device profile file");
+    }
+    const std::string tooLarge = "is larger than 1 MiB, too large for a device profile file";
+    if (static_cast<std::uintmax_t>(info.st_size) > MAX_PROFILE_BYTES) {
+        close(fd);
+        return tooLarge;
+    }
+    text.assign(MAX_PROFILE_BYTES + 1, '\0');
+    std::size_t length = 0;
+    while (length < text.size()) {
+        ssize_t got = read(fd, text.data() + length, text.size() - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            close(fd);
+            return cannotRead + " (" + std::strerror(error) + ")";
+        }
+        if (got == 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    if (length > MAX_PROFILE_BYTES)
+        return tooLarge;
+    text.resize(length);
+    return {};
+}
+
 } // namespace
 
 ProfileResult LoadProfileFile(const std::filesystem::path& file)
 {
-    const std::string fileName = file.string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {std::nullopt, fileName + ": cannot read the device profile file"};
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return {std::nullopt, fileName + ": cannot read the device profile file"};
-    const std::string text = buffer.str();
+    // The file's name is shown whole, with its control characters escaped.
+    const std::string fileName = Shown(file.string(), std::string::npos);
+    std::string text;
+    if (std::string problem = ReadProfileText(file, text); !problem.empty())
+        return {std::nullopt, fileName + ": " + problem};
+    // A byte-order mark some editors put before UTF-8 text is not part of the first line.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
 
     FileLayout layout = ScanLayout(text, fileName);
     if (!layout.error.empty())
@@ -285,17 +391,17 @@ ProfileResult LoadProfileFile(const std::filesystem::path& file)
     std::unique_ptr<GKeyFile, KeyFileDeleter> keyFile(g_key_file_new());
     GError* error = nullptr;
     if (!g_key_file_load_from_data(keyFile.get(), text.data(), text.size(), G_KEY_FILE_NONE, &error)) {
-        std::string message = fileName + ": " + error->message;
+        std::string message = fileName + ": " + Shown(error->message);
         g_error_free(error);
         return {std::nullopt, message};
     }
 
     auto where = [&](const FileLayout::Entry& entry) {
-        return fileName + ":" + std::to_string(entry.line) + ": [" + entry.group + "] " + entry.key + ": ";
+        return fileName + ":" + std::to_string(entry.line) + ": [" + Shown(entry.group) + "] " + Shown(entry.key) + ": ";
     };
     for (const auto& [group, line] : layout.groupLines) {
         if (!Schema().contains(group))
-            return {std::nullopt, fileName + ":" + std::to_string(line) + ": unknown group [" + group +
+            return {std::nullopt, fileName + ":" + std::to_string(line) + ": unknown group [" + Shown(group) +
                                       "] (known: Device, Display, Shell, Identity, Ports, Gps, Window, Simulator)"};
     }
     std::map<std::string, std::string> values; // "Group/Key" -> unescaped value
@@ -305,7 +411,7 @@ ProfileResult LoadProfileFile(const std::filesystem::path& file)
             return {std::nullopt, where(entry) + "unknown key (known in [" + entry.group + "]: " + ListKeys(keys) + ")"};
         char* value = g_key_file_get_string(keyFile.get(), entry.group.c_str(), entry.key.c_str(), &error);
         if (!value) {
-            std::string message = where(entry) + error->message;
+            std::string message = where(entry) + Shown(error->message);
             g_error_free(error);
             return {std::nullopt, message};
         }
@@ -326,10 +432,10 @@ ProfileResult LoadProfileFile(const std::filesystem::path& file)
             std::string names;
             for (const auto& name : BuiltInProfileNames())
                 names += (names.empty() ? "" : ", ") + name;
-            return {std::nullopt, where(*baseEntry) + "\"" + base + "\" is not a built-in profile (" + names + ")"};
+            return {std::nullopt, where(*baseEntry) + Quoted(base) + " is not a built-in profile (" + names + ")"};
         }
     }
-    profile->name = fileName;
+    profile->name = file.string();
 
     for (const auto& entry : layout.keys) {
         const std::string& value = values[entry.group + "/" + entry.key];
@@ -348,7 +454,7 @@ ProfileResult LoadProfileFile(const std::filesystem::path& file)
         }
         std::string problem = Schema().at(entry.group).at(entry.key)(value, *profile);
         if (!problem.empty())
-            return {std::nullopt, where(entry) + problem};
+            return {std::nullopt, where(entry) + QuotingValueSafely(problem, value)};
     }
     if (profile->screenWidth > profile->screenHeight) {
         // The screens are laid out for a portrait display only.

@@ -258,7 +258,7 @@ TEST_F(ProfileFileTest, MissingFileAndUnknownNameAreClearErrors)
     fs::path missing = m_dir / "missing.ini";
     ProfileResult result = LoadProfileFile(missing);
     ASSERT_FALSE(result.profile);
-    EXPECT_EQ(result.error, missing.string() + ": cannot read the device profile file");
+    EXPECT_EQ(result.error, missing.string() + ": cannot read the device profile file (No such file or directory)");
 
     result = LoadProfile("palmtop");
     ASSERT_FALSE(result.profile);
