@@ -1,12 +1,14 @@
 // The kelvane executable: picks the emulated device, starts the simulated GPS
 // chip when the device has one, opens the window and runs the dashboard.
 #include "app/CDashboardApp.h"
+#include "app/CommandLine.h"
 #include "core/Notice.h"
 #include "platform/device/ActiveDevice.h"
 #include "platform/device/BuiltInProfiles.h"
 #include "platform/device/ProfileFile.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sim/CSimulatedChip.h"
+#include "platform/sim/NmeaReplayFile.h"
 #include "platform/window/WindowHost.h"
 #include "res/ArtworkResources.h"
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef KELVANE_VERSION
 #define KELVANE_VERSION "0.0.0"
@@ -32,70 +35,27 @@ void PrintUsage(std::FILE* out)
     std::string names;
     for (const auto& name : BuiltInProfileNames())
         names += (names.empty() ? "" : ", ") + name;
-    std::fprintf(out,
-                 "Usage: kelvane [--device NAME|FILE]\n"
-                 "A full-screen GPS dashboard for an emulated handheld.\n"
-                 "\n"
-                 "  --device NAME|FILE  the emulated device: a built-in one (%s)\n"
-                 "                      or a device profile file (a name with a '/' is always a file);\n"
-                 "                      default: default\n"
-                 "  --help              show this help and exit\n"
-                 "  --version           show the version and exit\n",
-                 names.c_str());
+    std::fputs(KelvaneUsage(names).c_str(), out);
 }
 
-struct Options {
-    std::string device = "default";
-    bool help = false;
-    bool version = false;
-};
-
-// Fills options; prints the reason and returns false on a usage error.
-bool ParseOptions(int argc, char** argv, Options& options)
+// The demo handset's identity: its serial number selects the serial source.
+void UseSerialHandset(DeviceProfile& device)
 {
-    bool deviceGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::optional<std::string> device;
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--device") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "kelvane: --device needs a device name or profile file\n");
-                return false;
-            }
-            device = argv[++i];
-        } else if (arg.rfind("--device=", 0) == 0) {
-            device = std::string(arg.substr(9));
-        } else {
-            std::fprintf(stderr, "kelvane: unknown option '%s'\n", argv[i]);
-            return false;
-        }
-        if (device) {
-            if (deviceGiven) {
-                std::fprintf(stderr, "kelvane: --device given twice\n");
-                return false;
-            }
-            if (device->empty()) {
-                std::fprintf(stderr, "kelvane: --device needs a device name or profile file\n");
-                return false;
-            }
-            deviceGiven = true;
-            options.device = *device;
-        }
-    }
-    return true;
+    const DeviceProfile demo = *BuiltInProfile("demo");
+    device.identitySource = demo.identitySource;
+    device.identity = demo.identity;
+    device.simulatedChipPort = demo.simulatedChipPort;
+    device.portMap.erase(demo.simulatedChipPort);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "Try 'kelvane --help'.\n");
+    KelvaneOptions options;
+    std::string problem;
+    if (!ParseKelvaneOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &problem)) {
+        std::fprintf(stderr, "kelvane: %s\nTry 'kelvane --help'.\n", problem.c_str());
         return EXIT_USAGE;
     }
     if (options.help) {
@@ -113,9 +73,39 @@ int main(int argc, char** argv)
         return 1;
     }
     DeviceProfile device = *loaded.profile;
+    SetNoticesQuiet(options.quiet);
+    if (options.gpsd) {
+        device.gpsdHost = options.gpsd->host;
+        device.gpsdPort = options.gpsd->port;
+        device.gpsdDevice = options.gpsd->device;
+    }
+    if (options.metric)
+        theApp.OverrideProfileInt(L"Metric", *options.metric ? 1 : 0);
+
+    // A replay goes where the demo handset's chip would: through the serial path.
+    CNmeaReplayFile replay;
+    CSimulatedChip::Options chipOptions;
+    if (!options.replayFile.empty()) {
+        std::string why;
+        if (!replay.Open(options.replayFile, options.loop, &why)) {
+            std::fprintf(stderr, "kelvane: cannot replay %s\n", why.c_str());
+            return 1;
+        }
+        if (std::string cause = replay.Check().WhyNothingDecodes(); !cause.empty())
+            Notice(options.replayFile + ": nothing in it is shown: " + cause);
+        else if (std::string skipped = replay.Check().OtherTalkersNote(); !skipped.empty())
+            Notice(options.replayFile + ": " + skipped);
+        UseSerialHandset(device);
+        chipOptions.epochs = [&replay, file = options.replayFile]() -> std::optional<std::string> {
+            std::optional<std::string> epoch = replay.NextEpoch();
+            if (!epoch)
+                Notice("replay of " + file + " ended; the screens keep its last values");
+            return epoch;
+        };
+    }
 
     // The demo handset's GPS chip: a pseudo-terminal whose slave is its COM port.
-    CSimulatedChip chip;
+    CSimulatedChip chip(chipOptions);
     if (!device.simulatedChipPort.empty()) {
         if (!chip.Start()) {
             std::fprintf(stderr, "kelvane: cannot start the simulated GPS chip on a pseudo-terminal\n");
@@ -137,6 +127,7 @@ int main(int argc, char** argv)
     window.screenHeight = device.screenHeight;
     window.scale = device.windowScale;
     window.fullScreen = device.fullScreen;
+    window.rotation = device.windowRotation;
     ArtworkView icon = FindArtworkPixels(APPLICATION_ICON_ID);
     window.icon = {icon.rgb, icon.width, icon.height};
     if (!host.Open(window, &error)) {

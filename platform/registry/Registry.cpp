@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include "core/BoundedInteger.h"
+
 #include <glib.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -305,9 +307,12 @@ int HexDigit(char c)
     return -1;
 }
 
-// "dword:0000002a" (REG_DWORD) or "hex:2a,00,00,00" (4 bytes of another type, low byte first).
+// "dword:0000002a" (REG_DWORD), "hex:2a,00,00,00" (4 bytes of another type, low byte
+// first), or a plain decimal number as a person writes it by hand ("Metric=0").
 std::optional<std::uint32_t> ParseFourBytes(const std::string& text)
 {
+    if (auto number = ParseBoundedInteger(text, 0, 0xFFFFFFFFu))
+        return static_cast<std::uint32_t>(*number);
     if (text.rfind("dword:", 0) == 0) {
         std::string digits = text.substr(6);
         if (digits.empty() || digits.size() > 8)

@@ -35,6 +35,55 @@ std::optional<ScreenPixel> WindowToScreen(double x, double y, int areaW, int are
     return ScreenPixel{static_cast<int>(sx), static_cast<int>(sy)};
 }
 
+namespace {
+
+int Turn(int rotation) { return rotation == 90 || rotation == 180 || rotation == 270 ? rotation : 0; }
+
+} // namespace
+
+ShownSize RotatedSize(int screenW, int screenH, int rotation)
+{
+    const int turn = Turn(rotation);
+    return turn == 90 || turn == 270 ? ShownSize{screenH, screenW} : ShownSize{screenW, screenH};
+}
+
+ScreenPixel ShownToScreen(int x, int y, int screenW, int screenH, int rotation)
+{
+    switch (Turn(rotation)) {
+    case 90: // the screen's top edge runs down the right side
+        return {y, screenH - 1 - x};
+    case 180:
+        return {screenW - 1 - x, screenH - 1 - y};
+    case 270: // the screen's top edge runs up the left side
+        return {screenW - 1 - y, x};
+    default:
+        return {x, y};
+    }
+}
+
+std::optional<ScreenPixel> WindowToScreen(double x, double y, int areaW, int areaH, int screenW, int screenH,
+                                          int rotation)
+{
+    const ShownSize shown = RotatedSize(screenW, screenH, rotation);
+    auto point = WindowToScreen(x, y, areaW, areaH, shown.w, shown.h);
+    if (!point)
+        return std::nullopt;
+    return ShownToScreen(point->x, point->y, screenW, screenH, rotation);
+}
+
+void RotatePixels(const std::uint32_t* screen, int screenW, int screenH, int stride, int rotation,
+                  std::uint32_t* shown)
+{
+    const ShownSize size = RotatedSize(screenW, screenH, rotation);
+    for (int y = 0; y < size.h; ++y) {
+        std::uint32_t* out = shown + static_cast<std::size_t>(y) * size.w;
+        for (int x = 0; x < size.w; ++x) {
+            const ScreenPixel from = ShownToScreen(x, y, screenW, screenH, rotation);
+            out[x] = screen[static_cast<std::size_t>(from.y) * stride + from.x];
+        }
+    }
+}
+
 WindowSize DesktopWindowSize(int screenW, int screenH, double scale, int usableW, int usableH)
 {
     if (scale <= 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // Where the emulated screen goes in the host window, and where a host window
 // goes on the desktop. Pure arithmetic, kept apart from SDL so it is tested directly.
+#include <cstdint>
 #include <optional>
 
 struct PixelRect {
@@ -24,6 +25,28 @@ PixelRect FitScreen(int areaW, int areaH, int screenW, int screenH);
 // A point of the window (whose drawable area is areaW x areaH) on the emulated
 // screen, or nullopt in the bars outside it.
 std::optional<ScreenPixel> WindowToScreen(double x, double y, int areaW, int areaH, int screenW, int screenH);
+
+// The picture turned clockwise by rotation degrees (0, 90, 180 or 270; anything
+// else counts as 0), for a screen shown on a panel mounted on its side or upside
+// down. A quarter turn swaps the sides of what is shown.
+struct ShownSize {
+    int w = 0;
+    int h = 0;
+    bool operator==(const ShownSize&) const = default;
+};
+ShownSize RotatedSize(int screenW, int screenH, int rotation);
+
+// The pixel of the emulated screen that the turned picture shows at (x, y).
+ScreenPixel ShownToScreen(int x, int y, int screenW, int screenH, int rotation);
+
+// A point of the window on the emulated screen through the turn, or nullopt in the bars.
+std::optional<ScreenPixel> WindowToScreen(double x, double y, int areaW, int areaH, int screenW, int screenH,
+                                          int rotation);
+
+// Copies a screen of screenW x screenH pixels (row stride `stride`) turned by
+// rotation into `shown`, of RotatedSize pixels, row by row.
+void RotatePixels(const std::uint32_t* screen, int screenW, int screenH, int stride, int rotation,
+                  std::uint32_t* shown);
 
 // The desktop window for a screen: scale > 0 multiplies the screen size; scale 0
 // fits it into the usable desktop area (whole multiples when it fits at least

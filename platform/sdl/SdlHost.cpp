@@ -60,13 +60,14 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
     m_wakeEvent = g_wakeEventType.load();
     m_screenWidth = options.screenWidth;
     m_screenHeight = options.screenHeight;
+    m_rotation = options.rotation == 90 || options.rotation == 180 || options.rotation == 270 ? options.rotation : 0;
+    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
 
     int x = SDL_WINDOWPOS_CENTERED;
     int y = SDL_WINDOWPOS_CENTERED;
     int w = 0;
     int h = 0;
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-    double scale = 0;
     if (options.fullScreen) {
         // Without a window manager a desktop-fullscreen window keeps its requested
         // size, so cover the display's bounds with a borderless window instead.
@@ -87,16 +88,10 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
             usableW = usable.w - 16;
             usableH = usable.h - 64;
         }
-        WindowSize size = DesktopWindowSize(m_screenWidth, m_screenHeight, options.scale, usableW, usableH);
+        WindowSize size = DesktopWindowSize(shown.w, shown.h, options.scale, usableW, usableH);
         w = size.w;
         h = size.h;
-        scale = size.scale;
     }
-    // Whole multiples keep square, sharp pixels; a reduction or a kiosk's odd
-    // factor reads better filtered.
-    bool wholeMultiple = scale >= 1.0 && scale == static_cast<int>(scale);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, wholeMultiple ? "nearest" : "linear");
-
     // One frame a second needs no GPU: SDL's software renderer on the window's
     // framebuffer keeps the GL stack (about 90 MB resident under Mesa) out of the
     // process. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
@@ -142,7 +137,8 @@ bool SdlHost::EnsureTexture(int width, int height)
         return true;
     if (m_texture)
         SDL_DestroyTexture(m_texture);
-    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    const ShownSize shown = RotatedSize(width, height, m_rotation);
+    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, shown.w, shown.h);
     m_screenWidth = width;
     m_screenHeight = height;
     return m_texture != nullptr;
@@ -154,7 +150,16 @@ void SdlHost::Present(const SurfaceView& view)
         return;
     if (!EnsureTexture(view.width, view.height))
         return;
-    SDL_UpdateTexture(m_texture, nullptr, view.pixels, view.stride * 4);
+    if (m_rotation == 0) {
+        SDL_UpdateTexture(m_texture, nullptr, view.pixels, view.stride * 4);
+    } else {
+        // Turned once per frame at the screen's own size, which costs little;
+        // the scaling to the panel is the renderer's.
+        const ShownSize shown = RotatedSize(view.width, view.height, m_rotation);
+        m_shown.resize(static_cast<std::size_t>(shown.w) * shown.h);
+        RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_shown.data());
+        SDL_UpdateTexture(m_texture, nullptr, m_shown.data(), shown.w * 4);
+    }
     PresentTexture();
 }
 
@@ -164,13 +169,19 @@ PixelRect SdlHost::ScreenRect() const
     int h = 0;
     if (m_renderer)
         SDL_GetRendererOutputSize(m_renderer, &w, &h);
-    return FitScreen(w, h, m_screenWidth, m_screenHeight);
+    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
+    return FitScreen(w, h, shown.w, shown.h);
 }
 
 void SdlHost::RenderTexture()
 {
     PixelRect view = ScreenRect();
     SDL_Rect dest{view.x, view.y, view.w, view.h};
+    // Enlarged, each pixel is repeated (crisp, and a fraction of the cost of a
+    // filtered stretch over a large panel); reduced, pixels are blended so thin
+    // lines do not drop out.
+    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
+    SDL_SetTextureScaleMode(m_texture, view.w >= shown.w ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest);
@@ -207,7 +218,8 @@ bool SdlHost::Translate(const SDL_Event& sdlEvent, HostEvent* event)
         int h = 0;
         SDL_GetWindowSize(m_window, &w, &h);
         auto point =
-            WindowToScreen(sdlEvent.button.x + 0.5, sdlEvent.button.y + 0.5, w, h, m_screenWidth, m_screenHeight);
+            WindowToScreen(sdlEvent.button.x + 0.5, sdlEvent.button.y + 0.5, w, h, m_screenWidth, m_screenHeight,
+                           m_rotation);
         if (sdlEvent.type == SDL_MOUSEBUTTONDOWN) {
             if (!point)
                 return false; // a press in a bar hits nothing

@@ -28,6 +28,7 @@ struct SdlHostOptions {
     int screenHeight = 640;
     double scale = 0;        // desktop window: screen size x scale; 0 fits the desktop
     bool fullScreen = false; // kiosk: borderless over the whole display, screen letterboxed
+    int rotation = 0;        // the picture turned clockwise: 0, 90, 180 or 270 degrees
     std::string title = "Kelvane";
     SdlHostIcon icon;
 };
@@ -71,6 +72,8 @@ private:
     bool m_sdlStarted = false;
     int m_screenWidth = 0;
     int m_screenHeight = 0;
+    int m_rotation = 0;
+    std::vector<std::uint32_t> m_shown; // the turned frame, when turned
     std::uint32_t m_wakeEvent = 0;
     std::int32_t m_wakeGeneration = 0;
 };

@@ -8,6 +8,17 @@
 namespace {
 CWinApp* g_app = nullptr;
 std::filesystem::path g_moduleFileName;
+
+// Entry names match ignoring case, as the registry's value names do.
+std::wstring EntryKey(const wchar_t* entry)
+{
+    std::wstring key = entry;
+    for (wchar_t& c : key) {
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+    return key;
+}
 } // namespace
 
 CWinApp::CWinApp(const wchar_t* lpszAppName)
@@ -47,7 +58,15 @@ UINT CWinApp::GetProfileInt(const wchar_t* lpszSection, const wchar_t* lpszEntry
     const RegistryPath path{L"software", m_pszRegistryKey, m_pszProfileName, lpszSection};
     if (!RegCreateKeyPath(path))
         return fallback;
+    if (auto found = m_profileOverrides.find(EntryKey(lpszEntry)); found != m_profileOverrides.end())
+        return found->second;
     return RegQueryDword(path, lpszEntry).value_or(fallback);
+}
+
+void CWinApp::OverrideProfileInt(const wchar_t* lpszEntry, int nValue)
+{
+    if (lpszEntry)
+        m_profileOverrides[EntryKey(lpszEntry)] = static_cast<UINT>(nValue);
 }
 
 BOOL CWinApp::WriteProfileInt(const wchar_t* lpszSection, const wchar_t* lpszEntry, int nValue)
@@ -57,6 +76,7 @@ BOOL CWinApp::WriteProfileInt(const wchar_t* lpszSection, const wchar_t* lpszEnt
     const RegistryPath path{L"software", m_pszRegistryKey, m_pszProfileName, lpszSection};
     if (!RegCreateKeyPath(path))
         return FALSE;
+    m_profileOverrides.erase(EntryKey(lpszEntry));
     return RegSetDword(path, lpszEntry, static_cast<std::uint32_t>(nValue)) ? TRUE : FALSE;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/window/WinTypes.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 class CWinApp {
@@ -29,10 +30,18 @@ public:
     // Writes the value as REG_DWORD under the same keys; FALSE on failure.
     BOOL WriteProfileInt(const wchar_t* lpszSection, const wchar_t* lpszEntry, int nValue);
 
+    // For this run only (a command-line choice): reads of the entry give nValue
+    // while the stored value stays as it is. A write of the entry stores it and
+    // ends the override.
+    void OverrideProfileInt(const wchar_t* lpszEntry, int nValue);
+
     std::wstring m_pszAppName;
     std::wstring m_pszRegistryKey;
     std::wstring m_pszProfileName;
     CWnd* m_pMainWnd = nullptr;
+
+private:
+    std::map<std::wstring, UINT> m_profileOverrides; // entry names in lower case
 };
 
 // The application object of this process (the last one constructed and not yet

@@ -102,6 +102,32 @@ TEST(ProfileFunctions, ReadCreatesTheKeyPathWriteStoresADword)
     EXPECT_EQ(RegQueryDword({L"software", L"Kelvane", L"dash", L"dash"}, L"Metric"), 0u);
 }
 
+TEST(ProfileFunctions, AnOverrideHoldsForTheRunAndLeavesTheStoredValue)
+{
+    CTestEnvironment env;
+    CWinApp app(L"kelvane");
+    app.SetRegistryKey(L"Kelvane");
+    ASSERT_TRUE(RegSetDword(KELVANE_KEY, L"Metric", 1));
+    app.OverrideProfileInt(L"Metric", 0);
+    EXPECT_EQ(app.GetProfileInt(L"kelvane", L"metric", 1), 0u) << "entry names match ignoring case";
+    EXPECT_EQ(RegQueryDword(KELVANE_KEY, L"Metric"), 1u) << "the stored value is untouched";
+    EXPECT_EQ(app.GetProfileInt(L"kelvane", L"Other", 9), 9u) << "other entries read as stored";
+
+    // The dashboard shows the run's choice, and stores nothing for it.
+    {
+        CTestDashboard dlg;
+        ASSERT_TRUE(dlg.Create());
+        EXPECT_EQ(dlg.m_chkMetric.GetCheck(), BST_UNCHECKED);
+    }
+    EXPECT_EQ(RegQueryDword(KELVANE_KEY, L"Metric"), 1u);
+
+    // A write is the user's own choice: it is stored and the override ends.
+    EXPECT_TRUE(app.WriteProfileInt(L"kelvane", L"Metric", 1));
+    app.OverrideProfileInt(L"Metric", 0);
+    EXPECT_TRUE(app.WriteProfileInt(L"kelvane", L"Metric", 1));
+    EXPECT_EQ(app.GetProfileInt(L"kelvane", L"Metric", 0), 1u);
+}
+
 // The application object's whole run: a scripted session of the dashboard under a
 // given executable name, optionally toggling the unit box right after start-up (the
 // switch left it enabled and focused).

@@ -103,7 +103,14 @@ TEST_F(RegistryTest, StoredDataReadsAsItsFourBytesWhateverTheType)
         {"dword:", std::nullopt},
         {"dword:123456789", std::nullopt}, // more than four bytes
         {"dword:00x0", std::nullopt},
-        {"1", std::nullopt},
+        {"0", 0u},                          // a plain number, as written by hand
+        {"1", 1u},
+        {"4294967295", 0xFFFFFFFFu},
+        {"4294967296", std::nullopt},       // more than four bytes
+        {"+1", std::nullopt},
+        {"-1", std::nullopt},
+        {"1.0", std::nullopt},
+        {"true", std::nullopt},
         {"", std::nullopt},
     };
     for (const Case& c : cases) {

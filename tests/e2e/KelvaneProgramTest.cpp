@@ -52,10 +52,11 @@ protected:
     fs::path m_dir;
 };
 
-TEST_F(KelvaneTest, CommandLineTakesOnlyItsThreeOptions)
+TEST_F(KelvaneTest, CommandLineTakesItsOptionsAndRefusesTheRest)
 {
     std::string badValue = Write("bad.ini", "# device\n[Display]\nWidth=wide\n");
     std::string unknownKey = Write("typo.ini", "[Display]\nWidht=240\n");
+    std::string landscape = Write("landscape.ini", "[Display]\nWidth=800\nHeight=480\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -63,11 +64,18 @@ TEST_F(KelvaneTest, CommandLineTakesOnlyItsThreeOptions)
         const char* err; // expected within stderr
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: kelvane [--device NAME|FILE]", ""},
+        {{"--help"}, 0, "Usage: kelvane [--device NAME|FILE] [-u m|i] [--quiet] [SERVER[:PORT[:DEVICE]]]", ""},
         {{"-h"}, 0, "default, qvga, smartphone, demo", ""},
         {{"--version"}, 0, "kelvane ", ""},
         {{"--fullscreen"}, 2, "", "kelvane: unknown option '--fullscreen'\nTry 'kelvane --help'."},
-        {{"demo"}, 2, "", "unknown option 'demo'"},
+        {{"-x"}, 2, "", "unknown option '-x'"},
+        {{"-V"}, 0, "kelvane ", ""},
+        {{"gps1", "gps2"}, 2, "", "more than one gpsd source given ('gps2')"},
+        {{"::1:2947"}, 2, "", "write [::1]:2947 for port 2947"},
+        {{"-u", "x"}, 2, "", "-u wants m (metric) or i (imperial)"},
+        {{"--replay", (m_dir / "missing.nmea").string()}, 1, "", "cannot replay"},
+        {{"--replay", m_dir.string()}, 1, "", "is a directory"},
+        {{"--device", landscape}, 1, "", "wider than tall"},
         {{"--device"}, 2, "", "--device needs a device name or profile file"},
         {{"--device="}, 2, "", "--device needs a device name or profile file"},
         {{"--device", "demo", "--device=qvga"}, 2, "", "--device given twice"},
@@ -117,8 +125,9 @@ struct Screenshot {
 
 class KelvaneWindowTest : public KelvaneTest {
 protected:
-    static constexpr int DISPLAY_W = 800;
-    static constexpr int DISPLAY_H = 700;
+    // A fixture may pick another display size in its constructor.
+    int DISPLAY_W = 800;
+    int DISPLAY_H = 700;
 
     void SetUp() override
     {
@@ -359,6 +368,72 @@ TEST_F(KelvaneDashboardTest, TheWindowCarriesTheProgramIcon)
         unsigned long expected = 0xFF000000ul | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
         ASSERT_EQ(values[i + 2], expected) << "pixel " << i % icon.width << "," << i / icon.width;
     }
+    EndWithEscape();
+}
+
+// A 7-inch 800x480 panel mounted on its side shows a 480x800 portrait screen
+// turned a quarter: the picture fills the panel, and a click lands on the button
+// drawn under it.
+class KelvaneRotatedKioskTest : public KelvaneDashboardTest {
+protected:
+    KelvaneRotatedKioskTest()
+    {
+        DISPLAY_W = 800;
+        DISPLAY_H = 480;
+    }
+    // Where a rectangle of the 480x800 screen lands on the panel, turned 90 degrees clockwise.
+    ScreenRect Shown(const ScreenRect& r) const { return {DISPLAY_W - r.bottom, r.left, DISPLAY_W - r.top, r.right}; }
+};
+
+TEST_F(KelvaneRotatedKioskTest, TheTurnedScreenFillsThePanelAndClicksLandWhereDrawn)
+{
+    fs::path root = m_dir / "device";
+    Start("[Device]\nBase=demo\nRoot=" + root.string() +
+          "\n[Display]\nWidth=480\nHeight=800\n[Window]\nFullScreen=true\nRotate=90\n");
+    auto corner = FindWindow(seconds(10));
+    ASSERT_TRUE(corner) << ReadFileText((m_dir / "kelvane.err").string());
+    const FrameLayout frame = ComputeFrameLayout({0, 0, 480, 800}, true);
+
+    // The button bar, along the screen's bottom, runs down the panel's left side.
+    const int barMiddle = frame.whole.bottom - frame.barHeight / 2;
+    const ScreenRect barStart = Shown({0, barMiddle - 1, 4, barMiddle + 1});
+    const ScreenRect barEnd = Shown({frame.whole.right - 4, barMiddle - 1, frame.whole.right, barMiddle + 1});
+    Screenshot before;
+    bool framed = false;
+    do {
+        ASSERT_TRUE(Shoot(before));
+        framed = before.At(barStart.left, barStart.top) == BAR && before.At(barEnd.left, barEnd.top) == BAR;
+    } while (!framed && steady_clock::now() - m_started < seconds(3));
+    ASSERT_TRUE(framed) << "no turned dashboard frame within three seconds of the start";
+
+    // No black bars: the panel's outer columns and rows show the picture.
+    auto blackShare = [&](const ScreenRect& d) {
+        int black = 0;
+        for (int y = d.top; y < d.bottom; ++y)
+            for (int x = d.left; x < d.right; ++x)
+                black += before.At(x, y) == 0;
+        return static_cast<double>(black) / (d.Width() * d.Height());
+    };
+    for (const ScreenRect& edge : {ScreenRect{0, 0, 3, DISPLAY_H}, ScreenRect{DISPLAY_W - 3, 0, DISPLAY_W, DISPLAY_H},
+                                   ScreenRect{0, 0, DISPLAY_W, 3}, ScreenRect{0, DISPLAY_H - 3, DISPLAY_W, DISPLAY_H}})
+        EXPECT_LT(blackShare(edge), 0.05) << "a black bar at x " << edge.left << ", y " << edge.top;
+
+    // A real click where Detail View is drawn switches the screen.
+    const ScreenRect detail = Shown(frame.detailButton);
+    RunResult click = X({"xdotool", "mousemove", std::to_string((detail.left + detail.right) / 2),
+                         std::to_string((detail.top + detail.bottom) / 2), "click", "1"});
+    ASSERT_EQ(click.status, 0) << click.err;
+    Screenshot after;
+    bool switched = false;
+    auto clicked = steady_clock::now();
+    do {
+        ASSERT_TRUE(Shoot(after));
+        switched = Differing(before, after, Shown(frame.detailButton)) > 0.1 &&
+                   Differing(before, after, Shown(frame.viewButton)) > 0.1 &&
+                   Differing(before, after, Shown(frame.page)) > 0.3;
+    } while (!switched && steady_clock::now() - clicked < seconds(3));
+    EXPECT_TRUE(switched) << "the click on Detail View did not switch the screen";
+    EXPECT_LT(Differing(before, after, Shown(frame.exitButton)), 0.01) << "Exit looks the same on both";
     EndWithEscape();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(ScreenPlacement, FitKeepsTheScreensProportionsCentred)
@@ -49,6 +51,68 @@ TEST(ScreenPlacement, WindowPointsMapToScreenPixelsAndBarsToNothing)
     for (const Case& c : cases)
         EXPECT_EQ(WindowToScreen(c.x, c.y, c.areaW, c.areaH, c.screenW, c.screenH), c.expected)
             << "(" << c.x << "," << c.y << ") in " << c.areaW << "x" << c.areaH;
+}
+
+// A 2x3 screen whose pixels are numbered row by row, turned each way.
+TEST(ScreenPlacement, RotationTurnsThePictureClockwise)
+{
+    // 1 2
+    // 3 4
+    // 5 6
+    const std::uint32_t screen[] = {1, 2, 9, 3, 4, 9, 5, 6, 9}; // stride 3: a spare column
+    struct Case {
+        int rotation;
+        ShownSize size;
+        std::vector<std::uint32_t> shown;
+    };
+    const Case cases[] = {
+        {0, {2, 3}, {1, 2, 3, 4, 5, 6}},
+        {90, {3, 2}, {5, 3, 1, 6, 4, 2}},  // the top row runs down the right side
+        {180, {2, 3}, {6, 5, 4, 3, 2, 1}},
+        {270, {3, 2}, {2, 4, 6, 1, 3, 5}}, // the top row runs up the left side
+        {45, {2, 3}, {1, 2, 3, 4, 5, 6}},  // not a quarter turn: as is
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RotatedSize(2, 3, c.rotation), c.size) << c.rotation;
+        std::vector<std::uint32_t> shown(static_cast<std::size_t>(c.size.w * c.size.h));
+        RotatePixels(screen, 2, 3, 3, c.rotation, shown.data());
+        EXPECT_EQ(shown, c.shown) << c.rotation;
+        // Each shown pixel names the screen pixel it came from.
+        for (int y = 0; y < c.size.h; ++y)
+            for (int x = 0; x < c.size.w; ++x) {
+                ScreenPixel from = ShownToScreen(x, y, 2, 3, c.rotation);
+                EXPECT_EQ(screen[from.y * 3 + from.x], c.shown[static_cast<std::size_t>(y * c.size.w + x)]);
+            }
+    }
+}
+
+// A 480x800 portrait screen on an 800x480 panel, turned 90 degrees: it fills
+// the panel, and a touch maps back to the screen pixel drawn under it.
+TEST(ScreenPlacement, TouchesMapBackThroughTheRotation)
+{
+    struct Case {
+        double x, y;
+        int areaW, areaH, rotation;
+        std::optional<ScreenPixel> expected;
+    };
+    const Case cases[] = {
+        {799.5, 0.5, 800, 480, 90, ScreenPixel{0, 0}},       // the screen's top-left corner
+        {0.5, 0.5, 800, 480, 90, ScreenPixel{0, 799}},       // its bottom-left corner
+        {0.5, 479.5, 800, 480, 90, ScreenPixel{479, 799}},
+        {799.5, 479.5, 800, 480, 90, ScreenPixel{479, 0}},
+        {0.5, 0.5, 800, 480, 270, ScreenPixel{479, 0}},
+        {0.5, 479.5, 800, 480, 270, ScreenPixel{0, 0}},
+        {0.5, 0.5, 480, 800, 180, ScreenPixel{479, 799}},
+        {1599.5, 959.5, 1600, 960, 90, ScreenPixel{479, 0}}, // scaled twice
+        {800.5, 10, 800, 480, 90, std::nullopt},
+        {100, 100, 800, 480, 0, std::nullopt},               // unturned, it leaves bars: (100,100) is one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowToScreen(c.x, c.y, c.areaW, c.areaH, 480, 800, c.rotation), c.expected)
+            << "(" << c.x << "," << c.y << ") at " << c.rotation;
+    EXPECT_EQ(FitScreen(800, 480, RotatedSize(480, 800, 90).w, RotatedSize(480, 800, 90).h),
+              (PixelRect{0, 0, 800, 480}))
+        << "no bars";
 }
 
 TEST(ScreenPlacement, DesktopWindowUsesTheScaleOrFitsTheDesktop)

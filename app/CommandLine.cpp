@@ -1,0 +1,128 @@
+#include "app/CommandLine.h"
+
+namespace {
+
+// gpsd's clients default to the local daemon's well-known port.
+constexpr char DEFAULT_GPSD_HOST[] = "127.0.0.1";
+constexpr std::uint16_t DEFAULT_GPSD_PORT = 2947;
+
+} // namespace
+
+std::string KelvaneUsage(const std::string& builtInNames)
+{
+    return "Usage: kelvane [--device NAME|FILE] [-u m|i] [--quiet] [SERVER[:PORT[:DEVICE]]]\n"
+           "       kelvane [--device NAME|FILE] [-u m|i] [--quiet] --replay FILE [--loop]\n"
+           "A full-screen GPS dashboard for an emulated handheld.\n"
+           "\n"
+           "  SERVER[:PORT[:DEVICE]]  the gpsd to read in place of the profile's [Gps] Gpsd:\n"
+           "                      host (default 127.0.0.1), port (default 2947) and the one\n"
+           "                      receiver to show of several (default: all); an IPv6\n"
+           "                      address as [::1]:2947, or bare as ::1\n"
+           "  --device NAME|FILE  the emulated device: a built-in one (" +
+           builtInNames +
+           ")\n"
+           "                      or a device profile file (a name with a '/' is always a file);\n"
+           "                      default: default\n"
+           "  -u m|i              metric or imperial units for this run; the stored \"Metric\"\n"
+           "                      setting is left as it is\n"
+           "  --replay FILE       play a recorded NMEA 0183 stream (a sentence log, a capture,\n"
+           "                      CR LF or LF line ends) at one epoch a second into a simulated\n"
+           "                      chip, read as the demo handset reads its serial GPS\n"
+           "  --loop              with --replay: start again at the end of the file\n"
+           "  --quiet             no notices on stderr\n"
+           "  -h, --help          show this help and exit\n"
+           "  -V, --version       show the version and exit\n";
+}
+
+bool ParseKelvaneOptions(const std::vector<std::string>& args, KelvaneOptions* options, std::string* error)
+{
+    bool deviceGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size()) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            *out = args[++i];
+            return true;
+        };
+        std::optional<std::string> device;
+        if (arg == "--help" || arg == "-h") {
+            options->help = true;
+        } else if (arg == "--version" || arg == "-V") {
+            options->version = true;
+        } else if (arg == "--quiet") {
+            options->quiet = true;
+        } else if (arg == "--loop") {
+            options->loop = true;
+        } else if (arg == "--device") {
+            if (i + 1 >= args.size()) {
+                *error = "--device needs a device name or profile file";
+                return false;
+            }
+            device = args[++i];
+        } else if (arg.rfind("--device=", 0) == 0) {
+            device = arg.substr(9);
+        } else if (arg == "-u") {
+            std::string units;
+            if (!value(&units))
+                return false;
+            if (units != "m" && units != "i") {
+                *error = "-u wants m (metric) or i (imperial), not '" + units + "'";
+                return false;
+            }
+            if (options->metric) {
+                *error = "-u given twice";
+                return false;
+            }
+            options->metric = units == "m";
+        } else if (arg == "--replay") {
+            if (!options->replayFile.empty()) {
+                *error = "--replay given twice";
+                return false;
+            }
+            if (!value(&options->replayFile))
+                return false;
+            if (options->replayFile.empty()) {
+                *error = "--replay needs a file";
+                return false;
+            }
+        } else if (!arg.empty() && arg.front() == '-' && arg != "-") {
+            *error = "unknown option '" + arg + "'";
+            return false;
+        } else {
+            if (options->gpsd) {
+                *error = "more than one gpsd source given ('" + arg + "')";
+                return false;
+            }
+            HostPortResult parsed = ParseHostPort(arg, DEFAULT_GPSD_HOST, DEFAULT_GPSD_PORT);
+            if (!parsed.value) {
+                *error = "not a gpsd source: " + parsed.error;
+                return false;
+            }
+            options->gpsd = parsed.value;
+        }
+        if (device) {
+            if (deviceGiven) {
+                *error = "--device given twice";
+                return false;
+            }
+            if (device->empty()) {
+                *error = "--device needs a device name or profile file";
+                return false;
+            }
+            deviceGiven = true;
+            options->device = *device;
+        }
+    }
+    if (options->loop && options->replayFile.empty()) {
+        *error = "--loop goes with --replay FILE";
+        return false;
+    }
+    if (options->gpsd && !options->replayFile.empty()) {
+        *error = "--replay plays into the serial path: a gpsd source does not go with it";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The kelvane command line, as gpsd's own clients take theirs:
+//   kelvane [--device NAME|FILE] [-u m|i] [--quiet] [server[:port[:device]]]
+//   kelvane [--device NAME|FILE] [-u m|i] [--quiet] --replay FILE [--loop]
+// Only the start-up reads it; the dashboard itself never sees it.
+#include "core/HostPort.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct KelvaneOptions {
+    std::string device = "default";
+    std::optional<HostPort> gpsd; // the positional source, in place of the profile's
+    std::optional<bool> metric;   // -u m|i, for this run only
+    std::string replayFile;       // --replay FILE
+    bool loop = false;            // --loop
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+// False with the reason in *error for a command line kelvane does not take.
+bool ParseKelvaneOptions(const std::vector<std::string>& args, KelvaneOptions* options, std::string* error);
+
+// The --help text; builtInNames lists the built-in devices.
+std::string KelvaneUsage(const std::string& builtInNames);
