@@ -11,6 +11,7 @@
 #include "platform/window/CDialog.h"
 #include "ui/CMyButton.h"
 #include "ui/DashboardReadings.h"
+#include "ui/ScreenBase.h"
 
 #include <vector>
 
@@ -64,6 +65,7 @@ public:
     CMyButton m_btnHome;            // 1002 "Home"
     CMyButton m_btnDetail;          // 1005 "Detail View"
     CButton m_chkMetric;            // 1004 "Use metric system", checked = metric
+    CScreenBase m_screenBase;       // what does not move of the current screen
 
     // The screen renderers: each draws the whole screen into m_dcMem, starting with
     // DrawScreenFrame. Virtual so a test can stand in a failing one.
@@ -71,8 +73,8 @@ public:
     virtual void DrawDetailView();
     virtual void DrawHomeView();
     // The first drawing step of every screen: full screen, button pictures, background,
-    // bar layout.
-    void DrawScreenFrame();
+    // bar layout. Without bFill the fills are left to the screen's base.
+    void DrawScreenFrame(BOOL bFill = TRUE);
 
     // Framework overrides
     BOOL OnInitDialog() override;

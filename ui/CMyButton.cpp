@@ -1,7 +1,28 @@
 #include "ui/CMyButton.h"
 
 #include "platform/gdi/CDC.h"
-#include "ui/ButtonPictures.h"
+
+namespace {
+
+// Copies the whole picture selected in `source` onto the rectangle, stretched.
+void StretchOnto(CDC& target, const RECT& r, CDC& source, const BITMAP& info)
+{
+    target.StretchBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, &source, 0, 0, info.bmWidth, info.bmHeight,
+                      SRCCOPY);
+}
+
+} // namespace
+
+BOOL CMyButton::ShowPictures(const ButtonPictureIds& ids)
+{
+    if (m_shownNormal && ids == m_shownIds && m_bitmap.Surface() == m_shownNormal)
+        return TRUE;
+    const BOOL loaded = LoadBitmaps(static_cast<UINT>(ids.normal), static_cast<UINT>(ids.selected),
+                                    static_cast<UINT>(ids.focused), static_cast<UINT>(ids.disabled));
+    m_shownIds = ids;
+    m_shownNormal = loaded ? m_bitmap.Surface() : nullptr;
+    return loaded;
+}
 
 void CMyButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
@@ -34,9 +55,36 @@ void CMyButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         BITMAP info{};
         GetObjectW(*picture, sizeof info, &info);
         const RECT& r = lpDrawItemStruct->rcItem;
-        // Stretched, so a picture of any size fills the button.
-        target->StretchBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, &memory, 0, 0, info.bmWidth,
-                           info.bmHeight, SRCCOPY);
+        const int width = r.right - r.left;
+        const int height = r.bottom - r.top;
+        const bool scaled = width != info.bmWidth || height != info.bmHeight;
+        if (!scaled || width <= 0 || height <= 0 || picture->IsMonochrome()) {
+            // Stretched, so a picture of any size fills the button.
+            StretchOnto(*target, r, memory, info);
+        } else {
+            // The scaled picture is kept for the next paint of the same picture and size: the
+            // same pixels as stretching it onto the button each time.
+            if (m_scaledFrom != picture->Surface() || m_scaled.Width() != width || m_scaled.Height() != height) {
+                m_scaled.DeleteObject();
+                m_scaledFrom.reset();
+                CDC scaling;
+                if (m_scaled.CreateBitmap(width, height, 1, 32, nullptr) && scaling.CreateCompatibleDC(target)) {
+                    scaling.SelectObject(&m_scaled);
+                    StretchOnto(scaling, RECT{0, 0, width, height}, memory, info);
+                    m_scaledFrom = picture->Surface();
+                }
+                scaling.DeleteDC();
+            }
+            if (m_scaledFrom) {
+                CDC copy;
+                copy.CreateCompatibleDC(target);
+                copy.SelectObject(&m_scaled);
+                target->BitBlt(r.left, r.top, width, height, &copy, 0, 0, SRCCOPY);
+                copy.DeleteDC();
+            } else {
+                StretchOnto(*target, r, memory, info);
+            }
+        }
         memory.SelectObject(old);
     }
     memory.DeleteDC();

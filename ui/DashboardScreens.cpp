@@ -19,9 +19,7 @@ ScreenRect ScreenArea(const CWnd& window)
 
 void LoadButtonPictures(CMyButton& button, int controlId, bool largeScreen)
 {
-    const ButtonPictureIds ids = BarButtonPictures(controlId, largeScreen);
-    button.LoadBitmaps(static_cast<UINT>(ids.normal), static_cast<UINT>(ids.selected),
-                       static_cast<UINT>(ids.focused), static_cast<UINT>(ids.disabled));
+    button.ShowPictures(BarButtonPictures(controlId, largeScreen));
 }
 
 void MoveControl(const CWnd& dialog, int controlId, const ScreenRect& to)
@@ -32,7 +30,7 @@ void MoveControl(const CWnd& dialog, int controlId, const ScreenRect& to)
 
 } // namespace
 
-void CDashboardDlg::DrawScreenFrame()
+void CDashboardDlg::DrawScreenFrame(BOOL bFill)
 {
     SetFullScreen(this);
     const ScreenRect window = ScreenArea(*this);
@@ -43,7 +41,8 @@ void CDashboardDlg::DrawScreenFrame()
     LoadButtonPictures(m_btnView, IDC_VIEW, large);
     LoadButtonPictures(m_btnDetail, IDC_DETAIL_VIEW, large);
 
-    FillScreenFrame(m_dcMem, window, large);
+    if (bFill)
+        FillScreenFrame(m_dcMem, window, large);
     Invalidate(FALSE);
 
     if (m_nHomeShow == SW_HIDE) {
@@ -62,17 +61,20 @@ void CDashboardDlg::DrawScreenFrame()
 void CDashboardDlg::DrawDetailView()
 {
     SetFullScreen(this);
-    DrawScreenFrame();
+    // The screen's base holds the frame's fills.
+    DrawScreenFrame(FALSE);
     // The check box's current state decides the units, also while it is hidden.
     const bool metric = m_chkMetric.SendMessage(BM_GETCHECK) == BST_CHECKED;
-    RenderDetailView(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_readings, metric, ResourceArtwork());
+    DrawDetailScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_readings, metric, ResourceArtwork(),
+                     m_screenBase);
 }
 
 void CDashboardDlg::DrawSatelliteView()
 {
     SetFullScreen(this);
-    DrawScreenFrame();
-    RenderSatelliteView(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_satellites, ResourceArtwork());
+    DrawScreenFrame(FALSE);
+    DrawSatelliteScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_satellites, ResourceArtwork(),
+                        m_screenBase);
 }
 
 void CDashboardDlg::DrawHomeView()

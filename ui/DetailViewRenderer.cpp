@@ -5,12 +5,69 @@
 #include "ui/PlateText.h"
 #include "ui/ScreenRenderers.h"
 
+#include <array>
 #include <string>
 
 namespace {
 
+constexpr int DETAIL_BASE = 1; // this screen's number among the bases
+
 constexpr COLORREF NEEDLE_GREY = RGB(89, 89, 89);
 constexpr COLORREF NEEDLE_DARK = RGB(51, 47, 48);
+
+// The pieces of the screen in their stacking order. Those that move are drawn every tick;
+// the others can come from the screen's base.
+enum class Piece {
+    Background,
+    Compass,
+    LatitudePlate,
+    LatitudeText,
+    HeadingPlate,
+    HeadingText,
+    LongitudePlate,
+    LongitudeText,
+    Speedometer,
+    SpeedometerNeedle,
+    Altimeter,
+    AltimeterNeedles,
+    FixDial, // the lamp
+    SatelliteNeedle,
+    SpeedPlate,
+    SpeedText,
+    AltitudePlate,
+    AltitudeText,
+    SatellitesPlate,
+    SatellitesText,
+    CompassNeedle,
+};
+constexpr int PIECES = static_cast<int>(Piece::CompassNeedle) + 1;
+
+constexpr bool Moves(Piece piece)
+{
+    switch (piece) {
+    case Piece::LatitudeText:
+    case Piece::HeadingText:
+    case Piece::LongitudeText:
+    case Piece::SpeedometerNeedle:
+    case Piece::AltimeterNeedles:
+    case Piece::FixDial:
+    case Piece::SatelliteNeedle:
+    case Piece::SpeedText:
+    case Piece::AltitudeText:
+    case Piece::SatellitesText:
+    case Piece::CompassNeedle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+enum class Pass { Everything, StillOnly, MovingOnly };
+
+bool InPass(Piece piece, Pass pass)
+{
+    return pass == Pass::Everything || (pass == Pass::MovingOnly) == Moves(piece);
+}
 
 void DrawOverlay(CDC& buffer, CBitmap* picture, const ScreenRect& at)
 {
@@ -27,75 +84,211 @@ void DrawPlateText(CDC& buffer, const ScreenRect& rect, const std::wstring& text
     buffer.DrawTextW(text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER);
 }
 
+bool Overlap(const ScreenRect& a, const ScreenRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// One frame of the screen: its pictures, layout, texts and needles, worked out up front.
+class DetailFrame {
+public:
+    DetailFrame(const ScreenRect& window, bool largeScreen, const DashboardReadings& readings, bool metric,
+                ScreenArtwork& artwork)
+        : m_window(window), m_large(largeScreen), m_readings(readings), m_metric(metric), m_artwork(artwork)
+    {
+        const DetailArtworkIds ids = DetailArtwork(largeScreen);
+        m_background = artwork.Picture(BACKGROUND_ID);
+        m_compass = artwork.Picture(ids.compass);
+        m_positionPlate = artwork.Picture(ids.positionPlate);
+        m_headingPlate = artwork.Picture(ids.headingPlate);
+        m_speedometer = artwork.Picture(ids.speedometer);
+        m_altimeter = artwork.Picture(ids.altimeter);
+        m_fixDial = artwork.Picture(FixDialId(ids, readings.fixQuality));
+        m_valuePlate = artwork.Picture(ids.valuePlate);
+        m_layout = ComputeDetailLayout(window, largeScreen,
+                                       {PictureSize(m_compass), PictureSize(m_positionPlate),
+                                        PictureSize(m_headingPlate), PictureSize(m_speedometer),
+                                        PictureSize(m_altimeter), PictureSize(m_fixDial), PictureSize(m_valuePlate)});
+        const DetailLayout& d = m_layout;
+        const int s = d.s;
+        m_speedometerStrokes = SpeedometerStrokes(d.speedometerCentre, s, d.needleLength,
+                                                  metric ? readings.speedKmh : readings.speedMph);
+        m_altimeterStrokes = AltimeterStrokes(d.altimeterCentre, s, d.needleLength,
+                                              metric ? readings.altitudeM : readings.altitudeFt);
+        m_satelliteStrokes = SatelliteNeedleStrokes(d.satellitePivot, s, d.needleLength, readings.satsUsed);
+        if (m_compass != nullptr)
+            m_compassStrokes = CompassStrokes(d.compassCentre, s, d.compassWidth, readings.heading);
+    }
+
+    ScreenBaseKey BaseKey() const
+    {
+        return {DETAIL_BASE,
+                m_window,
+                m_large,
+                &m_artwork,
+                {m_background, m_compass, m_positionPlate, m_headingPlate, m_speedometer, m_altimeter, m_valuePlate},
+                {PictureSize(m_fixDial)}};
+    }
+
+    // The base holds every still piece under every moving one; that is the frame only when no
+    // moving piece reaches a still piece stacked above it (a window too small for the layout
+    // can make plates overlap).
+    bool MovingPiecesStayOnTop() const
+    {
+        for (int i = 0; i < PIECES; ++i) {
+            const auto moving = static_cast<Piece>(i);
+            if (!Moves(moving))
+                continue;
+            const ScreenRect reach = Bounds(moving);
+            for (int j = i + 1; j < PIECES; ++j) {
+                const auto still = static_cast<Piece>(j);
+                if (!Moves(still) && Overlap(reach, Bounds(still)))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    void Draw(CDC& buffer, Pass pass)
+    {
+        CPen orangePen(PS_SOLID, 1, ORANGE_COLOUR);
+        CPen whitePen(PS_SOLID, 1, WHITE_COLOUR);
+        CPen wideWhitePen(PS_SOLID, 2, WHITE_COLOUR);
+        CPen thickGreyPen(PS_SOLID, 3, NEEDLE_GREY);
+        CPen darkPen(PS_SOLID, 1, NEEDLE_DARK);
+        CBrush orangeBrush(ORANGE_COLOUR);
+        CBrush greyBrush(NEEDLE_GREY);
+        CBrush darkBrush(NEEDLE_DARK);
+        CBrush whiteBrush(WHITE_COLOUR);
+        CFont labelFont;
+        CreateDashboardFont(labelFont, m_layout.fontHeight, FW_BOLD);
+        const NeedleTools tools{&whitePen, &wideWhitePen, &thickGreyPen, &darkPen,
+                                &orangeBrush, &greyBrush, &darkBrush, &whiteBrush};
+
+        // The buffer gets its own selections back however the frame ends; a tool that failed
+        // to be made selects nothing.
+        CDCStateSaver saved(buffer);
+        buffer.SelectObject(&orangePen);
+        buffer.SelectObject(&labelFont);
+        buffer.SelectObject(&orangeBrush);
+        for (int i = 0; i < PIECES; ++i) {
+            const auto piece = static_cast<Piece>(i);
+            if (InPass(piece, pass))
+                DrawPiece(buffer, piece, tools);
+        }
+    }
+
+private:
+    void DrawPiece(CDC& buffer, Piece piece, const NeedleTools& tools)
+    {
+        const DetailLayout& d = m_layout;
+        switch (piece) {
+        case Piece::Background: StretchPicture(buffer, m_background, d.background); break;
+        case Piece::Compass: DrawOverlay(buffer, m_compass, d.compass); break;
+        case Piece::LatitudePlate: DrawOverlay(buffer, m_positionPlate, d.latitudePlate); break;
+        case Piece::LatitudeText: DrawPlateText(buffer, d.latitudeText, LatitudeText(m_readings)); break;
+        case Piece::HeadingPlate: DrawOverlay(buffer, m_headingPlate, d.headingPlate); break;
+        case Piece::HeadingText: DrawPlateText(buffer, d.headingText, HeadingText(m_readings)); break;
+        case Piece::LongitudePlate: DrawOverlay(buffer, m_positionPlate, d.longitudePlate); break;
+        case Piece::LongitudeText: DrawPlateText(buffer, d.longitudeText, LongitudeText(m_readings)); break;
+        case Piece::Speedometer: DrawOverlay(buffer, m_speedometer, d.speedometer); break;
+        case Piece::SpeedometerNeedle:
+            buffer.SelectObject(tools.whitePen);
+            DrawNeedleStrokes(buffer, tools, m_speedometerStrokes);
+            break;
+        case Piece::Altimeter: DrawOverlay(buffer, m_altimeter, d.altimeter); break;
+        case Piece::AltimeterNeedles: DrawNeedleStrokes(buffer, tools, m_altimeterStrokes); break;
+        case Piece::FixDial: DrawOverlay(buffer, m_fixDial, d.fixDial); break;
+        case Piece::SatelliteNeedle: DrawNeedleStrokes(buffer, tools, m_satelliteStrokes); break;
+        case Piece::SpeedPlate: DrawOverlay(buffer, m_valuePlate, d.speedPlate); break;
+        case Piece::SpeedText: DrawPlateText(buffer, d.speedText, SpeedText(m_readings, m_metric)); break;
+        case Piece::AltitudePlate: DrawOverlay(buffer, m_valuePlate, d.altitudePlate); break;
+        case Piece::AltitudeText: DrawPlateText(buffer, d.altitudeText, AltitudeText(m_readings, m_metric)); break;
+        case Piece::SatellitesPlate: DrawOverlay(buffer, m_valuePlate, d.satellitesPlate); break;
+        case Piece::SatellitesText: DrawPlateText(buffer, d.satellitesText, SatellitesText(m_readings)); break;
+        case Piece::CompassNeedle: DrawNeedleStrokes(buffer, tools, m_compassStrokes); break;
+        }
+    }
+
+    // Where a piece can draw: a picture's rectangle (nothing when it is missing), a text's
+    // rectangle (the text is clipped to it), the strokes of a needle with their pens' reach.
+    ScreenRect Bounds(Piece piece) const
+    {
+        const DetailLayout& d = m_layout;
+        auto picture = [](const CBitmap* p, const ScreenRect& r) { return p != nullptr ? r : ScreenRect{}; };
+        switch (piece) {
+        case Piece::Background: return picture(m_background, d.background);
+        case Piece::Compass: return picture(m_compass, d.compass);
+        case Piece::LatitudePlate: return picture(m_positionPlate, d.latitudePlate);
+        case Piece::LatitudeText: return d.latitudeText;
+        case Piece::HeadingPlate: return picture(m_headingPlate, d.headingPlate);
+        case Piece::HeadingText: return d.headingText;
+        case Piece::LongitudePlate: return picture(m_positionPlate, d.longitudePlate);
+        case Piece::LongitudeText: return d.longitudeText;
+        case Piece::Speedometer: return picture(m_speedometer, d.speedometer);
+        case Piece::SpeedometerNeedle: return NeedleStrokesBounds(m_speedometerStrokes);
+        case Piece::Altimeter: return picture(m_altimeter, d.altimeter);
+        case Piece::AltimeterNeedles: return NeedleStrokesBounds(m_altimeterStrokes);
+        case Piece::FixDial: return picture(m_fixDial, d.fixDial);
+        case Piece::SatelliteNeedle: return NeedleStrokesBounds(m_satelliteStrokes);
+        case Piece::SpeedPlate: return picture(m_valuePlate, d.speedPlate);
+        case Piece::SpeedText: return d.speedText;
+        case Piece::AltitudePlate: return picture(m_valuePlate, d.altitudePlate);
+        case Piece::AltitudeText: return d.altitudeText;
+        case Piece::SatellitesPlate: return picture(m_valuePlate, d.satellitesPlate);
+        case Piece::SatellitesText: return d.satellitesText;
+        case Piece::CompassNeedle: return NeedleStrokesBounds(m_compassStrokes);
+        }
+        return {};
+    }
+
+    ScreenRect m_window;
+    bool m_large;
+    const DashboardReadings& m_readings;
+    bool m_metric;
+    ScreenArtwork& m_artwork;
+    CBitmap* m_background = nullptr;
+    CBitmap* m_compass = nullptr;
+    CBitmap* m_positionPlate = nullptr;
+    CBitmap* m_headingPlate = nullptr;
+    CBitmap* m_speedometer = nullptr;
+    CBitmap* m_altimeter = nullptr;
+    CBitmap* m_fixDial = nullptr;
+    CBitmap* m_valuePlate = nullptr;
+    DetailLayout m_layout;
+    std::vector<NeedleStroke> m_speedometerStrokes, m_altimeterStrokes, m_satelliteStrokes, m_compassStrokes;
+};
+
 } // namespace
 
 void RenderDetailView(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
                       bool metric, ScreenArtwork& artwork)
 {
-    const DetailArtworkIds ids = DetailArtwork(largeScreen);
-    CBitmap* background = artwork.Picture(BACKGROUND_ID);
-    CBitmap* compass = artwork.Picture(ids.compass);
-    CBitmap* positionPlate = artwork.Picture(ids.positionPlate);
-    CBitmap* headingPlate = artwork.Picture(ids.headingPlate);
-    CBitmap* speedometer = artwork.Picture(ids.speedometer);
-    CBitmap* altimeter = artwork.Picture(ids.altimeter);
-    CBitmap* fixDial = artwork.Picture(FixDialId(ids, readings.fixQuality));
-    CBitmap* valuePlate = artwork.Picture(ids.valuePlate);
+    DetailFrame(window, largeScreen, readings, metric, artwork).Draw(buffer, Pass::Everything);
+}
 
-    const DetailLayout d = ComputeDetailLayout(
-        window, largeScreen,
-        {PictureSize(compass), PictureSize(positionPlate), PictureSize(headingPlate), PictureSize(speedometer),
-         PictureSize(altimeter), PictureSize(fixDial), PictureSize(valuePlate)});
-    const int s = d.s;
-
-    CPen orangePen(PS_SOLID, 1, ORANGE_COLOUR);
-    CPen whitePen(PS_SOLID, 1, WHITE_COLOUR);
-    CPen wideWhitePen(PS_SOLID, 2, WHITE_COLOUR);
-    CPen thickGreyPen(PS_SOLID, 3, NEEDLE_GREY);
-    CPen darkPen(PS_SOLID, 1, NEEDLE_DARK);
-    CBrush orangeBrush(ORANGE_COLOUR);
-    CBrush greyBrush(NEEDLE_GREY);
-    CBrush darkBrush(NEEDLE_DARK);
-    CBrush whiteBrush(WHITE_COLOUR);
-    CFont labelFont;
-    CreateDashboardFont(labelFont, d.fontHeight, FW_BOLD);
-    const NeedleTools tools{&whitePen, &wideWhitePen, &thickGreyPen, &darkPen,
-                            &orangeBrush, &greyBrush, &darkBrush, &whiteBrush};
-
-    // The buffer gets its own selections back however the frame ends; a tool that failed to
-    // be made selects nothing.
-    CDCStateSaver saved(buffer);
-    buffer.SelectObject(&orangePen);
-    buffer.SelectObject(&labelFont);
-    buffer.SelectObject(&orangeBrush);
-
-    StretchPicture(buffer, background, d.background);
-    DrawOverlay(buffer, compass, d.compass);
-
-    DrawOverlay(buffer, positionPlate, d.latitudePlate);
-    DrawPlateText(buffer, d.latitudeText, LatitudeText(readings));
-    DrawOverlay(buffer, headingPlate, d.headingPlate);
-    DrawPlateText(buffer, d.headingText, HeadingText(readings));
-    DrawOverlay(buffer, positionPlate, d.longitudePlate);
-    DrawPlateText(buffer, d.longitudeText, LongitudeText(readings));
-
-    DrawOverlay(buffer, speedometer, d.speedometer);
-    buffer.SelectObject(&whitePen);
-    DrawSpeedometerNeedle(buffer, tools, s, d.speedometerCentre, d.needleLength,
-                          metric ? readings.speedKmh : readings.speedMph);
-    DrawOverlay(buffer, altimeter, d.altimeter);
-    DrawAltimeterNeedles(buffer, tools, s, d.altimeterCentre, d.needleLength,
-                         metric ? readings.altitudeM : readings.altitudeFt);
-    DrawOverlay(buffer, fixDial, d.fixDial);
-    DrawSatelliteNeedle(buffer, tools, s, d.satellitePivot, d.needleLength, readings.satsUsed);
-
-    DrawOverlay(buffer, valuePlate, d.speedPlate);
-    DrawPlateText(buffer, d.speedText, SpeedText(readings, metric));
-    DrawOverlay(buffer, valuePlate, d.altitudePlate);
-    DrawPlateText(buffer, d.altitudeText, AltitudeText(readings, metric));
-    DrawOverlay(buffer, valuePlate, d.satellitesPlate);
-    DrawPlateText(buffer, d.satellitesText, SatellitesText(readings));
-
-    if (compass != nullptr)
-        DrawCompassNeedle(buffer, tools, s, d.compassCentre, d.compassWidth, readings.heading);
+void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
+                      bool metric, ScreenArtwork& artwork, CScreenBase& base)
+{
+    DetailFrame frame(window, largeScreen, readings, metric, artwork);
+    if (!frame.MovingPiecesStayOnTop()) {
+        FillScreenFrame(buffer, window, largeScreen);
+        frame.Draw(buffer, Pass::Everything);
+        return;
+    }
+    const ScreenBaseKey key = frame.BaseKey();
+    if (!base.Holds(key)) {
+        CDC* still = base.Rebuild(key);
+        if (still == nullptr) {
+            FillScreenFrame(buffer, window, largeScreen);
+            frame.Draw(buffer, Pass::Everything);
+            return;
+        }
+        FillScreenFrame(*still, window, largeScreen);
+        frame.Draw(*still, Pass::StillOnly);
+    }
+    base.CopyTo(buffer);
+    // As the frame's fills leave it.
+    buffer.SetBkColor(BACKGROUND_COLOUR);
+    frame.Draw(buffer, Pass::MovingOnly);
 }

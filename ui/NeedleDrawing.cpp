@@ -1,5 +1,8 @@
 #include "ui/NeedleDrawing.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 CPen* PenOf(const NeedleTools& tools, NeedlePen pen)
@@ -56,6 +59,26 @@ void DrawNeedleStrokes(CDC& dc, const NeedleTools& tools, const std::vector<Need
             vertices.push_back({p.x, p.y});
         dc.Polygon(vertices.data(), static_cast<int>(vertices.size()));
     }
+}
+
+ScreenRect NeedleStrokesBounds(const std::vector<NeedleStroke>& strokes)
+{
+    // The widest needle pen is 3 pixels: its round ends and joins reach 2 past a point.
+    constexpr int REACH = 3;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (const NeedleStroke& stroke : strokes)
+        for (const ScreenPoint& p : stroke.points) {
+            left = std::min(left, p.x);
+            top = std::min(top, p.y);
+            right = std::max(right, p.x);
+            bottom = std::max(bottom, p.y);
+        }
+    if (left > right)
+        return {};
+    auto widen = [](int v, int by) {
+        return static_cast<int>(std::clamp<long long>(static_cast<long long>(v) + by, INT_MIN, INT_MAX));
+    };
+    return {widen(left, -REACH), widen(top, -REACH), widen(right, REACH + 1), widen(bottom, REACH + 1)};
 }
 
 void DrawSpeedometerNeedle(CDC& dc, const NeedleTools& tools, int s, ScreenPoint centre, int length, double speed)

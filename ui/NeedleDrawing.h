@@ -16,6 +16,9 @@ struct NeedleTools {
 
 // Each selects the pens and brushes its strokes name and leaves the last ones selected.
 void DrawNeedleStrokes(CDC& dc, const NeedleTools& tools, const std::vector<NeedleStroke>& strokes);
+// A rectangle every pixel the strokes draw lies in, the widest pen's reach included; empty for
+// no strokes.
+ScreenRect NeedleStrokesBounds(const std::vector<NeedleStroke>& strokes);
 void DrawSpeedometerNeedle(CDC& dc, const NeedleTools& tools, int s, ScreenPoint centre, int length, double speed);
 void DrawAltimeterNeedles(CDC& dc, const NeedleTools& tools, int s, ScreenPoint centre, int length, double altitude);
 void DrawSatelliteNeedle(CDC& dc, const NeedleTools& tools, int s, ScreenPoint pivot, int length, int satellitesUsed);

@@ -39,13 +39,23 @@ ScreenPoint NeedlePoint(ScreenPoint centre, int length, double angle)
 
 std::array<ScreenPoint, 360> DiscPolygon(ScreenPoint centre, int radius)
 {
+    // The sines and cosines of the whole degrees, worked out once for every disc.
+    struct UnitCircle {
+        std::array<double, 360> sine{}, cosine{};
+        UnitCircle()
+        {
+            for (int i = 0; i < 360; ++i) {
+                const double radians = i * DEGREES_TO_RADIANS;
+                sine[static_cast<std::size_t>(i)] = std::sin(radians);
+                cosine[static_cast<std::size_t>(i)] = std::cos(radians);
+            }
+        }
+    };
+    static const UnitCircle circle;
     std::array<ScreenPoint, 360> vertices;
     const double rho = static_cast<double>(radius);
-    for (int i = 0; i < 360; ++i) {
-        const double radians = i * DEGREES_TO_RADIANS;
-        vertices[static_cast<std::size_t>(i)] = {centre.x + TruncateToInt(std::sin(radians) * rho),
-                                                 centre.y + TruncateToInt(std::cos(radians) * rho)};
-    }
+    for (std::size_t i = 0; i < 360; ++i)
+        vertices[i] = {centre.x + TruncateToInt(circle.sine[i] * rho), centre.y + TruncateToInt(circle.cosine[i] * rho)};
     return vertices;
 }
 

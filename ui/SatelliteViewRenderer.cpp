@@ -5,65 +5,130 @@
 
 #include <string>
 
+namespace {
+
+constexpr int SATELLITE_BASE = 2; // this screen's number among the bases
+
+// Everything that does not move (background, dial, centre cross, panel) lies under
+// everything that does (markers, level marks, labels), so the base never needs the pieces in
+// between.
+class SatelliteFrame {
+public:
+    SatelliteFrame(const ScreenRect& window, bool largeScreen, ScreenArtwork& artwork)
+        : m_window(window), m_large(largeScreen), m_artwork(artwork)
+    {
+        const SatelliteArtworkIds ids = SatelliteArtwork(largeScreen);
+        m_background = artwork.Picture(BACKGROUND_ID);
+        m_dial = artwork.Picture(ids.dial);
+        m_panel = artwork.Picture(ids.panel);
+        m_layout = ComputeSatelliteLayout(window, largeScreen, {PictureSize(m_dial), PictureSize(m_panel)});
+    }
+
+    ScreenBaseKey BaseKey() const
+    {
+        return {SATELLITE_BASE, m_window, m_large, &m_artwork, {m_background, m_dial, m_panel}, {}};
+    }
+
+    void DrawStill(CDC& buffer)
+    {
+        const SatelliteLayout& l = m_layout;
+        const int s = l.s;
+        CPen outlinePen(PS_SOLID, 1, ORANGE_COLOUR);
+        CDCStateSaver saved(buffer);
+        StretchPicture(buffer, m_background, l.background);
+        if (m_dial != nullptr)
+            DrawTransparentBitmap(&buffer, l.dial.left, l.dial.top, m_dial, m_dial->Width(), m_dial->Height());
+
+        buffer.SelectObject(&outlinePen);
+        buffer.MoveToEx(l.centre.x - 10 * s, l.centre.y);
+        buffer.LineTo(l.centre.x + 10 * s, l.centre.y);
+        buffer.MoveToEx(l.centre.x, l.centre.y - 10 * s);
+        buffer.LineTo(l.centre.x, l.centre.y + 10 * s);
+
+        if (m_panel != nullptr)
+            DrawTransparentBitmap(&buffer, l.panel.x, l.panel.y, m_panel, m_panel->Width(), m_panel->Height());
+    }
+
+    // `satellites` holds the twelve slots.
+    void DrawMoving(CDC& buffer, const std::vector<SatelliteInfo>& satellites)
+    {
+        const SatelliteLayout& l = m_layout;
+        CPen outlinePen(PS_SOLID, 1, ORANGE_COLOUR);
+        CPen inFixLevelPen(PS_SOLID, 2, RGB(0, 255, 0));
+        CPen outOfFixLevelPen(PS_SOLID, 2, RGB(255, 0, 0));
+        CBrush inFixFill(RGB(0, 200, 0));
+        CBrush outOfFixFill(RGB(200, 0, 0));
+        CFont labelFont;
+        CreateDashboardFont(labelFont, 11 * l.s, FW_NORMAL);
+
+        // The buffer gets its own selections back however the frame ends.
+        CDCStateSaver saved(buffer);
+        buffer.SelectObject(&labelFont);
+        for (int i = 0; i < SATELLITE_SLOTS; ++i) {
+            const SatelliteInfo& r = satellites[static_cast<std::size_t>(i)];
+            const std::wstring label = SatelliteSlotLabel(r);
+            buffer.SelectObject(&outlinePen);
+            buffer.SelectObject(r.used != 0 ? &inFixFill : &outOfFixFill);
+            if (r.prn > 0) {
+                const ScreenPoint marker = SatelliteMarkerCentre(l, r.elevation, r.azimuth);
+                buffer.Ellipse(ToRect(SatelliteMarkerDisc(l, marker)));
+                buffer.SetTextColor(WHITE_COLOUR);
+                buffer.SetBkMode(TRANSPARENT);
+                RECT labelRect = ToRect(SatelliteMarkerLabel(l, marker));
+                buffer.DrawTextW(label.c_str(), -1, &labelRect, DT_SINGLELINE);
+
+                const int y = l.baseline - SatelliteLevelRise(l, r.snr);
+                buffer.SelectObject(r.used != 0 ? &inFixLevelPen : &outOfFixLevelPen);
+                buffer.MoveToEx(l.columnLeft[i], y);
+                buffer.LineTo(l.columnLeft[i] + l.columnWidth, y);
+            }
+            buffer.SelectObject(&outlinePen);
+            buffer.SetTextColor(ORANGE_COLOUR);
+            buffer.SetBkMode(TRANSPARENT);
+            RECT columnRect = ToRect(l.ColumnLabel(i));
+            buffer.DrawTextW(label.c_str(), static_cast<int>(label.size()), &columnRect, DT_CENTER);
+        }
+    }
+
+private:
+    ScreenRect m_window;
+    bool m_large;
+    ScreenArtwork& m_artwork;
+    CBitmap* m_background = nullptr;
+    CBitmap* m_dial = nullptr;
+    CBitmap* m_panel = nullptr;
+    SatelliteLayout m_layout;
+};
+
+} // namespace
+
 void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen,
                          std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork)
 {
-    const SatelliteArtworkIds ids = SatelliteArtwork(largeScreen);
-    CBitmap* background = artwork.Picture(BACKGROUND_ID);
-    CBitmap* dial = artwork.Picture(ids.dial);
-    CBitmap* panel = artwork.Picture(ids.panel);
-    const SatelliteLayout l = ComputeSatelliteLayout(window, largeScreen, {PictureSize(dial), PictureSize(panel)});
-    const int s = l.s;
-
-    CPen outlinePen(PS_SOLID, 1, ORANGE_COLOUR);
-    CPen inFixLevelPen(PS_SOLID, 2, RGB(0, 255, 0));
-    CPen outOfFixLevelPen(PS_SOLID, 2, RGB(255, 0, 0));
-    CBrush inFixFill(RGB(0, 200, 0));
-    CBrush outOfFixFill(RGB(200, 0, 0));
-    CFont labelFont;
-    CreateDashboardFont(labelFont, 11 * s, FW_NORMAL);
-
-    // The buffer gets its own selections back however the frame ends.
-    CDCStateSaver saved(buffer);
-
-    StretchPicture(buffer, background, l.background);
-    if (dial != nullptr)
-        DrawTransparentBitmap(&buffer, l.dial.left, l.dial.top, dial, dial->Width(), dial->Height());
-
-    buffer.SelectObject(&outlinePen);
-    buffer.MoveToEx(l.centre.x - 10 * s, l.centre.y);
-    buffer.LineTo(l.centre.x + 10 * s, l.centre.y);
-    buffer.MoveToEx(l.centre.x, l.centre.y - 10 * s);
-    buffer.LineTo(l.centre.x, l.centre.y + 10 * s);
-
+    SatelliteFrame frame(window, largeScreen, artwork);
+    frame.DrawStill(buffer);
     NormaliseSatelliteSlots(satellites);
+    frame.DrawMoving(buffer, satellites);
+}
 
-    if (panel != nullptr)
-        DrawTransparentBitmap(&buffer, l.panel.x, l.panel.y, panel, panel->Width(), panel->Height());
-
-    buffer.SelectObject(&labelFont);
-    for (int i = 0; i < SATELLITE_SLOTS; ++i) {
-        const SatelliteInfo& r = satellites[static_cast<std::size_t>(i)];
-        const std::wstring label = SatelliteSlotLabel(r);
-        buffer.SelectObject(&outlinePen);
-        buffer.SelectObject(r.used != 0 ? &inFixFill : &outOfFixFill);
-        if (r.prn > 0) {
-            const ScreenPoint marker = SatelliteMarkerCentre(l, r.elevation, r.azimuth);
-            buffer.Ellipse(ToRect(SatelliteMarkerDisc(l, marker)));
-            buffer.SetTextColor(WHITE_COLOUR);
-            buffer.SetBkMode(TRANSPARENT);
-            RECT labelRect = ToRect(SatelliteMarkerLabel(l, marker));
-            buffer.DrawTextW(label.c_str(), -1, &labelRect, DT_SINGLELINE);
-
-            const int y = l.baseline - SatelliteLevelRise(l, r.snr);
-            buffer.SelectObject(r.used != 0 ? &inFixLevelPen : &outOfFixLevelPen);
-            buffer.MoveToEx(l.columnLeft[i], y);
-            buffer.LineTo(l.columnLeft[i] + l.columnWidth, y);
+void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen,
+                         std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, CScreenBase& base)
+{
+    SatelliteFrame frame(window, largeScreen, artwork);
+    const ScreenBaseKey key = frame.BaseKey();
+    if (!base.Holds(key)) {
+        CDC* still = base.Rebuild(key);
+        if (still == nullptr) {
+            FillScreenFrame(buffer, window, largeScreen);
+            RenderSatelliteView(buffer, window, largeScreen, satellites, artwork);
+            return;
         }
-        buffer.SelectObject(&outlinePen);
-        buffer.SetTextColor(ORANGE_COLOUR);
-        buffer.SetBkMode(TRANSPARENT);
-        RECT columnRect = ToRect(l.ColumnLabel(i));
-        buffer.DrawTextW(label.c_str(), static_cast<int>(label.size()), &columnRect, DT_CENTER);
+        FillScreenFrame(*still, window, largeScreen);
+        frame.DrawStill(*still);
     }
+    base.CopyTo(buffer);
+    // As the frame's fills leave it.
+    buffer.SetBkColor(BACKGROUND_COLOUR);
+    NormaliseSatelliteSlots(satellites);
+    frame.DrawMoving(buffer, satellites);
 }

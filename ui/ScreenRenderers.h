@@ -7,6 +7,7 @@
 #include "platform/gdi/CDC.h"
 #include "ui/DashboardReadings.h"
 #include "ui/ScreenArtwork.h"
+#include "ui/ScreenBase.h"
 #include "ui/ScreenGeometry.h"
 #include "ui/ScreenLayouts.h"
 
@@ -19,6 +20,14 @@ void RenderDetailView(CDC& buffer, const ScreenRect& window, bool largeScreen, c
 // Brings `satellites` to exactly twelve slots first (the oldest dropped, empty ones added).
 void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen,
                          std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork);
+
+// The whole screen, the frame's fills included, with what does not move taken from `base`
+// (drawn into it first when it does not hold this screen yet): the same pixels in the
+// window's area as the fills followed by the Render... function of the screen.
+void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
+                      bool metric, ScreenArtwork& artwork, CScreenBase& base);
+void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen,
+                         std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, CScreenBase& base);
 
 // Draws the logo, the information panel and the check box's label; returns where the check
 // box goes. The label uses the buffer's current font; background mode and text colour stay set.

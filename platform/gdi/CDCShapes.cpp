@@ -70,11 +70,16 @@ void WideLine(RasterTarget& target, long long x0, long long y0, long long x1, lo
 {
     const double radius = width / 2.0;
     const double offset = (width % 2 == 0) ? 0.5 : 0.0;
-    const long long reach = static_cast<long long>(std::ceil(radius)) + 1;
-    const long long left = std::max<long long>(std::min(x0, x1) - reach, 0);
-    const long long right = std::min<long long>(std::max(x0, x1) + reach, target.Width() - 1);
-    const long long top = std::max<long long>(std::min(y0, y1) - reach, 0);
-    const long long bottom = std::min<long long>(std::max(y0, y1) + reach, target.Height() - 1);
+    // A pixel drawn has its centre (p + offset) within the radius of the segment, so p lies
+    // within [low - radius - offset, high + radius - offset] on each axis. Those ends sit half
+    // a pixel from a whole number (radius + offset is one, or a half), so a quarter of slack
+    // covers any rounding and the scan visits no pixel that cannot be drawn.
+    auto first = [&](long long low) { return static_cast<long long>(std::ceil(low - radius - offset - 0.25)); };
+    auto last = [&](long long high) { return static_cast<long long>(std::floor(high + radius - offset + 0.25)); };
+    const long long left = std::max<long long>(first(std::min(x0, x1)), 0);
+    const long long right = std::min<long long>(last(std::max(x0, x1)), target.Width() - 1);
+    const long long top = std::max<long long>(first(std::min(y0, y1)), 0);
+    const long long bottom = std::min<long long>(last(std::max(y0, y1)), target.Height() - 1);
     const double ax = static_cast<double>(x0), ay = static_cast<double>(y0);
     const double vx = static_cast<double>(x1 - x0), vy = static_cast<double>(y1 - y0);
     const double lengthSquared = vx * vx + vy * vy;
@@ -103,17 +108,26 @@ void FillPolygon(RasterTarget& target, const POINT* points, int count, std::uint
     }
     minY = std::max<long long>(minY, 0);
     maxY = std::min<long long>(maxY, target.Height());
+    // Only edges that rise or fall cross a row; a many-vertex disc has few of them.
+    struct Edge {
+        POINT a, b;
+        long long lowY, highY;
+    };
+    std::vector<Edge> edges;
+    for (int i = 0; i < count; ++i) {
+        const POINT& a = points[i];
+        const POINT& b = points[(i + 1) % count];
+        if (a.y != b.y)
+            edges.push_back({a, b, std::min<long long>(a.y, b.y), std::max<long long>(a.y, b.y)});
+    }
     std::vector<double> crossings;
     for (long long y = minY; y < maxY; ++y) {
         crossings.clear();
-        for (int i = 0; i < count; ++i) {
-            const POINT& a = points[i];
-            const POINT& b = points[(i + 1) % count];
-            if (a.y == b.y)
+        for (const Edge& edge : edges) {
+            if (y < edge.lowY || y >= edge.highY)
                 continue;
-            const long long lowY = std::min(a.y, b.y), highY = std::max(a.y, b.y);
-            if (y < lowY || y >= highY)
-                continue;
+            const POINT& a = edge.a;
+            const POINT& b = edge.b;
             const double run = static_cast<double>(b.x) - a.x;
             const double rise = static_cast<double>(b.y) - a.y;
             crossings.push_back(a.x + static_cast<double>(y - a.y) * run / rise);
@@ -168,14 +182,28 @@ bool CDC::Polygon(const POINT* points, int count)
     if (m_nPenStyle == PS_NULL)
         return true;
     const std::uint32_t value = target.ValueOf(m_crPen);
+    if (m_nPenWidth <= 1) {
+        for (int i = 0; i < count; ++i) {
+            const POINT& a = points[i];
+            const POINT& b = points[(i + 1) % count];
+            ThinLine(target, a.x, a.y, b.x, b.y, value);
+        }
+        return true;
+    }
+    // A wide pen's edge of no length is only the round end the edge before it already drew,
+    // so repeated vertices (many, on a small disc of 360) cost nothing; with every vertex the
+    // same, that one round end is drawn.
+    bool drawn = false;
     for (int i = 0; i < count; ++i) {
         const POINT& a = points[i];
         const POINT& b = points[(i + 1) % count];
-        if (m_nPenWidth <= 1)
-            ThinLine(target, a.x, a.y, b.x, b.y, value);
-        else
-            WideLine(target, a.x, a.y, b.x, b.y, m_nPenWidth, value);
+        if (a == b)
+            continue;
+        WideLine(target, a.x, a.y, b.x, b.y, m_nPenWidth, value);
+        drawn = true;
     }
+    if (!drawn)
+        WideLine(target, points[0].x, points[0].y, points[0].x, points[0].y, m_nPenWidth, value);
     return true;
 }
 

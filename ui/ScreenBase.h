@@ -1,0 +1,51 @@
+#pragma once
+// What stays of a screen from one tick to the next: the frame's fills, the background and the
+// pictures that do not move, drawn once into a window-sized bitmap. Each tick copies it into
+// the buffer and draws only what moves over it. A base is drawn again only when what it is
+// made of changes: the screen, the window, the artwork set or the pictures.
+#include "platform/gdi/CDC.h"
+#include "ui/ScreenGeometry.h"
+
+#include <array>
+
+class CBitmap;
+class ScreenArtwork;
+
+struct ScreenBaseKey {
+    int screen = 0;
+    ScreenRect window;
+    bool largeScreen = false;
+    const ScreenArtwork* artwork = nullptr;
+    // The pictures the base is made of, and the sizes of any picture drawn over it each tick
+    // that moves the base's own pieces.
+    std::array<const CBitmap*, 8> pictures{};
+    std::array<ScreenSize, 2> sizes{};
+    friend bool operator==(const ScreenBaseKey&, const ScreenBaseKey&) = default;
+};
+
+class CScreenBase {
+public:
+    CScreenBase() = default;
+    ~CScreenBase();
+    CScreenBase(const CScreenBase&) = delete;
+    CScreenBase& operator=(const CScreenBase&) = delete;
+
+    bool Holds(const ScreenBaseKey& key) const { return m_bHeld && m_key == key; }
+    // A context to draw the base of `key` into, over the window's area from (0, 0) (its width
+    // by its bottom) and black; the base counts as held from now on. nullptr when no bitmap of
+    // that size can be made, and then nothing is held.
+    CDC* Rebuild(const ScreenBaseKey& key);
+    // Copies the base into the window's area of `buffer`.
+    void CopyTo(CDC& buffer);
+    // Forgets the base, so the next tick draws it again.
+    void Clear();
+
+    int Rebuilds() const { return m_nRebuilds; }
+
+private:
+    ScreenBaseKey m_key;
+    bool m_bHeld = false;
+    int m_nRebuilds = 0;
+    CDC m_dc;
+    CBitmap m_bitmap;
+};
