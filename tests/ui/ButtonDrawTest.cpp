@@ -112,4 +112,99 @@ TEST_F(BarButtonDraw, SameSizePictureIsCopiedPixelForPixel)
             ASSERT_EQ(buffer.At(10 + x, 10 + y), button.m_bitmap.GetPixel(x, y)) << x << ", " << y;
 }
 
+// Pictures with a pattern that names their id, at the catalogue's sizes, counting loads.
+class PatternedButton : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetResourceBitmapLoader([this](UINT id, CBitmap& out) {
+            ++loads;
+            CBitmap* flat = artwork.Picture(static_cast<int>(id));
+            if (flat == nullptr)
+                return false;
+            const int w = flat->Width(), h = flat->Height();
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h));
+            for (int i = 0; i < w * h; ++i)
+                pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(((i + 7919 * id) * 2654435761u) & 0xFFFFFF);
+            return out.CreateBitmap(w, h, 1, 32, pixels.data());
+        });
+    }
+    void TearDown() override { SetResourceBitmapLoader(nullptr); }
+
+    static void DrawOnto(CMyButton& b, ScreenBuffer& into, UINT state, int side)
+    {
+        DRAWITEMSTRUCT item;
+        item.itemState = state;
+        item.hDC = &into.dc;
+        item.rcItem = {5, 7, 5 + side, 7 + side};
+        b.DrawItem(&item);
+    }
+
+    fake::Artwork artwork;
+    int loads = 0;
+};
+
+TEST_F(PatternedButton, PicturesAreLoadedAgainOnlyWhenTheirIdsOrThePicturesChange)
+{
+    CMyButton button;
+    const ButtonPictureIds small = BarButtonPictures(VIEW_BUTTON_ID, false);
+    const ButtonPictureIds large = BarButtonPictures(VIEW_BUTTON_ID, true);
+    EXPECT_TRUE(button.ShowPictures(small));
+    EXPECT_EQ(loads, 4);
+    EXPECT_TRUE(button.ShowPictures(small));
+    EXPECT_EQ(loads, 4) << "the same set is kept";
+    EXPECT_TRUE(button.ShowPictures(large));
+    EXPECT_EQ(loads, 8);
+    EXPECT_EQ(button.m_bitmap.Width(), 98);
+    // Pictures loaded behind its back are replaced by the set asked for.
+    button.LoadBitmaps(129, 190, 190, 129);
+    loads = 0;
+    EXPECT_TRUE(button.ShowPictures(large));
+    EXPECT_EQ(loads, 4);
+    CMyButton reference;
+    reference.LoadBitmaps(static_cast<UINT>(large.normal));
+    EXPECT_EQ(button.m_bitmap.GetPixel(3, 3), reference.m_bitmap.GetPixel(3, 3));
+    // A normal picture that cannot be loaded is asked for again next time.
+    artwork.missing = {133};
+    CMyButton broken;
+    loads = 0;
+    EXPECT_FALSE(broken.ShowPictures(small));
+    EXPECT_FALSE(broken.ShowPictures(small));
+    EXPECT_EQ(loads, 2);
+}
+
+// A button that keeps its scaled picture draws what a fresh one would, through every change
+// of state, size and set.
+TEST_F(PatternedButton, KeptScaledPictureDrawsLikeAFreshStretch)
+{
+    struct Draw {
+        bool large;
+        UINT state;
+        int side;
+    };
+    const Draw draws[] = {
+        {true, 0, 96},           {true, 0, 96},   {true, ODS_SELECTED, 96}, {true, ODS_FOCUS, 96},
+        {true, ODS_DISABLED, 96}, {true, 0, 100},  {true, 0, 96},           {false, 0, 48},
+        {false, ODS_FOCUS, 96},   {true, ODS_DISABLED, 40},
+    };
+    CMyButton kept;
+    ScreenBuffer keptTarget(60, 60);
+    for (const Draw& d : draws) {
+        const ButtonPictureIds ids = BarButtonPictures(VIEW_BUTTON_ID, d.large);
+        kept.ShowPictures(ids);
+        DrawOnto(kept, keptTarget, d.state, d.side);
+
+        CMyButton fresh;
+        fresh.LoadBitmaps(static_cast<UINT>(ids.normal), static_cast<UINT>(ids.selected),
+                          static_cast<UINT>(ids.focused), static_cast<UINT>(ids.disabled));
+        ScreenBuffer freshTarget(60, 60);
+        DrawOnto(fresh, freshTarget, d.state, d.side);
+        // The button's rectangle; what earlier, larger draws left outside it does not count.
+        for (int y = 7; y < 7 + d.side; ++y)
+            for (int x = 5; x < 5 + d.side; ++x)
+                ASSERT_EQ(keptTarget.At(x, y), freshTarget.At(x, y))
+                    << "large " << d.large << " state " << d.state << " side " << d.side << " at " << x << ", " << y;
+    }
+}
+
 } // namespace

@@ -5,6 +5,9 @@
 #include "platform/window/CWinApp.h"
 #include "res/LoadResourceBitmap.h"
 #include "tests/app/DashboardTestSupport.h"
+#include "ui/ButtonPictures.h"
+#include "ui/DrawingHelpers.h"
+#include "ui/ScreenRenderers.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,128 @@ TEST_P(DashboardScreens, HomeShowsTheCheckBoxAboveTheBarAndItsLabel)
     Wait(env, *dlg, std::chrono::milliseconds(1000));
     EXPECT_EQ(dlg->homeDraws, 2);
     EXPECT_TRUE(dlg->m_chkMetric.IsWindowVisible());
+}
+
+// The dashboard as it drew before it kept a base: the frame with its fills, the renderer
+// over all of it, and bar buttons that load and stretch their pictures afresh.
+class CDashboardFromScratch : public CTestDashboard {
+public:
+    void RedrawFromScratch()
+    {
+        const bool large = m_bLargeScreen != FALSE;
+        const struct {
+            CMyButton& button;
+            int id;
+        } buttons[] = {{m_btnExit, IDC_EXIT}, {m_btnHome, IDC_HOME}, {m_btnView, IDC_VIEW}, {m_btnDetail, IDC_DETAIL_VIEW}};
+        for (const auto& b : buttons) {
+            const ButtonPictureIds ids = BarButtonPictures(b.id, large);
+            b.button.LoadBitmaps(static_cast<UINT>(ids.normal), static_cast<UINT>(ids.selected),
+                                 static_cast<UINT>(ids.focused), static_cast<UINT>(ids.disabled));
+        }
+        DrawScreenFrame(TRUE);
+        RECT r{};
+        GetWindowRect(&r);
+        const ScreenRect window{r.left, 0, r.right, r.bottom};
+        if (m_bDetailView)
+            RenderDetailView(m_dcMem, window, large, m_readings, m_chkMetric.GetCheck() == BST_CHECKED,
+                             ResourceArtwork());
+        else
+            RenderSatelliteView(m_dcMem, window, large, m_satellites, ResourceArtwork());
+        InvalidateRect(nullptr, FALSE);
+    }
+};
+
+CBitmap CopyOf(const CBitmap& b)
+{
+    CBitmap copy;
+    copy.CreateBitmap(b.Width(), b.Height(), 1, 32, b.Bits());
+    return copy;
+}
+
+// Each painted tick, drawn over the screen's base, against the same moment drawn whole:
+// across ticks that move the readings, a screen switch (which also enables and disables bar
+// buttons), a pressed and a focused button, and a change of the screen's size.
+TEST(DashboardScreenBase, PaintedTicksMatchTheScreenDrawnWhole)
+{
+    CTestEnvironment env(ProfileOfSize(240, 320));
+    int heading = 0;
+    env.driver->fill = [&heading](GPS_POSITION& p) {
+        p.dwValidFields = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE | GPS_VALID_HEADING | GPS_VALID_SPEED |
+                          GPS_VALID_ALTITUDE_WRT_SEA_LEVEL | GPS_VALID_SATELLITE_COUNT |
+                          GPS_VALID_SATELLITES_IN_VIEW | GPS_VALID_SATELLITES_IN_VIEW_PRNS |
+                          GPS_VALID_SATELLITES_IN_VIEW_ELEVATION | GPS_VALID_SATELLITES_IN_VIEW_AZIMUTH |
+                          GPS_VALID_SATELLITES_IN_VIEW_SIGNAL_TO_NOISE_RATIO;
+        p.FixQuality = heading % 2 ? GPS_FIX_QUALITY_GPS : GPS_FIX_QUALITY_UNKNOWN;
+        p.dblLatitude = 48.1173 + heading * 0.001;
+        p.dblLongitude = -11.5166;
+        p.flHeading = static_cast<float>(heading * 37 % 360);
+        p.flSpeed = static_cast<float>(heading * 11);
+        p.flAltitudeWRTSeaLevel = static_cast<float>(heading * 123);
+        p.dwSatelliteCount = static_cast<DWORD>(heading % 12);
+        p.dwSatellitesInView = 4;
+        for (DWORD i = 0; i < 4; ++i) {
+            p.rgdwSatellitesInViewPRNs[i] = 3 + i + static_cast<DWORD>(heading);
+            p.rgdwSatellitesInViewElevation[i] = 20 * i + static_cast<DWORD>(heading);
+            p.rgdwSatellitesInViewAzimuth[i] = 80 * i + 7 * static_cast<DWORD>(heading);
+            p.rgdwSatellitesInViewSignalToNoiseRatio[i] = 10 * i + static_cast<DWORD>(heading);
+        }
+        ++heading;
+    };
+    CWinApp app{L"kelvane"};
+    app.SetRegistryKey(L"Kelvane");
+    CDashboardFromScratch dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.PumpMessages();
+
+    auto check = [&](const char* moment) {
+        const CBitmap overBase = CopyOf(dlg.Surface());
+        dlg.RedrawFromScratch();
+        dlg.PumpMessages();
+        const BitmapDifference d = CompareBitmaps(dlg.Surface(), overBase);
+        EXPECT_TRUE(d.Matches()) << moment << ": " << d.Describe();
+    };
+    auto tick = [&] { Wait(env, dlg, std::chrono::milliseconds(1000)); };
+
+    tick();
+    check("satellite view");
+    tick();
+    check("satellites moved");
+    dlg.OnDetailView();
+    dlg.PumpMessages();
+    check("switched to the detail view");
+    tick();
+    check("detail tick");
+    tick();
+    check("needles moved, lamp changed");
+
+    auto pressView = [&](const char* pressed, const char* focused) {
+        const POINT view = CentreOf(dlg.m_btnView);
+        dlg.HandleHostEvent(HostEvent::PointerDown(view.x, view.y));
+        dlg.PumpMessages();
+        check(pressed);
+        dlg.HandleHostEvent(HostEvent::PointerUp(0, 0)); // let go elsewhere: no click, focus stays
+        tick();
+        check(focused);
+    };
+    pressView("view button pressed", "view button focused");
+
+    DeviceProfile larger = ActiveDevice();
+    larger.screenWidth = 480;
+    larger.screenHeight = 640;
+    SetActiveDevice(larger);
+    // The window grows at this tick; its paint then chooses the large set for the next one.
+    tick();
+    ASSERT_TRUE(dlg.m_bLargeScreen);
+    ASSERT_EQ(dlg.Surface().Width(), 480);
+    tick();
+    check("the large screen");
+    tick();
+    check("large tick");
+    // Large pictures are scaled to the button: each state's own.
+    pressView("large view button pressed", "large view button focused");
+    dlg.OnView();
+    dlg.PumpMessages();
+    check("back to the satellite view");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DashboardScreens,
