@@ -5,6 +5,9 @@
 #include "platform/window/CWinApp.h"
 #include "ui/ReadingsFromReceiver.h"
 
+#include <algorithm>
+#include <cstring>
+
 
 namespace {
 
@@ -25,6 +28,30 @@ public:
 private:
     Action m_action;
 };
+
+// Doubles compared by their bits: -0.0 and 0.0 may be written differently (a
+// hemisphere), and a value that is not a number is never taken as unchanged.
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 && a == a;
+}
+
+bool SameReadings(const DashboardReadings& a, const DashboardReadings& b)
+{
+    return SameBits(a.heading, b.heading) && SameBits(a.speedKmh, b.speedKmh) && SameBits(a.speedMph, b.speedMph)
+        && SameBits(a.altitudeM, b.altitudeM) && SameBits(a.altitudeFt, b.altitudeFt)
+        && SameBits(a.latMinutes, b.latMinutes) && SameBits(a.lonMinutes, b.lonMinutes)
+        && a.fixQuality == b.fixQuality && a.satsInView == b.satsInView && a.satsUsed == b.satsUsed;
+}
+
+bool SameFrame(const CDashboardDlg::FrameInputs& a, const CDashboardDlg::FrameInputs& b)
+{
+    return a.homeShow == b.homeShow && a.detailView == b.detailView && a.largeScreen == b.largeScreen
+        && a.window.left == b.window.left && a.window.top == b.window.top && a.window.right == b.window.right
+        && a.window.bottom == b.window.bottom && a.metricCheck == b.metricCheck
+        && a.metricEnabled == b.metricEnabled && a.focus == b.focus && SameReadings(a.readings, b.readings)
+        && a.satellites == b.satellites;
+}
 
 // The section of the unit setting is named by the application name.
 const wchar_t* SettingsSection(const CWinApp& app)
@@ -146,8 +173,11 @@ BOOL CDashboardDlg::OnInitDialog()
     GetWindowRect(&rect);
     if (!m_dcMem.IsCreated()) {
         m_dcMem.CreateCompatibleDC(pDC);
-        // Twice the window each way, so a rotated or larger screen still fits.
-        if (m_bmpBuffer.CreateCompatibleBitmap(pDC, 2 * rect.right, 2 * rect.bottom))
+        // A square of the window's longer side, so the screen fits in either
+        // orientation. (Twice the window each way, as first built, held four
+        // times the pixels ever drawn: 4.9 MB at 480x640 against 1.6 MB.)
+        const int side = std::max(rect.right, rect.bottom);
+        if (m_bmpBuffer.CreateCompatibleBitmap(pDC, side, side))
             m_dcMem.SelectObject(&m_bmpBuffer);
     }
 
@@ -171,6 +201,24 @@ BOOL CDashboardDlg::OnInitDialog()
     return TRUE;
 }
 
+CDashboardDlg::FrameInputs CDashboardDlg::CurrentFrameInputs(SatelliteList satellites) const
+{
+    FrameInputs inputs;
+    inputs.homeShow = m_nHomeShow;
+    inputs.detailView = m_bDetailView;
+    inputs.largeScreen = m_bLargeScreen;
+    GetWindowRect(&inputs.window);
+    inputs.metricCheck = m_chkMetric.GetCheck();
+    inputs.metricEnabled = m_chkMetric.IsWindowEnabled();
+    inputs.focus = GetFocus();
+    // Each screen is drawn from its own readings only.
+    if (m_nHomeShow == SW_HIDE && m_bDetailView)
+        inputs.readings = m_readings;
+    if (m_nHomeShow == SW_HIDE && !m_bDetailView)
+        inputs.satellites = std::move(satellites);
+    return inputs;
+}
+
 void CDashboardDlg::OnTimer(UINT_PTR)
 {
     if (m_bGpsOpen)
@@ -179,14 +227,29 @@ void CDashboardDlg::OnTimer(UINT_PTR)
     // The refresh that writes the scalars runs on this thread, so no lock is needed.
     m_readings = ReadingsFromReceiver(m_receiver);
 
+    const bool satelliteView = m_nHomeShow == SW_HIDE && !m_bDetailView;
+    SatelliteList table;
+    if (satelliteView && m_bGpsOpen)
+        table = m_receiver.SatelliteTable();
+    FrameInputs inputs = CurrentFrameInputs(table);
+    // At 1 Hz most of the program's time went into frames identical to the one shown.
+    if (m_drawnFrame && SameFrame(*m_drawnFrame, inputs))
+        return;
+    m_drawnFrame.reset();
+
     if (m_nHomeShow != SW_HIDE) {
         DrawHomeView();
     } else if (m_bDetailView) {
         DrawDetailView();
     } else {
-        m_satellites = m_bGpsOpen ? m_receiver.SatelliteTable() : std::vector<SatelliteInfo>{};
+        m_satellites = std::move(table);
         DrawSatelliteView();
     }
+    // As the frame step left the controls, so the next tick compares like with like.
+    FrameInputs drawn = CurrentFrameInputs({});
+    drawn.readings = inputs.readings;
+    drawn.satellites = std::move(inputs.satellites);
+    m_drawnFrame = std::move(drawn);
 }
 
 void CDashboardDlg::OnExit()
@@ -206,6 +269,7 @@ void CDashboardDlg::OnDetailView()
 
 void CDashboardDlg::ShowScreen(BOOL bDetailView)
 {
+    m_drawnFrame.reset();
     CWaitCursor wait;
     m_bDetailView = bDetailView;
     // The button of the screen now shown is the one that cannot be pressed.
@@ -228,6 +292,7 @@ void CDashboardDlg::ShowScreen(BOOL bDetailView)
 
 void CDashboardDlg::OnHome()
 {
+    m_drawnFrame.reset();
     m_nHomeShow = SW_SHOWNORMAL;
     m_btnDetail.EnableWindow(TRUE);
     m_btnHome.EnableWindow(FALSE);

@@ -13,6 +13,7 @@
 #include "ui/DashboardReadings.h"
 #include "ui/ScreenBase.h"
 
+#include <optional>
 #include <vector>
 
 inline constexpr UINT_PTR REFRESH_TIMER_ID = 1234;
@@ -56,7 +57,7 @@ public:
     BOOL m_bGpsOpen = FALSE;        // the receiver opened and is not yet closed
     DashboardReadings m_readings;   // the display copy of the fix
     CDC m_dcMem;                    // the off-screen buffer's context
-    CBitmap m_bmpBuffer;            // twice the window's width and height
+    CBitmap m_bmpBuffer;            // a square of the window's longer side
     SatelliteList m_satellites;     // for the Satellite view
     CGpsReceiver m_receiver;
     HICON m_hIcon = 0;
@@ -96,6 +97,26 @@ public:
     void ShowScreen(BOOL bDetailView);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Everything a tick's frame is drawn from, screen state included, so a tick
+    // that would draw the frame already shown draws and paints nothing.
+    struct FrameInputs {
+        int homeShow = SW_HIDE;
+        BOOL detailView = FALSE;
+        BOOL largeScreen = FALSE;
+        RECT window{};
+        int metricCheck = BST_UNCHECKED;
+        BOOL metricEnabled = FALSE; // the renderers' frame step disables the hidden box
+        const CWnd* focus = nullptr; // the bar buttons show it when painted
+        DashboardReadings readings;  // the Detail View's
+        SatelliteList satellites;    // the Satellite view's, in table order
+    };
+    // The inputs of the last frame a tick drew; empty when a command or a failed
+    // renderer drew since, so the next tick draws whatever it finds.
+    std::optional<FrameInputs> m_drawnFrame;
+
+private:
+    FrameInputs CurrentFrameInputs(SatelliteList satellites) const;
 };
 
 // Draws `bitmap` at (x, y) in `pDC`, leaving every pixel of exactly the key colour

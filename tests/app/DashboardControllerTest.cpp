@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -84,9 +86,9 @@ TEST_F(DashboardTest, StartsOnTheSatelliteViewWithTheTimerAFullPeriodAfterInitia
     EXPECT_EQ(CWnd::GetFocus(), &dlg->m_chkMetric);
     EXPECT_TRUE(dlg->m_chkMetric.IsWindowEnabled());
     EXPECT_FALSE(dlg->m_chkMetric.IsWindowVisible());
-    // The buffer is twice the window in each direction.
-    EXPECT_EQ(dlg->m_bmpBuffer.Width(), 960);
-    EXPECT_EQ(dlg->m_bmpBuffer.Height(), 1280);
+    // The buffer holds the window in either orientation.
+    EXPECT_EQ(dlg->m_bmpBuffer.Width(), 640);
+    EXPECT_EQ(dlg->m_bmpBuffer.Height(), 640);
     EXPECT_EQ(dlg->GetIcon(TRUE), IDR_MAINFRAME);
     EXPECT_EQ(dlg->GetIcon(FALSE), IDR_MAINFRAME);
     EXPECT_EQ(dlg->GetWindowText(), L"Kelvane");
@@ -448,7 +450,7 @@ TEST_F(DashboardTest, TheTickConvertsAltitudeToFeetAndSpeedToMiles)
     EXPECT_EQ(dlg->m_readings.fixQuality, 2);
 }
 
-TEST_F(DashboardTest, AReceiverThatDoesNotOpenStillRedrawsEveryTickWithNothingInIt)
+TEST_F(DashboardTest, AReceiverThatDoesNotOpenShowsItsEmptyScreenAndTicksOnWithNothingInIt)
 {
     env.driver->openSucceeds = false;
     Start();
@@ -457,8 +459,11 @@ TEST_F(DashboardTest, AReceiverThatDoesNotOpenStillRedrawsEveryTickWithNothingIn
     for (int tick = 1; tick <= 3; ++tick) {
         const int paints = dlg->PaintCount();
         Wait(env, *dlg, 1000ms);
-        EXPECT_EQ(dlg->satelliteDraws, 1 + tick);
-        EXPECT_EQ(dlg->PaintCount(), paints + 1) << "one copy of the buffer per tick";
+        // The first tick draws (the switch left the hidden check box enabled); the
+        // frame then stays the same, and an identical frame is neither drawn nor painted.
+        EXPECT_EQ(dlg->satelliteDraws, 2) << "tick " << tick;
+        EXPECT_EQ(dlg->PaintCount(), paints + (tick == 1 ? 1 : 0)) << "tick " << tick;
+        EXPECT_FALSE(dlg->m_chkMetric.IsWindowEnabled());
         for (const SatelliteInfo& satellite : dlg->m_satellites)
             EXPECT_LE(satellite.prn, 0);
         const DashboardReadings& r = dlg->m_readings;
@@ -471,6 +476,79 @@ TEST_F(DashboardTest, AReceiverThatDoesNotOpenStillRedrawsEveryTickWithNothingIn
     EXPECT_EQ(env.driver->queries, 0);
     dlg.reset();
     EXPECT_EQ(env.driver->closeCalls, closesAfterOpen);
+}
+
+TEST_F(DashboardTest, ATickDrawsOnlyWhenWhatItWouldDrawChanged)
+{
+    std::uint32_t snr = 30;
+    double latitude = 48.0;
+    env.driver->fill = [&](GPS_POSITION& p) {
+        p.dwValidFields = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE | GPS_VALID_SATELLITE_COUNT
+            | GPS_VALID_SATELLITES_IN_VIEW | GPS_VALID_SATELLITES_IN_VIEW_PRNS
+            | GPS_VALID_SATELLITES_IN_VIEW_SIGNAL_TO_NOISE_RATIO;
+        p.FixQuality = GPS_FIX_QUALITY_GPS;
+        p.dblLatitude = latitude;
+        p.dblLongitude = 11.0;
+        p.dwSatellitesInView = 1;
+        p.dwSatelliteCount = 1;
+        p.rgdwSatellitesInViewPRNs[0] = 9;
+        p.rgdwSatellitesUsedPRNs[0] = 9;
+        p.rgdwSatellitesInViewSignalToNoiseRatio[0] = snr;
+    };
+    Start();
+    Wait(env, *dlg, 1000ms); // the first tick after a switch always draws
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool detailView; // the screen the step runs on
+        bool draws;
+    };
+    const Step steps[] = {
+        {"satellite view, nothing changed", [] {}, false, false},
+        {"satellite view, only the position moved (not drawn on this screen)", [&] { latitude += 0.001; },
+         false, false},
+        {"satellite view, a signal changed", [&] { ++snr; }, false, true},
+        {"satellite view, Tab moved the focus", [&] { Press(*dlg, HostKey::Tab); }, false, true},
+        {"detail view, first tick after the switch", [&] { Click(*dlg, dlg->m_btnDetail); }, true, true},
+        {"detail view, nothing changed", [] {}, true, false},
+        {"detail view, only a signal changed (not drawn on this screen)", [&] { ++snr; }, true, false},
+        {"detail view, the position moved", [&] { latitude += 0.001; }, true, true},
+        {"detail view, the unit setting changed", [&] { dlg->m_chkMetric.SetCheck(BST_UNCHECKED); }, true, true},
+        {"detail view, nothing changed again", [] {}, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        ASSERT_EQ(dlg->m_bDetailView, step.detailView ? TRUE : FALSE);
+        const int draws = dlg->Draws();
+        const int paints = dlg->PaintCount();
+        Wait(env, *dlg, 1000ms);
+        EXPECT_EQ(dlg->Draws(), draws + (step.draws ? 1 : 0));
+        if (!step.draws) {
+            EXPECT_EQ(dlg->PaintCount(), paints) << "an identical frame was painted";
+        }
+    }
+    // The readings are copied on every tick, drawn or not.
+    EXPECT_DOUBLE_EQ(dlg->m_readings.latMinutes, latitude * 60.0);
+}
+
+TEST_F(DashboardTest, ATickAfterAFailedDrawingDrawsAgain)
+{
+    Start();
+    Wait(env, *dlg, 1000ms);
+    dlg->failRenderer = true;
+    Click(*dlg, dlg->m_btnDetail); // the switch's drawing fails
+    dlg->failRenderer = false;
+    const int draws = dlg->detailDraws;
+    Wait(env, *dlg, 1000ms);
+    EXPECT_EQ(dlg->detailDraws, draws + 1);
+    dlg->m_chkMetric.SetCheck(BST_UNCHECKED); // a new frame for the next tick
+    dlg->failRenderer = true;
+    Wait(env, *dlg, 1000ms); // the tick's drawing fails
+    dlg->failRenderer = false;
+    Wait(env, *dlg, 1000ms);
+    EXPECT_EQ(dlg->detailDraws, draws + 3) << "the frame after a failed one is drawn, not taken as shown";
 }
 
 TEST(LargeScreenRule, ASideLongerThan500PixelsIsLarge)
@@ -492,8 +570,8 @@ TEST(LargeScreenRule, ASideLongerThan500PixelsIsLarge)
         ASSERT_TRUE(dlg.Create());
         dlg.PumpMessages();
         EXPECT_EQ(dlg.m_bLargeScreen, c.large);
-        EXPECT_EQ(dlg.m_bmpBuffer.Width(), 2 * c.width);
-        EXPECT_EQ(dlg.m_bmpBuffer.Height(), 2 * c.height);
+        EXPECT_EQ(dlg.m_bmpBuffer.Width(), std::max(c.width, c.height));
+        EXPECT_EQ(dlg.m_bmpBuffer.Height(), std::max(c.width, c.height));
     }
 }
 
@@ -524,6 +602,14 @@ TEST(DashboardModalRun, ExitOkAndCancelEndItCloseTheReceiverAndWriteTheLog)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTestEnvironment env;
+        // A signal that changes on every query, so every tick has a new frame to draw.
+        env.driver->fill = [snr = 20u](GPS_POSITION& p) mutable {
+            p.dwValidFields = GPS_VALID_SATELLITES_IN_VIEW | GPS_VALID_SATELLITES_IN_VIEW_PRNS
+                | GPS_VALID_SATELLITES_IN_VIEW_SIGNAL_TO_NOISE_RATIO;
+            p.dwSatellitesInView = 1;
+            p.rgdwSatellitesInViewPRNs[0] = 9;
+            p.rgdwSatellitesInViewSignalToNoiseRatio[0] = ++snr;
+        };
         ScriptedHost host(env.clock);
         SetWindowHost(&host);
         {
