@@ -1,11 +1,13 @@
 #include "gps/CGpsReceiver.h"
 
 #include "core/Notice.h"
+#include "core/Notice.h"
 #include "core/TextFields.h"
 #include "gps/CDeviceIdentity.h"
 #include "nmea/CSerialPort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <string_view>
 
@@ -63,6 +65,25 @@ std::int32_t FieldValue(const std::vector<std::wstring_view>& fields, std::size_
     return k < fields.size() ? ParseLongLikeWtol(fields[k]) : absent;
 }
 
+// Once per run: where the identity came from and the model it names. Only the
+// model prefix of a serial number is shown, never the handset's whole number.
+void NoticeIdentity(const std::wstring& serialNumber, bool serialMode)
+{
+    static std::atomic<bool> said{false};
+    if (said.exchange(true))
+        return;
+    constexpr std::size_t PREFIX = std::char_traits<wchar_t>::length(SERIAL_MODEL_PREFIX);
+    std::string serial;
+    if (serialNumber.empty())
+        serial = "no serial number";
+    else if (serialNumber.size() > PREFIX)
+        serial = "serial number " + WideToBytes(serialNumber.substr(0, PREFIX)) + "...";
+    else
+        serial = "a serial number of " + std::to_string(serialNumber.size()) + " characters";
+    Notice("identity source: " + TelephonyIdentitySource() + "; " + serial +
+           (serialMode ? ": the serial handset model, reading NMEA from a COM port" : ": reading the GPS driver (gpsd)"));
+}
+
 } // namespace
 
 CGpsReceiver::CGpsReceiver()
@@ -74,6 +95,7 @@ CGpsReceiver::CGpsReceiver()
         serialNumber = identity.GetSerialNumber();
     }
     m_bSerialMode = serialNumber.find(SERIAL_MODEL_PREFIX) == 0;
+    NoticeIdentity(serialNumber, m_bSerialMode);
 }
 
 CGpsReceiver::~CGpsReceiver()

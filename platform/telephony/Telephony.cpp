@@ -2,6 +2,8 @@
 
 #include "platform/telephony/LineService.h"
 
+#include "platform/device/ActiveDevice.h"
+
 #include <atomic>
 
 namespace {
@@ -21,6 +23,21 @@ ITelephony& Service()
 } // namespace
 
 void SetTelephonyForTesting(ITelephony* service) { g_testService.store(service); }
+
+std::string TelephonyIdentitySource()
+{
+    if (g_testService.load())
+        return "a test service";
+    switch (ActiveDevice().identitySource) {
+    case IdentitySource::ModemManager:
+        return "ModemManager";
+    case IdentitySource::Profile:
+        return "the device profile";
+    case IdentitySource::None:
+        break;
+    }
+    return "none (no telephony line)";
+}
 
 LineResult lineInitializeEx(HLINEAPP* app, void*, void*, const std::wstring& appName, std::uint32_t* numDevices,
                             std::uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params)

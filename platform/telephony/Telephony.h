@@ -115,6 +115,10 @@ public:
 // it). The caller keeps ownership and must outlive its use.
 void SetTelephonyForTesting(ITelephony* service);
 
+// Where the handset's identity comes from, for a notice: "ModemManager", "the
+// device profile", "none (no telephony line)", or "a test service".
+std::string TelephonyIdentitySource();
+
 // The service calls. The record spans are the caller's buffers: their total-size
 // field must not exceed the span, or the call fails with LINEERR_INVALPOINTER.
 LineResult lineInitializeEx(HLINEAPP* app, void* instance, void* callback, const std::wstring& appName,

@@ -437,4 +437,46 @@ TEST_F(KelvaneRotatedKioskTest, TheTurnedScreenFillsThePanelAndClicksLandWhereDr
     EndWithEscape();
 }
 
+// A replayed capture is read through the serial path, as the demo's chip is:
+// its sentences reach the sentence log, and -u i changes nothing stored.
+TEST_F(KelvaneDashboardTest, ReplayPlaysACaptureThroughTheSerialPath)
+{
+    const fs::path capture = fs::path(KELVANE_NMEA_CAPTURES) / "bu353s4.log";
+    if (!fs::exists(capture))
+        GTEST_FAIL() << "captures not found at " << KELVANE_NMEA_CAPTURES;
+    fs::path root = m_dir / "device";
+    std::string profile = Write("device.ini", "[Device]\nRoot=" + root.string() + "\n[Window]\nScale=1\n");
+    m_started = steady_clock::now();
+    ASSERT_TRUE(m_kelvane.Start({KELVANE, "--device", profile, "-u", "i", "--replay", capture.string(), "--loop"},
+                                DisplayEnvironment(), (m_dir / "kelvane.out").string(),
+                                (m_dir / "kelvane.err").string()));
+    ASSERT_TRUE(FindWindow(seconds(10))) << ReadFileText((m_dir / "kelvane.err").string());
+    EndWithEscape();
+
+    const std::string log = ReadFileText((root / "Program Files" / "Wayfen" / "GPSdata.txt").string());
+    EXPECT_NE(log.find("$GPGGA,030719.000,3747.0873,S,17518.8938,E"), std::string::npos) << log.substr(0, 400);
+    EXPECT_EQ(log.find("# "), std::string::npos) << "the capture's comment lines are not played";
+    const std::string err = ReadFileText((m_dir / "kelvane.err").string());
+    EXPECT_NE(err.find("the serial handset model"), std::string::npos) << err;
+    EXPECT_EQ(ReadFileText((m_dir / "config" / "kelvane" / "registry.ini").string()).find("Metric"),
+              std::string::npos)
+        << "-u is for the run only";
+}
+
+// A capture of another talker plays, with a note that such receivers are read through gpsd.
+TEST_F(KelvaneTest, ReplayOfAnotherTalkerSaysToUseGpsd)
+{
+    const fs::path capture = fs::path(KELVANE_NMEA_CAPTURES) / "neo-m8n.log";
+    if (!fs::exists(capture))
+        GTEST_FAIL() << "captures not found at " << KELVANE_NMEA_CAPTURES;
+    auto env = QuietEnvironment();
+    env["SDL_VIDEODRIVER"] = "x11"; // no display: it ends after the notes
+    RunResult run = RunToEnd({KELVANE, "--replay", capture.string()}, env, m_dir.string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("$GNRMC"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("read through gpsd"), std::string::npos) << run.err;
+    RunResult quiet = RunToEnd({KELVANE, "--quiet", "--replay", capture.string()}, env, m_dir.string());
+    EXPECT_EQ(quiet.err.find("read through gpsd"), std::string::npos) << quiet.err;
+}
+
 } // namespace

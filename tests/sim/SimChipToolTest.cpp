@@ -76,7 +76,14 @@ TEST_F(SimChipToolTest, RefusesArgumentsItDoesNotKnow)
         {"--record", (m_dir / "a").string(), "--epochs", "0"},
         {"--record", (m_dir / "a").string(), "--epochs", "12x"},
         {"--seed", "-1"},
+        {"--seed", "+1"},
+        {"--seed", " 1"},
+        {"--seed", "4294967296"},
         {"--start"},
+        {"--loop"},                              // without --replay
+        {"--replay", "x.nmea", "--seed", "3"},   // the car's options do not apply
+        {"--replay", "x.nmea", "--record", (m_dir / "a").string(), "--epochs", "2"},
+        {"--record", (m_dir / "a").string(), "--epochs", "2", "--unpaced"},
     };
     for (const std::vector<std::string>& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -87,6 +94,55 @@ TEST_F(SimChipToolTest, RefusesArgumentsItDoesNotKnow)
     EXPECT_FALSE(std::filesystem::exists(m_dir / "a"));
     pid_t pid = Spawn({"--record", (m_dir / "missing" / "a").string(), "--epochs", "2"}, -1);
     EXPECT_EQ(WaitForExit(pid, 10s), 1);
+}
+
+TEST_F(SimChipToolTest, HelpAndVersionGoToStandardOutputAndSucceed)
+{
+    for (const char* option : {"--help", "-h", "--version", "-V"}) {
+        ProcessOutput run = RunProcess({kTool, option}, 10s);
+        EXPECT_EQ(run.exitCode, 0) << option;
+        EXPECT_NE(run.out.find("kelvane-simchip"), std::string::npos) << option << ": " << run.out;
+        EXPECT_TRUE(run.err.empty()) << option << ": " << run.err;
+    }
+    EXPECT_NE(RunProcess({kTool, "--help"}, 10s).out.find("--replay FILE"), std::string::npos);
+}
+
+// A replay sends the recording's sentences with CR LF ends, whatever its own, and
+// the program ends by itself after the last epoch; a file that is no recording is refused.
+TEST_F(SimChipToolTest, ReplaysARecordingAndEndsAfterIt)
+{
+    const std::filesystem::path file = m_dir / "log.txt";
+    std::ofstream(file, std::ios::binary) << "$GPGGA,100000,1\n$GPGSA,A\n$GPGGA,100001,1\n";
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = Spawn({"--replay", file.string(), "--unpaced"}, out[1]);
+    close(out[1]);
+    ASSERT_GT(pid, 0);
+    std::string printed = ReadFirstLine(out[0]);
+    close(out[0]);
+    ASSERT_NE(printed.find('\n'), std::string::npos);
+    const std::string path = printed.substr(0, printed.find('\n'));
+    int slave = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(slave, 0);
+    std::string text;
+    const std::string expected = "$GPGGA,100000,1\r\n$GPGSA,A\r\n$GPGGA,100001,1\r\n";
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (text.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+        pollfd in{slave, POLLIN, 0};
+        if (poll(&in, 1, 100) > 0) {
+            char buffer[512];
+            ssize_t n = read(slave, buffer, sizeof buffer);
+            if (n > 0)
+                text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(slave);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(WaitForExit(pid, 10s), 0) << "the end of the recording ends the program";
+
+    ProcessOutput directory = RunProcess({kTool, "--replay", m_dir.string()}, 10s);
+    EXPECT_EQ(directory.exitCode, 1);
+    EXPECT_NE(directory.err.find("is a directory"), std::string::npos) << directory.err;
 }
 
 TEST_F(SimChipToolTest, ServesAPseudoTerminalUntilTerminated)

@@ -240,4 +240,9 @@ TEST_F(TraceRun, SimulatedChipGivesOneTickPerSecondWithAFixOnceItsEpochsArrive)
     EXPECT_NE(Number(last, "latMinutes"), 0.0) << last;
     EXPECT_EQ(last.find("\"satellites\":[]"), std::string::npos) << last;
     EXPECT_TRUE(fs::file_size(root / "Program Files" / "Wayfen" / "GPSdata.txt") > 0);
+    // Once at the start: where the identity came from and the model prefix, never the whole number.
+    EXPECT_NE(run.err.find("identity source: the device profile; serial number 35169501...: the serial handset model"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("351695012345678"), std::string::npos) << run.err;
 }
