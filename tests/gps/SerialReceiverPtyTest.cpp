@@ -443,7 +443,10 @@ TEST_F(SerialPtyTest, NoticesSayWhatTheScanFoundOnce)
         "kelvane: reading from " + mapped,
         "kelvane: no serial port answered the scan: " + mapped + ", " + others,
     };
-    EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), expected);
+    std::vector<std::string> said = Lines(::testing::internal::GetCapturedStderr());
+    // The identity notice comes once per run, from whichever receiver is first.
+    std::erase_if(said, [](const std::string& line) { return line.rfind("kelvane: identity source: ", 0) == 0; });
+    EXPECT_EQ(said, expected);
 }
 
 // Real receivers' captures through the real reader and receiver, the expected
