@@ -87,7 +87,6 @@ void NoticeIdentity(const std::wstring& serialNumber, bool serialMode)
 } // namespace
 
 CGpsReceiver::CGpsReceiver()
-    : m_fnNow([] { return std::chrono::steady_clock::now(); })
 {
     std::wstring serialNumber;
     {
@@ -127,7 +126,7 @@ HRESULT CGpsReceiver::Open()
 HRESULT CGpsReceiver::OpenSerial()
 {
     FinishRescan(true);
-    m_lastScan = m_fnNow();
+    m_lastScan = std::chrono::steady_clock::now();
     if (!ScanPorts())
         return E_FAIL;
     m_bSerialOpen = true;
@@ -161,7 +160,7 @@ void CGpsReceiver::StartRescanIfDue()
 {
     if (m_rescanThread.joinable())
         return; // one scan at a time
-    const auto now = m_fnNow();
+    const auto now = std::chrono::steady_clock::now();
     if (now - m_lastScan < m_rescanInterval)
         return;
     m_lastScan = now;

@@ -110,9 +110,8 @@ public:
     CNmeaReader m_reader;
 
     // Serial mode: the least time between two port scans while the source is
-    // lost, and the clock it is measured on; tests shorten or replace them.
+    // lost; tests shorten it.
     std::chrono::milliseconds m_rescanInterval = SERIAL_RESCAN_INTERVAL;
-    std::function<std::chrono::steady_clock::time_point()> m_fnNow;
 
 private:
     HRESULT OpenSerial();

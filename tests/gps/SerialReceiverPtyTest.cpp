@@ -392,6 +392,31 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
     }
 }
 
+// The scan runs again no more often than every 5 s: a receiver plugged in
+// again a moment after the last scan waits for the next one.
+TEST_F(SerialPtyTest, TheScanRunsAgainAtMostEveryFiveSeconds)
+{
+    ASSERT_EQ(SERIAL_RESCAN_INTERVAL, 5s);
+    CMappedPort port(device.Root() / "ttyGPS");
+    device.profile.portMap["COM4:"] = port.Path().string();
+    device.Apply();
+    CGpsReceiver receiver;
+    ASSERT_EQ(receiver.Open(), S_OK);
+    port.Pull();
+    ASSERT_TRUE(WaitUntilReaderEnds(receiver));
+    port.Plug();
+    // Well within 5 s of the scan of the open: no scan yet.
+    for (int tick = 0; tick < 50; ++tick) {
+        receiver.Refresh();
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(receiver.m_reader.IsReading());
+    EXPECT_EQ(receiver.GetFixQuality(), 0);
+    receiver.m_rescanInterval = 0ms;
+    EXPECT_TRUE(RefreshUntil(receiver, [&] { return receiver.m_reader.IsReading(); }));
+    EXPECT_EQ(receiver.Close(), S_OK);
+}
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
