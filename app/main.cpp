@@ -6,10 +6,12 @@
 #include "platform/device/ActiveDevice.h"
 #include "platform/device/BuiltInProfiles.h"
 #include "platform/device/ProfileFile.h"
+#include "platform/sdl/DisplayLoss.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sim/CSimulatedChip.h"
 #include "platform/sim/NmeaReplayFile.h"
 #include "platform/window/WindowHost.h"
+#include "platform/window/WindowSystem.h"
 #include "res/ArtworkResources.h"
 
 #include <cstdio>
@@ -121,6 +123,10 @@ int main(int argc, char** argv)
         Notice("cannot create the program folder, so no sentence log will be written: " + error);
     }
 
+    // The window model's process-wide objects, ended in order at the end of this scope.
+    WindowSystem windowSystem;
+    CScopedWindowSystem installedWindowSystem(windowSystem);
+
     SdlHost host;
     SdlHostOptions window;
     window.screenWidth = device.screenWidth;
@@ -140,5 +146,6 @@ int main(int argc, char** argv)
 
     SetWindowHost(nullptr);
     chip.Stop();
-    return 0;
+    // The dialog ended in order, its log written, but not because the user asked.
+    return DisplayLost() ? 1 : 0;
 }

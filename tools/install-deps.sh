@@ -12,7 +12,7 @@ packages=(
   libglib2.0-dev libglib2.0-bin
   libgps-dev gpsd
   libmm-glib-dev python3-dbusmock dbus-daemon
-  libsdl2-dev
+  libsdl2-dev libx11-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev
   clang libclang-rt-14-dev
@@ -24,7 +24,7 @@ if [ "${1:-}" = package ]; then
   packages+=(lintian)
 fi
 if [ "${1:-}" = bench ]; then
-  packages+=(gpsd-clients tmux libx11-dev)
+  packages+=(gpsd-clients tmux)
 fi
 
 missing=()

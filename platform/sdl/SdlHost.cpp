@@ -1,8 +1,12 @@
 #include "platform/sdl/SdlHost.h"
 
+#include "platform/sdl/DisplayLoss.h"
+
 #include <SDL.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -19,6 +23,38 @@ Uint32 PostWake(Uint32 /*interval*/, void* param)
     return 0;
 }
 
+void RaiseTerminate(int)
+{
+    raise(SIGTERM);
+}
+
+// SDL makes SIGINT and SIGTERM an SDL_QUIT, the dialog's cancel, so the program ends
+// in order and writes its log. A hang-up (the terminal or the session closed) ends it
+// the same way, through SIGTERM's own handling. One ignored from the start (nohup)
+// stays ignored; SIGQUIT keeps its core dump.
+void EndOnHangUpAsOnTerminate()
+{
+    struct sigaction old {};
+    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+        return;
+    struct sigaction action {};
+    action.sa_handler = RaiseTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+// SDL falls back to a driver that shows nothing when no display can be reached; the
+// dashboard would then run unseen. Such a driver serves only when the user asked for one.
+bool RunsUnseen()
+{
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked)
+        return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 } // namespace
 
 SdlHost::SdlHost() = default;
@@ -27,6 +63,8 @@ SdlHost::~SdlHost()
 {
     if (GetWindowHost() == this)
         SetWindowHost(nullptr);
+    if (DisplayLost())
+        return; // nothing of the window system answers any more: the process end frees it
     if (m_busyCursor)
         SDL_FreeCursor(m_busyCursor);
     if (m_texture)
@@ -51,6 +89,13 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
         return fail("cannot start SDL video");
     m_sdlStarted = true;
+    if (RunsUnseen()) {
+        if (error)
+            *error = "no display to show the dashboard on (is DISPLAY or WAYLAND_DISPLAY set?); "
+                     "SDL_VIDEODRIVER=offscreen runs it unseen";
+        return false;
+    }
+    EndOnHangUpAsOnTerminate();
     if (g_wakeEventType.load() == 0) {
         Uint32 type = SDL_RegisterEvents(1);
         if (type == static_cast<Uint32>(-1))
@@ -102,6 +147,7 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
     m_window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (!m_window)
         return fail("cannot create the window");
+    WatchDisplayLoss(m_window);
     SetIcon(options.icon);
     m_renderer = SDL_CreateRenderer(m_window, -1, 0);
     if (!m_renderer)
@@ -146,7 +192,7 @@ bool SdlHost::EnsureTexture(int width, int height)
 
 void SdlHost::Present(const SurfaceView& view)
 {
-    if (!m_renderer || !view.pixels || view.width <= 0 || view.height <= 0 || view.stride < view.width)
+    if (DisplayLost() || !m_renderer || !view.pixels || view.width <= 0 || view.height <= 0 || view.stride < view.width)
         return;
     if (!EnsureTexture(view.width, view.height))
         return;
@@ -252,6 +298,11 @@ bool SdlHost::Translate(const SDL_Event& sdlEvent, HostEvent* event)
 
 bool SdlHost::WaitEvent(HostEvent* event, std::optional<std::chrono::milliseconds> timeout)
 {
+    if (DisplayLost()) {
+        // The dialog ends; SDL is not asked again (see DisplayLoss.h).
+        *event = HostEvent::CloseWindow();
+        return true;
+    }
     SDL_TimerID wake = 0;
     std::int32_t generation = ++m_wakeGeneration;
     if (timeout) {
@@ -302,6 +353,8 @@ bool SdlHost::WaitEvent(HostEvent* event, std::optional<std::chrono::millisecond
 
 void SdlHost::SetBusyCursor(bool busy)
 {
+    if (DisplayLost())
+        return;
     if (busy && m_busyCursor)
         SDL_SetCursor(m_busyCursor);
     else
@@ -310,7 +363,7 @@ void SdlHost::SetBusyCursor(bool busy)
 
 bool SdlHost::ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height)
 {
-    if (!m_renderer || !m_texture || SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0)
+    if (DisplayLost() || !m_renderer || !m_texture || SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0)
         return false;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
     // The back buffer is undefined after a present: draw the frame again to read it.

@@ -2,7 +2,9 @@
 
 #include "platform/device/ActiveDevice.h"
 #include "platform/window/CWnd.h"
+#include "platform/window/EmulatedShellState.h"
 #include "platform/window/WindowManager.h"
+#include "platform/window/WindowSystem.h"
 
 #include <cwctype>
 #include <string>
@@ -12,20 +14,11 @@ const HWND HWND_BOTTOM = reinterpret_cast<HWND>(std::uintptr_t{1});
 
 namespace {
 
-// A bare window of the emulated shell (the taskbar, a menu bar).
-class CShellWindow : public CWnd {
-public:
-    CShellWindow() { m_hWnd = this; }
-    void SetShown(bool shown) { m_state.shown = shown; }
-    bool Shown() const { return m_state.shown; }
-};
-
-CShellWindow g_tray;
-CShellWindow g_menuBar;
-HWND g_menuBarOwner = nullptr;
-
-bool g_initialised = false;
-EmulatedShellRecord g_record;
+// The shell's windows and record belong to the current window system.
+EmulatedShellState& State()
+{
+    return CurrentWindowSystem().Shell();
+}
 
 bool EqualsIgnoringCase(const std::string& a, const wchar_t* b)
 {
@@ -59,17 +52,17 @@ bool IsSmartphoneShell()
 
 EmulatedShellRecord& EmulatedShell()
 {
-    if (!g_initialised)
+    if (!State().initialised)
         ResetEmulatedShell();
-    return g_record;
+    return State().record;
 }
 
 void ResetEmulatedShell()
 {
-    g_initialised = true;
-    g_record = EmulatedShellRecord{};
-    g_record.orientation = OrientationFromDegrees(ActiveDevice().orientationDegrees);
-    g_tray.SetShown(true);
+    State().initialised = true;
+    State().record = EmulatedShellRecord{};
+    State().record.orientation = OrientationFromDegrees(ActiveDevice().orientationDegrees);
+    State().tray.SetShown(true);
 }
 
 SIZE EmulatedScreenSize()
@@ -88,14 +81,14 @@ bool IsPocketPcShell()
 
 void AttachMenuBar(HWND owner)
 {
-    g_menuBarOwner = owner;
-    g_menuBar.SetShown(true);
+    State().menuBarOwner = owner;
+    State().menuBar.SetShown(true);
 }
 
 void DetachMenuBar(HWND owner)
 {
-    if (g_menuBarOwner == owner)
-        g_menuBarOwner = nullptr;
+    if (State().menuBarOwner == owner)
+        State().menuBarOwner = nullptr;
 }
 
 BOOL SystemParametersInfoW(UINT uiAction, UINT uiParam, void* pvParam, UINT)
@@ -153,7 +146,7 @@ BOOL SHInitExtraControls()
 HWND FindWindowW(const wchar_t* lpClassName, const wchar_t*)
 {
     if (lpClassName && IsSmartphoneShell() && EqualsIgnoringCase("Tray", lpClassName))
-        return &g_tray;
+        return &State().tray;
     return nullptr;
 }
 
@@ -161,7 +154,7 @@ BOOL SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int x, int y, int cx, int cy,
 {
     if (!hwnd)
         return FALSE;
-    if (hwnd == &g_tray) {
+    if (hwnd == &State().tray) {
         EmulatedShellRecord& record = EmulatedShell();
         record.lastTrayPosFlags = uFlags;
         if (!(uFlags & SWP_NOZORDER) && hwndInsertAfter == HWND_BOTTOM) {
@@ -190,16 +183,16 @@ BOOL SetWindowPos(HWND hwnd, HWND hwndInsertAfter, int x, int y, int cx, int cy,
 
 HWND SHFindMenuBar(HWND hwnd)
 {
-    return hwnd && g_menuBarOwner == hwnd ? &g_menuBar : nullptr;
+    return hwnd && State().menuBarOwner == hwnd ? &State().menuBar : nullptr;
 }
 
 BOOL ShowWindow(HWND hwnd, int nCmdShow)
 {
     if (!hwnd)
         return FALSE;
-    if (hwnd == &g_menuBar) {
-        const BOOL wasShown = g_menuBar.Shown() ? TRUE : FALSE;
-        g_menuBar.SetShown(nCmdShow != SW_HIDE);
+    if (hwnd == &State().menuBar) {
+        const BOOL wasShown = State().menuBar.Shown() ? TRUE : FALSE;
+        State().menuBar.SetShown(nCmdShow != SW_HIDE);
         if (nCmdShow == SW_HIDE)
             ++EmulatedShell().menuBarHides;
         return wasShown;

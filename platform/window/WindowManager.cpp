@@ -4,6 +4,7 @@
 #include "platform/window/CWnd.h"
 #include "platform/window/WindowClock.h"
 #include "platform/window/WindowHost.h"
+#include "platform/window/WindowSystem.h"
 
 #include <algorithm>
 #include <exception>
@@ -11,8 +12,7 @@
 
 WindowManager& WindowManager::Instance()
 {
-    static WindowManager manager;
-    return manager;
+    return CurrentWindowSystem().Manager();
 }
 
 std::optional<WindowTimer> WindowManager::FindTimer(HWND hwnd, UINT_PTR id) const

@@ -26,6 +26,7 @@ struct QueuedMessage {
 
 class WindowManager {
 public:
+    // The current window system's manager (WindowSystem.h).
     static WindowManager& Instance();
 
     CWnd* Focus() const { return m_focus; }

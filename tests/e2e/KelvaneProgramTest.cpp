@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -109,6 +111,16 @@ TEST_F(KelvaneTest, WithoutItsDisplayItFailsAndSaysWhy)
     RunResult run = RunToEnd({KELVANE, "--device", "qvga"}, env, m_dir.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("kelvane: cannot open the window"), std::string::npos) << run.err;
+}
+
+// SDL would fall back to a driver that shows nothing; unless one is asked for, a
+// missing display is an error.
+TEST_F(KelvaneTest, WithNoDisplayAtAllItFailsAndSaysWhy)
+{
+    RunResult run = RunToEnd({KELVANE, "--device", "qvga"}, QuietEnvironment(), m_dir.string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("kelvane: cannot open the window: no display"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.err;
 }
 
 struct Screenshot {
@@ -290,6 +302,54 @@ protected:
     ChildProcess m_kelvane;
     steady_clock::time_point m_started;
 };
+
+// Whatever ends the program but a crash, it ends in order: the dialog closes, the
+// reader is destroyed and the sentence log written, and under AddressSanitizer no
+// object is used after the end of the process took it away.
+class KelvaneEndingTest : public KelvaneDashboardTest {
+protected:
+    fs::path StartDemo()
+    {
+        fs::path root = m_dir / "device";
+        Start("[Device]\nBase=demo\nRoot=" + root.string() + "\n[Window]\nScale=1\n");
+        EXPECT_TRUE(FindWindow(seconds(10))) << ReadFileText((m_dir / "kelvane.err").string());
+        // The chip starts its epochs on whole seconds: give it time for a few lines.
+        std::this_thread::sleep_until(m_started + milliseconds(3500));
+        return root;
+    }
+    void ExpectAnOrderlyEnd(int expectedStatus)
+    {
+        auto status = m_kelvane.Wait(seconds(10));
+        ASSERT_TRUE(status) << "kelvane did not end";
+        const std::string err = ReadFileText((m_dir / "kelvane.err").string());
+        EXPECT_EQ(*status, expectedStatus) << err;
+        EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
+        EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+    }
+};
+
+TEST_F(KelvaneEndingTest, SigtermSigintAndAHangUpEachEndItWithTheLogWritten)
+{
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::path root = StartDemo();
+        ASSERT_EQ(kill(m_kelvane.Pid(), signal), 0);
+        ExpectAnOrderlyEnd(0);
+        ExpectTheSentenceLog(root);
+        fs::remove_all(root);
+        m_kelvane.Kill();
+    }
+}
+
+TEST_F(KelvaneEndingTest, TheXDisplayGoingAwayEndsItInOrderWithTheLogWritten)
+{
+    fs::path root = StartDemo();
+    m_display.Stop();
+    ExpectAnOrderlyEnd(1);
+    EXPECT_NE(ReadFileText((m_dir / "kelvane.err").string()).find("kelvane: the X display went away"),
+              std::string::npos);
+    ExpectTheSentenceLog(root);
+}
 
 TEST_F(KelvaneDashboardTest, DemoDeviceRunsInAWindowAndEndsWithEscape)
 {

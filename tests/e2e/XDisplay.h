@@ -29,6 +29,8 @@ public:
         return false;
     }
     const std::string& Name() const { return m_name; }
+    // Ends the server under its clients, as a crash or a closed session would.
+    void Stop() { m_server.Kill(); }
 
 private:
     ChildProcess m_server;
