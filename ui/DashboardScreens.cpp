@@ -41,8 +41,11 @@ void CDashboardDlg::DrawScreenFrame(BOOL bFill)
     LoadButtonPictures(m_btnView, IDC_VIEW, large);
     LoadButtonPictures(m_btnDetail, IDC_DETAIL_VIEW, large);
 
-    if (bFill)
+    if (bFill) {
         FillScreenFrame(m_dcMem, window, large);
+        // The buffer no longer holds the screen's base.
+        m_screenBase.ForgetBuffer();
+    }
     Invalidate(FALSE);
 
     if (m_nHomeShow == SW_HIDE) {

@@ -118,6 +118,8 @@ public:
         m_satelliteStrokes = SatelliteNeedleStrokes(d.satellitePivot, s, d.needleLength, readings.satsUsed);
         if (m_compass != nullptr)
             m_compassStrokes = CompassStrokes(d.compassCentre, s, d.compassWidth, readings.heading);
+        for (int i = 0; i < PIECES; ++i)
+            m_bounds[static_cast<std::size_t>(i)] = WorkOutBounds(static_cast<Piece>(i));
     }
 
     ScreenBaseKey BaseKey() const
@@ -128,6 +130,16 @@ public:
                 &m_artwork,
                 {m_background, m_compass, m_positionPlate, m_headingPlate, m_speedometer, m_altimeter, m_valuePlate},
                 {PictureSize(m_fixDial)}};
+    }
+
+    // Where this frame's moving pieces draw.
+    std::vector<ScreenRect> MovingBounds() const
+    {
+        std::vector<ScreenRect> bounds;
+        for (int i = 0; i < PIECES; ++i)
+            if (Moves(static_cast<Piece>(i)))
+                bounds.push_back(Bounds(static_cast<Piece>(i)));
+        return bounds;
     }
 
     // The base holds every still piece under every moving one; that is the frame only when no
@@ -210,9 +222,11 @@ private:
         }
     }
 
+    ScreenRect Bounds(Piece piece) const { return m_bounds[static_cast<std::size_t>(piece)]; }
+
     // Where a piece can draw: a picture's rectangle (nothing when it is missing), a text's
     // rectangle (the text is clipped to it), the strokes of a needle with their pens' reach.
-    ScreenRect Bounds(Piece piece) const
+    ScreenRect WorkOutBounds(Piece piece) const
     {
         const DetailLayout& d = m_layout;
         auto picture = [](const CBitmap* p, const ScreenRect& r) { return p != nullptr ? r : ScreenRect{}; };
@@ -257,6 +271,7 @@ private:
     CBitmap* m_valuePlate = nullptr;
     DetailLayout m_layout;
     std::vector<NeedleStroke> m_speedometerStrokes, m_altimeterStrokes, m_satelliteStrokes, m_compassStrokes;
+    std::array<ScreenRect, PIECES> m_bounds{};
 };
 
 } // namespace
@@ -271,24 +286,22 @@ void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, c
                       bool metric, ScreenArtwork& artwork, CScreenBase& base)
 {
     DetailFrame frame(window, largeScreen, readings, metric, artwork);
-    if (!frame.MovingPiecesStayOnTop()) {
+    const ScreenBaseKey key = frame.BaseKey();
+    const bool overBase = frame.MovingPiecesStayOnTop();
+    CDC* still = nullptr;
+    if (overBase && !base.Holds(key) && (still = base.Rebuild(key)) != nullptr) {
+        FillScreenFrame(*still, window, largeScreen);
+        frame.Draw(*still, Pass::StillOnly);
+    }
+    if (!overBase || !base.Holds(key)) {
+        base.ForgetBuffer();
         FillScreenFrame(buffer, window, largeScreen);
         frame.Draw(buffer, Pass::Everything);
         return;
     }
-    const ScreenBaseKey key = frame.BaseKey();
-    if (!base.Holds(key)) {
-        CDC* still = base.Rebuild(key);
-        if (still == nullptr) {
-            FillScreenFrame(buffer, window, largeScreen);
-            frame.Draw(buffer, Pass::Everything);
-            return;
-        }
-        FillScreenFrame(*still, window, largeScreen);
-        frame.Draw(*still, Pass::StillOnly);
-    }
-    base.CopyTo(buffer);
+    base.Restore(buffer);
     // As the frame's fills leave it.
     buffer.SetBkColor(BACKGROUND_COLOUR);
     frame.Draw(buffer, Pass::MovingOnly);
+    base.DrewOver(buffer, frame.MovingBounds());
 }

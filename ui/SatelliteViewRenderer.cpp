@@ -49,6 +49,26 @@ public:
             DrawTransparentBitmap(&buffer, l.panel.x, l.panel.y, m_panel, m_panel->Width(), m_panel->Height());
     }
 
+    // Where DrawMoving draws the slots: marker discs and their labels, level marks with their
+    // pen's reach, column labels (texts are clipped to their rectangles).
+    std::vector<ScreenRect> MovingBounds(const std::vector<SatelliteInfo>& satellites) const
+    {
+        const SatelliteLayout& l = m_layout;
+        std::vector<ScreenRect> bounds;
+        for (int i = 0; i < SATELLITE_SLOTS; ++i) {
+            const SatelliteInfo& r = satellites[static_cast<std::size_t>(i)];
+            if (r.prn > 0) {
+                const ScreenPoint marker = SatelliteMarkerCentre(l, r.elevation, r.azimuth);
+                bounds.push_back(SatelliteMarkerDisc(l, marker));
+                bounds.push_back(SatelliteMarkerLabel(l, marker));
+                const int y = l.baseline - SatelliteLevelRise(l, r.snr);
+                bounds.push_back({l.columnLeft[i] - 2, y - 2, l.columnLeft[i] + l.columnWidth + 3, y + 3});
+            }
+            bounds.push_back(l.ColumnLabel(i));
+        }
+        return bounds;
+    }
+
     // `satellites` holds the twelve slots.
     void DrawMoving(CDC& buffer, const std::vector<SatelliteInfo>& satellites)
     {
@@ -126,9 +146,10 @@ void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen
         FillScreenFrame(*still, window, largeScreen);
         frame.DrawStill(*still);
     }
-    base.CopyTo(buffer);
+    base.Restore(buffer);
     // As the frame's fills leave it.
     buffer.SetBkColor(BACKGROUND_COLOUR);
     NormaliseSatelliteSlots(satellites);
     frame.DrawMoving(buffer, satellites);
+    base.DrewOver(buffer, frame.MovingBounds(satellites));
 }

@@ -1,6 +1,7 @@
 #include "ui/ScreenBase.h"
 
 #include <algorithm>
+#include <utility>
 
 CScreenBase::~CScreenBase()
 {
@@ -33,13 +34,45 @@ CDC* CScreenBase::Rebuild(const ScreenBaseKey& key)
     return &m_dc;
 }
 
-void CScreenBase::CopyTo(CDC& buffer)
+void CScreenBase::Restore(CDC& buffer)
 {
-    if (m_bHeld)
+    const bool known = m_buffer == &buffer && m_bufferBitmap == buffer.GetCurrentBitmap();
+    const std::vector<ScreenRect> drawnOver = std::move(m_drawnOver);
+    ForgetBuffer();
+    if (!m_bHeld)
+        return;
+    if (!known) {
         buffer.BitBlt(0, 0, m_bitmap.Width(), m_bitmap.Height(), &m_dc, 0, 0, SRCCOPY);
+        return;
+    }
+    ++m_nPartialRestores;
+    for (const ScreenRect& r : drawnOver) {
+        // Within the base: what lies outside it was never copied from it.
+        const int left = std::max(r.left, 0), top = std::max(r.top, 0);
+        const int right = std::min(r.right, m_bitmap.Width()), bottom = std::min(r.bottom, m_bitmap.Height());
+        if (left < right && top < bottom)
+            buffer.BitBlt(left, top, right - left, bottom - top, &m_dc, left, top, SRCCOPY);
+    }
+}
+
+void CScreenBase::DrewOver(CDC& buffer, std::vector<ScreenRect> rects)
+{
+    if (!m_bHeld)
+        return;
+    m_buffer = &buffer;
+    m_bufferBitmap = buffer.GetCurrentBitmap();
+    m_drawnOver = std::move(rects);
+}
+
+void CScreenBase::ForgetBuffer()
+{
+    m_buffer = nullptr;
+    m_bufferBitmap = nullptr;
+    m_drawnOver.clear();
 }
 
 void CScreenBase::Clear()
 {
     m_bHeld = false;
+    ForgetBuffer();
 }

@@ -7,6 +7,7 @@
 #include "ui/ScreenGeometry.h"
 
 #include <array>
+#include <vector>
 
 class CBitmap;
 class ScreenArtwork;
@@ -35,17 +36,32 @@ public:
     // by its bottom) and black; the base counts as held from now on. nullptr when no bitmap of
     // that size can be made, and then nothing is held.
     CDC* Rebuild(const ScreenBaseKey& key);
-    // Copies the base into the window's area of `buffer`.
-    void CopyTo(CDC& buffer);
+
+    // Brings the window's area of `buffer` back to the base: only the rectangles of the last
+    // DrewOver when the buffer has held the base under nothing else since, all of it otherwise.
+    // Until the next DrewOver the buffer counts as unknown.
+    void Restore(CDC& buffer);
+    // The moving pieces of this tick were drawn over the restored base, each within one of
+    // `rects`: the next Restore of the same buffer need copy no more.
+    void DrewOver(CDC& buffer, std::vector<ScreenRect> rects);
+    // Something else was drawn into the buffer: the next Restore copies the whole base.
+    void ForgetBuffer();
     // Forgets the base, so the next tick draws it again.
     void Clear();
 
     int Rebuilds() const { return m_nRebuilds; }
+    // Restores that copied only the last tick's rectangles (tests).
+    int PartialRestores() const { return m_nPartialRestores; }
 
 private:
     ScreenBaseKey m_key;
     bool m_bHeld = false;
     int m_nRebuilds = 0;
+    int m_nPartialRestores = 0;
     CDC m_dc;
     CBitmap m_bitmap;
+    // The buffer that holds the base except within m_drawnOver, if any is known to.
+    const CDC* m_buffer = nullptr;
+    const CBitmap* m_bufferBitmap = nullptr;
+    std::vector<ScreenRect> m_drawnOver;
 };

@@ -226,25 +226,40 @@ bool CDC::Ellipse(int left, int top, int right, int bottom)
     const double cy = top + (height - 1) / 2.0;
     const double rx = width / 2.0, ry = height / 2.0;
     const int penWidth = m_nPenStyle == PS_NULL ? 0 : m_nPenWidth;
-    auto inside = [&](double dx, double dy, double shrink) {
-        const double ex = rx - shrink, ey = ry - shrink;
-        if (ex <= 0 || ey <= 0)
-            return false;
-        return (dx / ex) * (dx / ex) + (dy / ey) * (dy / ey) <= 1.0 + 1e-9;
-    };
+    // A pixel is inside an ellipse shrunk by `shrink` when both radii stay positive and
+    // (dx / ex)^2 + (dy / ey)^2 <= 1, with a hair of slack for rounding.
     const std::uint32_t penValue = target.ValueOf(m_crPen);
     const std::uint32_t brushValue = target.ValueOf(m_crBrush);
     const long long y0 = std::max<long long>(top, 0), y1 = std::min<long long>(bottom, target.Height());
     const long long x0 = std::max<long long>(left, 0), x1 = std::min<long long>(right, target.Width());
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    // The terms of the test above, a column's and a row's, each worked out once: the same
+    // divisions in the same order, so the same pixels.
+    auto term = [](double d, double radius, double shrink) {
+        const double e = radius - shrink;
+        return e <= 0 ? -1.0 : (d / e) * (d / e);
+    };
+    const auto columns = static_cast<std::size_t>(x1 - x0);
+    std::vector<double> outerX(columns), innerX(columns);
+    for (std::size_t i = 0; i < columns; ++i) {
+        const double dx = static_cast<double>(x0 + static_cast<long long>(i)) - cx;
+        outerX[i] = term(dx, rx, 0);
+        innerX[i] = term(dx, rx, penWidth);
+    }
+    auto within = [](double xTerm, double yTerm) { return xTerm >= 0 && yTerm >= 0 && xTerm + yTerm <= 1.0 + 1e-9; };
     for (long long y = y0; y < y1; ++y) {
-        for (long long x = x0; x < x1; ++x) {
-            const double dx = x - cx, dy = y - cy;
-            if (!inside(dx, dy, 0))
+        const double dy = static_cast<double>(y) - cy;
+        const double outerY = term(dy, ry, 0);
+        const double innerY = term(dy, ry, penWidth);
+        for (std::size_t i = 0; i < columns; ++i) {
+            if (!within(outerX[i], outerY))
                 continue;
-            if (penWidth > 0 && !inside(dx, dy, penWidth))
-                target.Put(static_cast<int>(x), static_cast<int>(y), penValue);
+            const int x = static_cast<int>(x0 + static_cast<long long>(i));
+            if (penWidth > 0 && !within(innerX[i], innerY))
+                target.Put(x, static_cast<int>(y), penValue);
             else if (!m_bBrushHollow)
-                target.Put(static_cast<int>(x), static_cast<int>(y), brushValue);
+                target.Put(x, static_cast<int>(y), brushValue);
         }
     }
     return true;

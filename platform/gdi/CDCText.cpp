@@ -61,15 +61,20 @@ long long DrawRun(RasterTarget& target, const CFontRasterizer& font, long long x
     long long pen = x;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const GlyphImage& glyph = font.Glyph(text[i]);
-        for (int gy = 0; gy < glyph.height; ++gy) {
-            const long long py = baseline + glyph.top + gy;
-            if (py < clip.top || py >= clip.bottom)
-                continue;
-            for (int gx = 0; gx < glyph.width; ++gx) {
-                const long long px = pen + glyph.left + gx;
-                if (px < clip.left || px >= clip.right)
-                    continue;
-                target.Blend(px, py, style.text, glyph.coverage[static_cast<std::size_t>(gy) * glyph.width + gx]);
+        // The glyph's rows and columns inside the clip, worked out once per glyph.
+        const long long left = pen + glyph.left;
+        const long long top = baseline + glyph.top;
+        const int gx0 = static_cast<int>(std::clamp<long long>(clip.left - left, 0, glyph.width));
+        const int gx1 = static_cast<int>(std::clamp<long long>(clip.right - left, 0, glyph.width));
+        const int gy0 = static_cast<int>(std::clamp<long long>(clip.top - top, 0, glyph.height));
+        const int gy1 = static_cast<int>(std::clamp<long long>(clip.bottom - top, 0, glyph.height));
+        for (int gy = gy0; gy < gy1; ++gy) {
+            const std::uint8_t* coverage = glyph.coverage.data() + static_cast<std::size_t>(gy) * glyph.width;
+            for (int gx = gx0; gx < gx1; ++gx) {
+                if (coverage[gx] == 255)
+                    target.Put(static_cast<int>(left + gx), static_cast<int>(top + gy), foreground);
+                else if (coverage[gx] != 0)
+                    target.Blend(left + gx, top + gy, style.text, coverage[gx]);
             }
         }
         pen += advances[i];

@@ -187,7 +187,12 @@ TEST(DashboardScreenBase, PaintedTicksMatchTheScreenDrawnWhole)
         const BitmapDifference d = CompareBitmaps(dlg.Surface(), overBase);
         EXPECT_TRUE(d.Matches()) << moment << ": " << d.Describe();
     };
-    auto tick = [&] { Wait(env, dlg, std::chrono::milliseconds(1000)); };
+    // Two ticks: the first after a whole redraw copies all of the base, the second only
+    // where the first drew.
+    auto tick = [&] {
+        Wait(env, dlg, std::chrono::milliseconds(1000));
+        Wait(env, dlg, std::chrono::milliseconds(1000));
+    };
 
     tick();
     check("satellite view");

@@ -83,8 +83,10 @@ protected:
     fake::Artwork artwork;
     CScreenBase base;
 
-private:
     using Buffers = std::vector<std::unique_ptr<ScreenBuffer>>;
+    Buffers& OverBaseBuffers() { return m_overBase; }
+
+private:
     static ScreenBuffer& Buffer(Buffers& buffers, int width, int height)
     {
         for (auto& b : buffers)
@@ -118,10 +120,29 @@ TEST_F(ScreenBaseTicks, EveryTickMatchesTheWholeScreenAndTheBaseIsRedrawnOnlyWhe
         {{"landscape", Kind::Detail, 640, 480, Moving(270, 260, 9999, 3, 1), {}}, 5},
         {{"the small window again", Kind::Detail, 240, 320, Moving(0, 0, 0, 0, 0), {}}, 6},
     };
+    int partial = 0;
     for (const Step& step : steps) {
+        const int rebuildsBefore = base.Rebuilds();
         Run(step.tick);
         EXPECT_EQ(base.Rebuilds(), step.rebuilds) << step.tick.what;
+        // Over an unchanged base only the last tick's moving pieces are put back.
+        if (base.Rebuilds() == rebuildsBefore)
+            ++partial;
+        EXPECT_EQ(base.PartialRestores(), partial) << step.tick.what;
     }
+}
+
+// What else is drawn into the buffer between ticks is not known to the base: after it is
+// told, the next tick copies all of the base again.
+TEST_F(ScreenBaseTicks, ABufferDrawnByOthersGetsTheWholeBaseBack)
+{
+    Run({"first", Kind::Satellite, 240, 320, {}, {{4, 40, 100, 30, 1}}});
+    ScreenBuffer& buffer = *OverBaseBuffers().back();
+    buffer.dc.FillSolidRect(0, 0, 240, 320, RGB(1, 2, 3));
+    base.ForgetBuffer();
+    Run({"after another drawing", Kind::Satellite, 240, 320, {}, {{5, 41, 101, 31, 1}}});
+    EXPECT_EQ(base.PartialRestores(), 0);
+    EXPECT_EQ(base.Rebuilds(), 1);
 }
 
 TEST_F(ScreenBaseTicks, MissingPicturesAreLeftOutOfTheBaseAsOfTheWholeScreen)
