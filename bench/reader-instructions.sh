@@ -2,8 +2,13 @@
 # Instructions the NMEA reader spends per received line, counted by callgrind
 # over every real capture joined into one serial stream (comment lines dropped,
 # every line ended with CR LF) and fed through kelvane-trace's pseudo-terminal.
-# Only code reached from CNmeaReader's own functions is collected: the reader
-# thread's reads and line handling, its open, close and log writing.
+#
+# Two figures: "toggled" is callgrind's --toggle-collect='CNmeaReader::*', the
+# figure earlier counts were taken with. Callgrind switches collection at the
+# entry and exit of every matching function, so a CNmeaReader function called
+# from another one switches it off until it returns: the figure leaves out
+# alternate layers of nested calls. "reader thread" collects everything under
+# ReaderThreadProc (the thread's reads, line handling and yields), nothing else.
 #
 #   bench/reader-instructions.sh [BUILD_DIR] [CAPTURES_DIR]
 #
@@ -25,7 +30,6 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed (tools/insta
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 joined=$work/captures.nmea
-mkdir "$work/root"
 
 # Every capture in name order; CR LF, LF and bare CR all end a line.
 for file in "$captures"/*.log; do
@@ -33,12 +37,17 @@ for file in "$captures"/*.log; do
 done | sed 's/$/\r/' >"$joined"
 lines=$(wc -l <"$joined")
 
-valgrind --tool=callgrind --toggle-collect='CNmeaReader::*' \
-  --callgrind-out-file="$work/callgrind.out" \
-  "$trace" --nmea "$joined" --device-root "$work/root" >/dev/null 2>"$work/valgrind.log" ||
-  { cat "$work/valgrind.log" >&2; exit 1; }
-collected=$(sed -n 's/^==[0-9]*== Collected : //p' "$work/valgrind.log")
+# Instructions collected with the given function pattern toggling collection.
+collected() {
+  rm -rf "$work/root" && mkdir "$work/root"
+  valgrind --tool=callgrind --toggle-collect="$1" --callgrind-out-file="$work/callgrind.out" \
+    "$trace" --nmea "$joined" --device-root "$work/root" >/dev/null 2>"$work/valgrind.log" ||
+    { cat "$work/valgrind.log" >&2; exit 1; }
+  sed -n 's/^==[0-9]*== Collected : //p' "$work/valgrind.log"
+}
+toggled=$(collected 'CNmeaReader::*')
+thread=$(collected 'CNmeaReader::ReaderThreadProc*')
 
-echo "lines:                 $lines"
-echo "instructions:          $collected"
-echo "instructions per line: $((collected / lines))"
+echo "lines:                                 $lines"
+echo "toggled instructions per line:         $((toggled / lines))"
+echo "reader thread instructions per line:   $((thread / lines))"
