@@ -69,7 +69,9 @@ void BM_HomeView(benchmark::State& state)
     }
 }
 
-void FillPosition(GPS_POSITION& p)
+// The fix moves a little at every query, as on the road, so that every tick has a new
+// frame to draw (a tick whose frame would not change draws nothing).
+void FillPosition(GPS_POSITION& p, std::uint32_t tick)
 {
     p.dwValidFields = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE | GPS_VALID_SPEED | GPS_VALID_HEADING |
                       GPS_VALID_ALTITUDE_WRT_SEA_LEVEL | GPS_VALID_SATELLITE_COUNT | GPS_VALID_SATELLITES_USED_PRNS |
@@ -79,15 +81,16 @@ void FillPosition(GPS_POSITION& p)
     p.FixQuality = GPS_FIX_QUALITY_GPS;
     p.dblLatitude = 48.1173;
     p.dblLongitude = 11.5166;
-    p.flSpeed = 22.3f;
-    p.flHeading = 84.4f;
-    p.flAltitudeWRTSeaLevel = 545.4f;
+    p.dblLatitude += tick % 100 * 1e-5;
+    p.flSpeed = 22.3f + static_cast<float>(tick % 7);
+    p.flHeading = 84.4f + static_cast<float>(tick % 11);
+    p.flAltitudeWRTSeaLevel = 545.4f + static_cast<float>(tick % 5);
     p.dwSatellitesInView = 11;
     p.dwSatelliteCount = 8;
     for (std::uint32_t i = 0; i < 11; ++i) {
         p.rgdwSatellitesInViewPRNs[i] = 3 + 3 * i;
         p.rgdwSatellitesInViewElevation[i] = 8 * i;
-        p.rgdwSatellitesInViewAzimuth[i] = 33 * i;
+        p.rgdwSatellitesInViewAzimuth[i] = 33 * i + tick % 3;
         p.rgdwSatellitesInViewSignalToNoiseRatio[i] = 4 * i;
         if (i < 8)
             p.rgdwSatellitesUsedPRNs[i] = 3 + 3 * i;
@@ -99,7 +102,8 @@ void FillPosition(GPS_POSITION& p)
 void BM_WholeTick(benchmark::State& state)
 {
     CTestEnvironment env(ProfileOfSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
-    env.driver->fill = FillPosition;
+    std::uint32_t queries = 0;
+    env.driver->fill = [&queries](GPS_POSITION& p) { FillPosition(p, queries++); };
     CWinApp app{L"kelvane"};
     app.SetRegistryKey(L"Kelvane");
     std::optional<CTestDashboard> dlg;
@@ -117,6 +121,7 @@ void BM_WholeTick(benchmark::State& state)
         env.clock.Advance(std::chrono::milliseconds(1000));
         dlg->PumpMessages();
     }
+    // One paint per tick: every tick drew.
     state.counters["paints"] = dlg->PaintCount();
     dlg.reset();
 }
