@@ -2,6 +2,33 @@
 
 #include "res/ArtworkResources.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace {
+
+// The embedded pixels are read once, into a bitmap the caller keeps. Their pages
+// of the executable (read-only, backed by the file) need not stay resident: 3 MB
+// of them would otherwise count in the program's memory for good. A later read
+// faults them in again from the file.
+void ReleaseReadPages(const std::uint8_t* data, std::size_t size)
+{
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pageSize <= 0)
+        return;
+    const auto page = static_cast<std::uintptr_t>(pageSize);
+    const auto first = reinterpret_cast<std::uintptr_t>(data);
+    // Whole pages inside the picture only: the ones at its ends hold its neighbours too.
+    const std::uintptr_t begin = (first + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (first + size) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+} // namespace
+
 bool LoadResourceBitmap(CBitmap& bitmap, int id)
 {
     bitmap.DeleteObject();
@@ -17,6 +44,7 @@ bool LoadResourceBitmap(CBitmap& bitmap, int id)
         const std::uint8_t* p = view.rgb + 3 * i;
         out[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     }
+    ReleaseReadPages(view.rgb, count * 3);
     return true;
 }
 

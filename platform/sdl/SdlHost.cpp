@@ -228,8 +228,15 @@ void SdlHost::RenderTexture()
     // lines do not drop out.
     const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
     SDL_SetTextureScaleMode(m_texture, view.w >= shown.w ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
+    // Only letterbox bars need clearing; a screen that fills the output covers
+    // every pixel, and clearing it first was one more pass over the frame.
+    int outputW = 0;
+    int outputH = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outputW, &outputH);
+    if (view.x > 0 || view.y > 0 || view.w < outputW || view.h < outputH) {
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+    }
     SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest);
 }
 

@@ -1,6 +1,8 @@
 // Loading a picture as a drawing-layer bitmap, the way the screens load their artwork.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "res/ArtworkResources.h"
 #include "res/LoadResourceBitmap.h"
 
@@ -23,6 +25,25 @@ TEST(LoadResourceBitmap, GivesTheEmbeddedPixelsAtTheCatalogueSize)
             const std::uint8_t* p = view.rgb + (static_cast<std::size_t>(y) * view.width + x) * 3;
             EXPECT_EQ(bitmap.GetPixel(x, y), RGB(p[0], p[1], p[2])) << "pixel " << x << "," << y;
         }
+    }
+}
+
+TEST(LoadResourceBitmap, APictureLoadedAgainAfterItsPagesWereReleasedIsTheSame)
+{
+    // The loader lets the embedded pixels' pages go after a read; a second read
+    // must find the same pixels, not zeros.
+    for (int id : {191, 135, 128}) {
+        SCOPED_TRACE("id " + std::to_string(id));
+        const CBitmap first = LoadResourceBitmap(id);
+        const CBitmap second = LoadResourceBitmap(id);
+        ASSERT_TRUE(first.IsCreated());
+        ASSERT_TRUE(second.IsCreated());
+        const std::size_t count = static_cast<std::size_t>(first.Width()) * first.Height();
+        ASSERT_EQ(count, static_cast<std::size_t>(second.Width()) * second.Height());
+        EXPECT_TRUE(std::equal(first.Bits(), first.Bits() + count, second.Bits()));
+        const ArtworkView view = FindArtworkPixels(id);
+        const std::uint8_t* middle = view.rgb + count / 2 * 3;
+        EXPECT_EQ(second.Bits()[count / 2], (std::uint32_t{middle[0]} << 16) | (std::uint32_t{middle[1]} << 8) | middle[2]);
     }
 }
 
