@@ -14,6 +14,8 @@ constexpr int DETAIL_BASE = 1; // this screen's number among the bases
 
 constexpr COLORREF NEEDLE_GREY = RGB(89, 89, 89);
 constexpr COLORREF NEEDLE_DARK = RGB(51, 47, 48);
+// The hub is drawn into the cover in these colours only.
+static_assert(NEEDLE_GREY != COVER_KEY && NEEDLE_DARK != COVER_KEY);
 
 // The pieces of the screen in their stacking order. Those that move are drawn every tick;
 // the others can come from the screen's base.
@@ -39,8 +41,9 @@ enum class Piece {
     SatellitesPlate,
     SatellitesText,
     CompassNeedle,
+    CompassHub, // still, but over the needle
 };
-constexpr int PIECES = static_cast<int>(Piece::CompassNeedle) + 1;
+constexpr int PIECES = static_cast<int>(Piece::CompassHub) + 1;
 
 constexpr bool Moves(Piece piece)
 {
@@ -62,11 +65,24 @@ constexpr bool Moves(Piece piece)
     }
 }
 
-enum class Pass { Everything, StillOnly, MovingOnly };
+// Still pieces stacked over moving ones: kept in the base's cover and drawn after the moving
+// pieces of each tick.
+constexpr bool Covers(Piece piece)
+{
+    return piece == Piece::CompassHub;
+}
+
+enum class Pass { Everything, StillOnly, MovingOnly, CoverOnly };
 
 bool InPass(Piece piece, Pass pass)
 {
-    return pass == Pass::Everything || (pass == Pass::MovingOnly) == Moves(piece);
+    switch (pass) {
+    case Pass::Everything: return true;
+    case Pass::StillOnly: return !Moves(piece) && !Covers(piece);
+    case Pass::MovingOnly: return Moves(piece);
+    case Pass::CoverOnly: return Covers(piece);
+    }
+    return false;
 }
 
 void DrawOverlay(CDC& buffer, CBitmap* picture, const ScreenRect& at)
@@ -116,8 +132,12 @@ public:
         m_altimeterStrokes = AltimeterStrokes(d.altimeterCentre, s, d.needleLength,
                                               metric ? readings.altitudeM : readings.altitudeFt);
         m_satelliteStrokes = SatelliteNeedleStrokes(d.satellitePivot, s, d.needleLength, readings.satsUsed);
-        if (m_compass != nullptr)
+        if (m_compass != nullptr) {
             m_compassStrokes = CompassStrokes(d.compassCentre, s, d.compassWidth, readings.heading);
+            // The hub, the last stroke, is the same whatever the heading.
+            m_hubStrokes.assign(m_compassStrokes.end() - 1, m_compassStrokes.end());
+            m_compassStrokes.pop_back();
+        }
         for (int i = 0; i < PIECES; ++i)
             m_bounds[static_cast<std::size_t>(i)] = WorkOutBounds(static_cast<Piece>(i));
     }
@@ -132,15 +152,17 @@ public:
                 {PictureSize(m_fixDial)}};
     }
 
-    // Where this frame's moving pieces draw.
+    // Where a tick draws over the base: the moving pieces and the cover.
     std::vector<ScreenRect> MovingBounds() const
     {
         std::vector<ScreenRect> bounds;
         for (int i = 0; i < PIECES; ++i)
-            if (Moves(static_cast<Piece>(i)))
+            if (Moves(static_cast<Piece>(i)) || Covers(static_cast<Piece>(i)))
                 bounds.push_back(Bounds(static_cast<Piece>(i)));
         return bounds;
     }
+
+    ScreenRect HubBounds() const { return Bounds(Piece::CompassHub); }
 
     // The base holds every still piece under every moving one; that is the frame only when no
     // moving piece reaches a still piece stacked above it (a window too small for the layout
@@ -154,14 +176,19 @@ public:
             const ScreenRect reach = Bounds(moving);
             for (int j = i + 1; j < PIECES; ++j) {
                 const auto still = static_cast<Piece>(j);
-                if (!Moves(still) && Overlap(reach, Bounds(still)))
+                if (!Moves(still) && !Covers(still) && Overlap(reach, Bounds(still)))
                     return false;
             }
+            // The cover is drawn after every moving piece: none may come after it.
+            for (int j = 0; j < i; ++j)
+                if (Covers(static_cast<Piece>(j)) && Overlap(reach, Bounds(static_cast<Piece>(j))))
+                    return false;
         }
         return true;
     }
 
-    void Draw(CDC& buffer, Pass pass)
+    // `origin` is where (0, 0) of `buffer` lies on the screen: the cover's own corner.
+    void Draw(CDC& buffer, Pass pass, ScreenPoint origin = {})
     {
         CPen orangePen(PS_SOLID, 1, ORANGE_COLOUR);
         CPen whitePen(PS_SOLID, 1, WHITE_COLOUR);
@@ -186,12 +213,12 @@ public:
         for (int i = 0; i < PIECES; ++i) {
             const auto piece = static_cast<Piece>(i);
             if (InPass(piece, pass))
-                DrawPiece(buffer, piece, tools);
+                DrawPiece(buffer, piece, tools, origin);
         }
     }
 
 private:
-    void DrawPiece(CDC& buffer, Piece piece, const NeedleTools& tools)
+    void DrawPiece(CDC& buffer, Piece piece, const NeedleTools& tools, ScreenPoint origin)
     {
         const DetailLayout& d = m_layout;
         switch (piece) {
@@ -219,7 +246,17 @@ private:
         case Piece::SatellitesPlate: DrawOverlay(buffer, m_valuePlate, d.satellitesPlate); break;
         case Piece::SatellitesText: DrawPlateText(buffer, d.satellitesText, SatellitesText(m_readings)); break;
         case Piece::CompassNeedle: DrawNeedleStrokes(buffer, tools, m_compassStrokes); break;
+        case Piece::CompassHub: DrawNeedleStrokes(buffer, tools, Moved(m_hubStrokes, origin)); break;
         }
+    }
+
+    // The strokes as seen from `origin`: whole-pixel moves leave the pixels they draw the same.
+    static std::vector<NeedleStroke> Moved(std::vector<NeedleStroke> strokes, ScreenPoint origin)
+    {
+        for (NeedleStroke& stroke : strokes)
+            for (ScreenPoint& p : stroke.points)
+                p = {p.x - origin.x, p.y - origin.y};
+        return strokes;
     }
 
     ScreenRect Bounds(Piece piece) const { return m_bounds[static_cast<std::size_t>(piece)]; }
@@ -252,6 +289,7 @@ private:
         case Piece::SatellitesPlate: return picture(m_valuePlate, d.satellitesPlate);
         case Piece::SatellitesText: return d.satellitesText;
         case Piece::CompassNeedle: return NeedleStrokesBounds(m_compassStrokes);
+        case Piece::CompassHub: return NeedleStrokesBounds(m_hubStrokes);
         }
         return {};
     }
@@ -270,7 +308,8 @@ private:
     CBitmap* m_fixDial = nullptr;
     CBitmap* m_valuePlate = nullptr;
     DetailLayout m_layout;
-    std::vector<NeedleStroke> m_speedometerStrokes, m_altimeterStrokes, m_satelliteStrokes, m_compassStrokes;
+    std::vector<NeedleStroke> m_speedometerStrokes, m_altimeterStrokes, m_satelliteStrokes, m_compassStrokes,
+        m_hubStrokes;
     std::array<ScreenRect, PIECES> m_bounds{};
 };
 
@@ -292,6 +331,9 @@ void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, c
     if (overBase && !base.Holds(key) && (still = base.Rebuild(key)) != nullptr) {
         FillScreenFrame(*still, window, largeScreen);
         frame.Draw(*still, Pass::StillOnly);
+        const ScreenRect hub = frame.HubBounds();
+        if (CDC* cover = base.RebuildCover(hub))
+            frame.Draw(*cover, Pass::CoverOnly, {hub.left, hub.top});
     }
     if (!overBase || !base.Holds(key)) {
         base.ForgetBuffer();
@@ -303,5 +345,9 @@ void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, c
     // As the frame's fills leave it.
     buffer.SetBkColor(BACKGROUND_COLOUR);
     frame.Draw(buffer, Pass::MovingOnly);
+    if (base.HoldsCover())
+        base.DrawCover(buffer);
+    else
+        frame.Draw(buffer, Pass::CoverOnly);
     base.DrewOver(buffer, frame.MovingBounds());
 }

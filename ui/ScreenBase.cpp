@@ -5,7 +5,30 @@
 
 CScreenBase::~CScreenBase()
 {
+    m_coverDc.DeleteDC();
     m_dc.DeleteDC();
+}
+
+CDC* CScreenBase::RebuildCover(const ScreenRect& area)
+{
+    m_bCover = false;
+    m_coverDc.DeleteDC();
+    m_coverBitmap.DeleteObject();
+    if (!m_bHeld || area.Width() <= 0 || area.Height() <= 0 ||
+        !m_coverBitmap.CreateBitmap(area.Width(), area.Height(), 1, 32, nullptr) || !m_coverDc.CreateCompatibleDC(nullptr))
+        return nullptr;
+    m_coverDc.SelectObject(&m_coverBitmap);
+    m_coverDc.FillSolidRect(0, 0, area.Width(), area.Height(), COVER_KEY);
+    m_coverArea = area;
+    m_bCover = true;
+    return &m_coverDc;
+}
+
+void CScreenBase::DrawCover(CDC& buffer)
+{
+    if (m_bHeld && m_bCover)
+        buffer.TransparentBlt(m_coverArea.left, m_coverArea.top, m_coverArea.Width(), m_coverArea.Height(), &m_coverDc,
+                              0, 0, m_coverArea.Width(), m_coverArea.Height(), COVER_KEY);
 }
 
 CDC* CScreenBase::Rebuild(const ScreenBaseKey& key)
@@ -74,5 +97,6 @@ void CScreenBase::ForgetBuffer()
 void CScreenBase::Clear()
 {
     m_bHeld = false;
+    m_bCover = false;
     ForgetBuffer();
 }

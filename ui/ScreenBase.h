@@ -12,6 +12,9 @@
 class CBitmap;
 class ScreenArtwork;
 
+// The colour that is not part of a base's cover.
+inline constexpr COLORREF COVER_KEY = RGB(255, 0, 255);
+
 struct ScreenBaseKey {
     int screen = 0;
     ScreenRect window;
@@ -37,6 +40,15 @@ public:
     // that size can be made, and then nothing is held.
     CDC* Rebuild(const ScreenBaseKey& key);
 
+    // A small picture kept with the base of still pieces stacked over moving ones (the
+    // compass hub over its needle): a context whose (0, 0) is `area`'s top-left, filled with
+    // COVER_KEY, which the pieces drawn into it must not use. Call after Rebuild; nullptr when
+    // no bitmap can be made (no cover is then held).
+    CDC* RebuildCover(const ScreenRect& area);
+    // Draws the cover, if one is held, over `buffer` at its area, leaving out COVER_KEY.
+    void DrawCover(CDC& buffer);
+    bool HoldsCover() const { return m_bCover; }
+
     // Brings the window's area of `buffer` back to the base: only the rectangles of the last
     // DrewOver when the buffer has held the base under nothing else since, all of it otherwise.
     // Until the next DrewOver the buffer counts as unknown.
@@ -60,6 +72,10 @@ private:
     int m_nPartialRestores = 0;
     CDC m_dc;
     CBitmap m_bitmap;
+    bool m_bCover = false;
+    ScreenRect m_coverArea;
+    CDC m_coverDc;
+    CBitmap m_coverBitmap;
     // The buffer that holds the base except within m_drawnOver, if any is known to.
     const CDC* m_buffer = nullptr;
     const CBitmap* m_bufferBitmap = nullptr;

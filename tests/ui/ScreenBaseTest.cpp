@@ -130,6 +130,8 @@ TEST_F(ScreenBaseTicks, EveryTickMatchesTheWholeScreenAndTheBaseIsRedrawnOnlyWhe
             ++partial;
         EXPECT_EQ(base.PartialRestores(), partial) << step.tick.what;
     }
+    // The compass hub over its needle came from the base's cover.
+    EXPECT_TRUE(base.HoldsCover());
 }
 
 // What else is drawn into the buffer between ticks is not known to the base: after it is
@@ -150,6 +152,7 @@ TEST_F(ScreenBaseTicks, MissingPicturesAreLeftOutOfTheBaseAsOfTheWholeScreen)
     Run({"all pictures", Kind::Detail, 240, 320, Moving(10, 20, 300, 5, 1), {}});
     artwork.missing = {135, 137, 145};
     Run({"no compass, value plate or green lamp", Kind::Detail, 240, 320, Moving(30, 20, 300, 5, 1), {}});
+    EXPECT_FALSE(base.HoldsCover()) << "no compass, no hub";
     artwork.missing = {150};
     Run({"no sky-plot dial", Kind::Satellite, 240, 320, {}, {{4, 40, 100, 30, 1}}});
     EXPECT_EQ(base.Rebuilds(), 3);
