@@ -72,11 +72,16 @@ void WaitForReaderToDrain(const std::string& slavePath)
     int slave = open(slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave < 0)
         return;
-    for (int i = 0; i < 100; ++i) {
-        int unread = 0;
-        if (ioctl(slave, FIONREAD, &unread) != 0 || unread == 0)
-            break;
+    // What was written to the master reaches the slave's queue a moment later (the
+    // kernel pushes it asynchronously), so a queue seen empty once may still fill:
+    // it counts as taken only when seen empty twice, 20 ms apart.
+    int emptyChecks = 0;
+    for (int i = 0; i < 100 && emptyChecks < 2; ++i) {
         usleep(20000);
+        int unread = 0;
+        if (ioctl(slave, FIONREAD, &unread) != 0)
+            break;
+        emptyChecks = unread == 0 ? emptyChecks + 1 : 0;
     }
     close(slave);
 }
