@@ -69,6 +69,11 @@ programs)
   trap 'rm -rf "$scratch"' EXIT
   out=$("$prefix/bin/kelvane" --version) || fail "kelvane --version failed"
   [[ $out =~ ^kelvane\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "kelvane --version printed '$out'"
+  version=${out#kelvane }
+  for p in kelvane-trace kelvane-simchip; do
+    out=$("$prefix/bin/$p" --version) || fail "$p --version failed"
+    [ "$out" = "$p $version" ] || fail "$p --version printed '$out', kelvane is $version"
+  done
   out=$(XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
         "$prefix/bin/kelvane-trace" --simulate --ticks 1 --device-root "$scratch/device") ||
     fail "kelvane-trace --simulate --ticks 1 failed"
