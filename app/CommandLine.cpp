@@ -34,7 +34,8 @@ std::string KelvaneUsage(const std::string& builtInNames)
            "  -V, --version       show the version and exit\n";
 }
 
-bool ParseKelvaneOptions(const std::vector<std::string>& args, KelvaneOptions* options, std::string* error)
+bool ParseKelvaneOptions(const std::vector<std::string>& args, KelvaneOptions* options, std::string* error,
+                         const std::vector<std::string>& builtInDevices)
 {
     bool deviceGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -95,6 +96,13 @@ bool ParseKelvaneOptions(const std::vector<std::string>& args, KelvaneOptions* o
             if (options->gpsd) {
                 *error = "more than one gpsd source given ('" + arg + "')";
                 return false;
+            }
+            for (const std::string& name : builtInDevices) {
+                if (arg == name) {
+                    *error = "'" + arg + "' is a built-in device: --device " + arg +
+                             " runs on it (for a gpsd host of that name write " + arg + ":2947)";
+                    return false;
+                }
             }
             HostPortResult parsed = ParseHostPort(arg, DEFAULT_GPSD_HOST, DEFAULT_GPSD_PORT);
             if (!parsed.value) {

@@ -20,8 +20,11 @@ struct KelvaneOptions {
     bool version = false;
 };
 
-// False with the reason in *error for a command line kelvane does not take.
-bool ParseKelvaneOptions(const std::vector<std::string>& args, KelvaneOptions* options, std::string* error);
+// False with the reason in *error for a command line kelvane does not take. A
+// bare source that names a built-in device ("demo") is refused with a hint:
+// it is far likelier a device meant for --device than a gpsd host (demo:2947).
+bool ParseKelvaneOptions(const std::vector<std::string>& args, KelvaneOptions* options, std::string* error,
+                         const std::vector<std::string>& builtInDevices = {});
 
 // The --help text; builtInNames lists the built-in devices.
 std::string KelvaneUsage(const std::string& builtInNames);

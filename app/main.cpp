@@ -56,7 +56,8 @@ int main(int argc, char** argv)
 {
     KelvaneOptions options;
     std::string problem;
-    if (!ParseKelvaneOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &problem)) {
+    if (!ParseKelvaneOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &problem,
+                             BuiltInProfileNames())) {
         std::fprintf(stderr, "kelvane: %s\nTry 'kelvane --help'.\n", problem.c_str());
         return EXIT_USAGE;
     }

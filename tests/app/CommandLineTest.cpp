@@ -94,3 +94,15 @@ TEST(KelvaneCommandLine, RefusesWhatItDoesNotTakeAndSaysWhy)
         EXPECT_NE(parsed.error.find(c.error), std::string::npos) << c.args[0] << ": " << parsed.error;
     }
 }
+
+TEST(KelvaneCommandLine, ABuiltInDeviceNameIsNoGpsdHost)
+{
+    KelvaneOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseKelvaneOptions({"demo"}, &options, &error, {"default", "demo"}));
+    EXPECT_NE(error.find("--device demo"), std::string::npos) << error;
+    // With a port it is a host of that name.
+    KelvaneOptions host;
+    ASSERT_TRUE(ParseKelvaneOptions({"demo:2947"}, &host, &error, {"default", "demo"})) << error;
+    EXPECT_EQ(host.gpsd->host, "demo");
+}

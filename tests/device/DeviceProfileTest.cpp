@@ -197,7 +197,8 @@ TEST_F(ProfileFileTest, RotateTurnsThePictureAndALandscapeDisplayIsRefused)
 {
     for (int degrees : {0, 90, 180, 270}) {
         ProfileResult result =
-            LoadProfileFile(Write("[Display]\nWidth=480\nHeight=800\n[Window]\nRotate=" + std::to_string(degrees) + "\n"));
+            LoadProfileFile(Write("[Display]\nWidth=480\nHeight=800\n[Window]\nRotate=" + std::to_string(degrees) +
+                                  "\n"));
         ASSERT_TRUE(result.profile) << result.error;
         EXPECT_EQ(result.profile->windowRotation, degrees);
     }
@@ -205,8 +206,8 @@ TEST_F(ProfileFileTest, RotateTurnsThePictureAndALandscapeDisplayIsRefused)
     // and the message says how to show a portrait screen on a landscape panel.
     ProfileResult square = LoadProfileFile(Write("[Display]\nWidth=480\nHeight=480\n"));
     EXPECT_TRUE(square.profile) << square.error;
-    for (const char* text : {"[Display]\nWidth=800\nHeight=480\n", "[Window]\nRotate=90\n[Display]\nHeight=480\nWidth=800\n",
-                             "[Display]\nWidth=641\n"}) {
+    for (const char* text : {"[Display]\nWidth=800\nHeight=480\n",
+                             "[Window]\nRotate=90\n[Display]\nHeight=480\nWidth=800\n", "[Display]\nWidth=641\n"}) {
         fs::path file = Write(text);
         ProfileResult result = LoadProfileFile(file);
         SCOPED_TRACE(text);
@@ -216,7 +217,8 @@ TEST_F(ProfileFileTest, RotateTurnsThePictureAndALandscapeDisplayIsRefused)
         EXPECT_NE(result.error.find("Rotate=90"), std::string::npos) << result.error;
     }
     ProfileResult landscape = LoadProfileFile(Write("[Display]\nWidth=800\nHeight=480\n"));
-    EXPECT_NE(landscape.error.find(":3: [Display] Height: the display is 800x480"), std::string::npos) << landscape.error;
+    EXPECT_NE(landscape.error.find(":3: [Display] Height: the display is 800x480"), std::string::npos)
+        << landscape.error;
     EXPECT_NE(landscape.error.find("(Width=480, Height=800)"), std::string::npos) << landscape.error;
 }
 

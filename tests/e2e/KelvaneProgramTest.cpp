@@ -71,6 +71,7 @@ TEST_F(KelvaneTest, CommandLineTakesItsOptionsAndRefusesTheRest)
         {{"--version"}, 0, "kelvane ", ""},
         {{"--fullscreen"}, 2, "", "kelvane: unknown option '--fullscreen'\nTry 'kelvane --help'."},
         {{"-x"}, 2, "", "unknown option '-x'"},
+        {{"demo"}, 2, "", "'demo' is a built-in device: --device demo runs on it"},
         {{"-V"}, 0, "kelvane ", ""},
         {{"gps1", "gps2"}, 2, "", "more than one gpsd source given ('gps2')"},
         {{"::1:2947"}, 2, "", "write [::1]:2947 for port 2947"},
