@@ -1,8 +1,8 @@
 #include "gps/CGpsReceiver.h"
 
 #include "core/Notice.h"
-#include "core/Notice.h"
 #include "core/TextFields.h"
+#include "core/Units.h"
 #include "gps/CDeviceIdentity.h"
 #include "nmea/CSerialPort.h"
 

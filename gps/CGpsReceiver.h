@@ -38,9 +38,6 @@ inline constexpr std::chrono::milliseconds READER_LOCK_WAIT{250};
 // gone), the port scan runs again at most this often.
 inline constexpr std::chrono::milliseconds SERIAL_RESCAN_INTERVAL{5000};
 
-// Knots to km/h, as the dashboard has always converted them (not 1.852).
-inline constexpr double KNOTS_TO_KMH = 1.85325;
-
 class CGpsReceiver {
 public:
     // Constructs the reader and chooses the source from the handset's serial number.

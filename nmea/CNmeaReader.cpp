@@ -2,6 +2,7 @@
 
 #include "core/Notice.h"
 #include "core/TextFields.h"
+#include "core/Units.h"
 #include "nmea/CSerialPort.h"
 #include "platform/device/ActiveDevice.h"
 #include "platform/device/DeviceFiles.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double KNOTS_TO_KMH = 1.85325;
 constexpr double ONE_SIXTIETH = 0.016666666666666666;
 const wchar_t* const SENTENCE_LOG_PATH = L"\\Program Files\\Wayfen\\GPSdata.txt";
 

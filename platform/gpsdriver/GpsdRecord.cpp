@@ -1,5 +1,7 @@
 #include "platform/gpsdriver/GpsdRecord.h"
 
+#include "core/Units.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -79,7 +81,7 @@ void ApplyGpsdFix(const gps_fix_t& fix, gps_mask_t set, GPS_POSITION& record)
         record.dwValidFields |= GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
     }
     if (Counts(set, SPEED_SET, fix.speed)) {
-        record.flSpeed = static_cast<float>(fix.speed * GPSD_KNOTS_PER_METRE_PER_SECOND);
+        record.flSpeed = static_cast<float>(fix.speed * KNOTS_PER_METRE_PER_SECOND);
         record.dwValidFields |= GPS_VALID_SPEED;
     }
     if (Counts(set, TRACK_SET, fix.track)) {

@@ -10,9 +10,6 @@
 #error "The gpsd backend is written for libgps API 11 (gpsd 3.22); another major version changes the structures it reads"
 #endif
 
-// 1 knot is 1852 m an hour.
-inline constexpr double GPSD_KNOTS_PER_METRE_PER_SECOND = 3600.0 / 1852.0;
-
 // Validity flags a TPV report owns, and those a SKY report owns.
 inline constexpr std::uint32_t GPSD_FIX_FIELDS = GPS_VALID_UTC_TIME | GPS_VALID_LATITUDE
     | GPS_VALID_LONGITUDE | GPS_VALID_SPEED | GPS_VALID_HEADING | GPS_VALID_MAGNETIC_VARIATION

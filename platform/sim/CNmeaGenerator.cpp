@@ -1,5 +1,7 @@
 #include "platform/sim/CNmeaGenerator.h"
 
+#include "core/Units.h"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -10,7 +12,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kEarthRadiusM = 6371000.0;
-constexpr double kKnotsPerMs = 3600.0 / 1852.0;
 constexpr double kAccelerationMs2 = 1.8;
 constexpr double kTurnSpeedMs = 25.0 / 3.6;
 constexpr int kStartDwellSeconds = 8;
@@ -257,7 +258,7 @@ std::string CNmeaGenerator::NextEpoch()
     std::snprintf(date, sizeof date, "%02d%02d%02d", utc.day, utc.month, utc.year % 100);
     std::string latitude = Coordinate(m_fix.latitude, 2) + (m_fix.latitude < 0 ? ",S" : ",N");
     std::string longitude = Coordinate(m_fix.longitude, 3) + (m_fix.longitude < 0 ? ",W" : ",E");
-    double knots = m_speedMs * kKnotsPerMs;
+    double knots = m_speedMs * KNOTS_PER_METRE_PER_SECOND;
     char buffer[128];
     std::string epoch;
 

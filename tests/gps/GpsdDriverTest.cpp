@@ -1,6 +1,7 @@
 // The driver layer and the driver-mode receiver against a real gpsd reading a
 // pseudo-terminal: position, satellites and used marks from the stream; gpsd
 // stopped mid-run reads as zeros; a restarted gpsd is picked up.
+#include "core/Units.h"
 #include "platform/gpsdriver/GpsdBackend.h"
 #include "platform/gpsdriver/GpsdSession.h"
 #include "platform/sim/CSimulatedChip.h"
