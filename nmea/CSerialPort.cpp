@@ -6,12 +6,17 @@ CSerialPort g_serialPort;
 
 namespace {
 
-// The flags the port configuration clears: fParity, fOutxCtsFlow, fOutxDsrFlow,
-// fDtrControl, fDsrSensitivity, fOutX, fInX, fNull and fRtsControl. What stays
-// (fBinary, fTXContinueOnXoff, fErrorChar, fAbortOnError, the rest) is kept as
-// the driver reported it.
-constexpr std::uint32_t KEPT_FLAGS = 0xFFFFC481u;
-// fBinary and fAbortOnError.
+// The flags the port configuration clears: parity checking (set again from the
+// caller's argument), hardware and software flow control, DTR and RTS (both
+// fields cleared, giving DTR_CONTROL_DISABLE and RTS_CONTROL_DISABLE), the DSR
+// checks and null stripping. Everything else (fTXContinueOnXoff, fErrorChar and
+// the unnamed bits) stays as the driver reported it.
+constexpr std::uint32_t CLEARED_FLAGS = DCB_PARITY | DCB_OUTX_CTS_FLOW | DCB_OUTX_DSR_FLOW | DCB_DTR_CONTROL_MASK
+    | DCB_DSR_SENSITIVITY | DCB_OUTX | DCB_INX | DCB_NULL | DCB_RTS_CONTROL_MASK;
+constexpr std::uint32_t KEPT_FLAGS = ~CLEARED_FLAGS;
+// The mask the handset's port has always been configured with.
+static_assert(KEPT_FLAGS == 0xFFFFC481u);
+// Binary mode and abort-on-error are always on.
 constexpr std::uint32_t FORCED_FLAGS = DCB_BINARY | DCB_ABORT_ON_ERROR;
 
 } // namespace
@@ -42,7 +47,7 @@ bool CSerialPort::Configure(std::uint32_t baudRate, std::uint8_t byteSize, std::
         Close();
         return false;
     }
-    m_dcb.flags = (m_dcb.flags & KEPT_FLAGS) | ((parityCheck & 1u) << 1) | FORCED_FLAGS;
+    m_dcb.flags = (m_dcb.flags & KEPT_FLAGS) | ((parityCheck & 1u) != 0 ? DCB_PARITY : 0u) | FORCED_FLAGS;
     m_dcb.BaudRate = baudRate;
     m_dcb.ByteSize = byteSize;
     m_dcb.Parity = parity;
