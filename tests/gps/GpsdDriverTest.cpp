@@ -116,7 +116,7 @@ protected:
 
     CTestDevice device;
     std::uint16_t port = 0;
-    CPseudoTerminal chip{CPseudoTerminal::SlaveMode::Raw};
+    TestPseudoTerminal chip{TestPseudoTerminal::SlaveMode::Raw};
     std::unique_ptr<CGpsdProcess> gpsd;
 };
 
@@ -239,7 +239,7 @@ TEST_F(GpsdTest, AReceiverThatFallsSilentShowsNoFixWithinFiveSecondsAndRecovers)
 
 TEST_F(GpsdTest, ANamedDeviceSelectsOneReceiverOfSeveral)
 {
-    CPseudoTerminal second{CPseudoTerminal::SlaveMode::Raw};
+    TestPseudoTerminal second{TestPseudoTerminal::SlaveMode::Raw};
     CGpsdProcess both(device.Root(), port, std::vector<std::string>{chip.SlavePath(), second.SlavePath()});
     CNmeaEpochFeeder first(chip, 200ms, "4807.038");   // 48.1173 N
     CNmeaEpochFeeder other(second, 200ms, "3330.000"); // 33.5 N

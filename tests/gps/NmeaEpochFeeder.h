@@ -2,7 +2,7 @@
 // A GPS chip's once-a-fix output, written into a pseudo-terminal by a
 // background thread: GGA, RMC, GSA and a three-message GSV group with correct
 // checksums (gpsd verifies them) and a time that advances with every epoch.
-#include "tests/support/CPseudoTerminal.h"
+#include "tests/support/TestPseudoTerminal.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -43,7 +43,7 @@ inline std::string NmeaEpoch(int second, const std::string& latitude = "4807.038
 
 class CNmeaEpochFeeder {
 public:
-    explicit CNmeaEpochFeeder(CPseudoTerminal& pty, std::chrono::milliseconds period = std::chrono::milliseconds(200),
+    explicit CNmeaEpochFeeder(TestPseudoTerminal& pty, std::chrono::milliseconds period = std::chrono::milliseconds(200),
                               std::string latitude = "4807.038")
         : m_pty(pty)
     {
@@ -68,7 +68,7 @@ public:
     CNmeaEpochFeeder& operator=(const CNmeaEpochFeeder&) = delete;
 
 private:
-    CPseudoTerminal& m_pty;
+    TestPseudoTerminal& m_pty;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -2,7 +2,7 @@
 // device profile, the reader thread decoding what the test writes, and the
 // refresh turning it into the fix and the satellite table.
 #include "tests/gps/ReceiverTestSupport.h"
-#include "tests/support/CPseudoTerminal.h"
+#include "tests/support/TestPseudoTerminal.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SerialCapture.h"
 
@@ -49,17 +49,17 @@ bool RefreshUntil(CGpsReceiver& receiver, const std::function<bool()>& done, std
 
 class SerialPtyTest : public ::testing::Test {
 protected:
-    CPseudoTerminal& Map(const std::string& comName)
+    TestPseudoTerminal& Map(const std::string& comName)
     {
         auto& pty = ptys[comName];
-        pty = std::make_unique<CPseudoTerminal>(CPseudoTerminal::SlaveMode::Raw);
+        pty = std::make_unique<TestPseudoTerminal>(TestPseudoTerminal::SlaveMode::Raw);
         device.profile.portMap[comName] = pty->SlavePath();
         device.Apply();
         return *pty;
     }
 
     CTestDevice device{SERIAL_HANDSET};
-    std::map<std::string, std::unique_ptr<CPseudoTerminal>> ptys;
+    std::map<std::string, std::unique_ptr<TestPseudoTerminal>> ptys;
 };
 
 TEST_F(SerialPtyTest, TheScanTakesTheFirstPortThatOpens)
@@ -130,7 +130,7 @@ const std::vector<Row> EPOCH_ONE_ROWS = {
 
 TEST_F(SerialPtyTest, ARefreshAfterSentencesGivesTheReadingsAndRows)
 {
-    CPseudoTerminal& chip = Map("COM4:");
+    TestPseudoTerminal& chip = Map("COM4:");
     CGpsReceiver receiver;
     ASSERT_EQ(receiver.Open(), S_OK);
     ASSERT_NO_THROW(chip.Write(EPOCH_ONE));
@@ -158,7 +158,7 @@ TEST_F(SerialPtyTest, ARefreshAfterSentencesGivesTheReadingsAndRows)
 // lock, and the refresh must not freeze the dashboard waiting for it.
 TEST_F(SerialPtyTest, AnUnfinishedGroupDoesNotBlockTheRefresh)
 {
-    CPseudoTerminal& chip = Map("COM4:");
+    TestPseudoTerminal& chip = Map("COM4:");
     CGpsReceiver receiver;
     ASSERT_EQ(receiver.Open(), S_OK);
     ASSERT_NO_THROW(chip.Write(EPOCH_ONE));
@@ -207,7 +207,7 @@ public:
     // a scan running meanwhile sees the old terminal or the new one.
     void Plug()
     {
-        m_pty = std::make_unique<CPseudoTerminal>(CPseudoTerminal::SlaveMode::Raw);
+        m_pty = std::make_unique<TestPseudoTerminal>(TestPseudoTerminal::SlaveMode::Raw);
         std::filesystem::path next = m_link;
         next += ".next";
         std::filesystem::remove(next);
@@ -216,18 +216,18 @@ public:
     }
     void Pull() { m_pty->CloseMaster(); }
 
-    CPseudoTerminal& Pty() { return *m_pty; }
+    TestPseudoTerminal& Pty() { return *m_pty; }
     const std::filesystem::path& Path() const { return m_link; }
 
 private:
     std::filesystem::path m_link;
-    std::unique_ptr<CPseudoTerminal> m_pty;
+    std::unique_ptr<TestPseudoTerminal> m_pty;
 };
 
 // Writes the bytes and waits until the reader has handled every line in
 // them (a reader that is not reading yet gets them once it opens), then
 // refreshes once. False when the lines were not all handled in `limit`.
-bool SendAndRefresh(CGpsReceiver& receiver, CPseudoTerminal& pty, const std::string& bytes,
+bool SendAndRefresh(CGpsReceiver& receiver, TestPseudoTerminal& pty, const std::string& bytes,
                     std::chrono::seconds limit = 10s)
 {
     const std::uint64_t target =
@@ -332,7 +332,7 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
             // sleep with the slave as its standard output: it reads nothing,
             // locks nothing, and has the port open. With the master as its
             // error output it stands for a simulated chip in another program.
-            CPseudoTerminal& pty = ports[com]->Pty();
+            TestPseudoTerminal& pty = ports[com]->Pty();
             const pid_t pid = StartProcess({"sleep", "60"}, pty.Slave(), c.childHasMaster ? pty.Master() : -1);
             ASSERT_GT(pid, 0);
             holders.pids.push_back(pid);
@@ -502,7 +502,7 @@ TEST_F(SerialPtyTest, CapturesFromRealReceivers)
     };
     for (const CaptureCase& c : cases) {
         SCOPED_TRACE(c.file);
-        CPseudoTerminal& chip = Map("COM4:");
+        TestPseudoTerminal& chip = Map("COM4:");
         CGpsReceiver receiver;
         ASSERT_EQ(receiver.Open(), S_OK);
         ASSERT_NO_THROW(chip.Write(CaptureAsSerialStream(std::string(KELVANE_NMEA_CAPTURES) + "/" + c.file)));

@@ -92,7 +92,7 @@ class BadInputTest : public ::testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInputTest, ReaderKeepsGoing)
 {
-    CPseudoTerminal pty;
+    TestPseudoTerminal pty;
     DeviceWithPort device(pty.SlavePath());
     auto reader = std::make_unique<CNmeaReader>();
     ASSERT_TRUE(reader->Open(L"COM4:"));
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, BadInputTest, ::testing::ValuesIn(BadInputCase
 // still pouring in: Close returns and the lock is free.
 TEST(BadInputTest, CloseWhileGarbageKeepsComing)
 {
-    CPseudoTerminal pty;
+    TestPseudoTerminal pty;
     DeviceWithPort device(pty.SlavePath());
     CNmeaReader reader;
     ASSERT_TRUE(reader.Open(L"COM4:"));

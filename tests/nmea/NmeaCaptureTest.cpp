@@ -130,7 +130,7 @@ TEST_P(CaptureTest, ThroughTheRealReader)
     const CaptureCase& c = GetParam();
     std::string stream = SerialStreamOf(c.file, c.stopAfter);
     ASSERT_FALSE(stream.empty());
-    CPseudoTerminal pty;
+    TestPseudoTerminal pty;
     DeviceWithPort device(pty.SlavePath());
     auto reader = std::make_unique<CNmeaReader>();
     ASSERT_TRUE(reader->Open(L"COM4:"));

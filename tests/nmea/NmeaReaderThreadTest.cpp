@@ -24,7 +24,7 @@ constexpr double EPS = 1e-9;
 
 class ReaderThreadTest : public ::testing::Test {
 protected:
-    CPseudoTerminal pty;
+    TestPseudoTerminal pty;
     DeviceWithPort device{pty.SlavePath()};
     std::unique_ptr<CNmeaReader> reader = std::make_unique<CNmeaReader>();
 };

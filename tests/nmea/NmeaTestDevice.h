@@ -1,7 +1,7 @@
 #pragma once
 // Test fixtures: a temporary device root with COM4: mapped to a
 // pseudo-terminal's slave, and waiting for the reader thread.
-#include "tests/support/CPseudoTerminal.h"
+#include "tests/support/TestPseudoTerminal.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <chrono>

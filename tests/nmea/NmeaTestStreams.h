@@ -37,7 +37,7 @@ inline constexpr double GGA_EXAMPLE_LONGITUDE = 11.0 + 31.0 / 60.0;
 // has been handled too. (A queue that looks empty on the terminal proves
 // nothing: the kernel moves written bytes to the reader asynchronously.)
 // Fails while a GSV group is open, since the stored GSA is behind m_lock.
-inline bool SendAndWaitUntilHandled(CPseudoTerminal& pty, CNmeaReader& reader, std::string_view bytes = {})
+inline bool SendAndWaitUntilHandled(TestPseudoTerminal& pty, CNmeaReader& reader, std::string_view bytes = {})
 {
     static int serial = 0;
     std::string marker = "$GPGSA,SYNC," + std::to_string(++serial);

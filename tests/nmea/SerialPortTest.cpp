@@ -32,7 +32,7 @@ protected:
         return tio;
     }
 
-    CPseudoTerminal pty;
+    TestPseudoTerminal pty;
     DeviceWithPort device{pty.SlavePath()};
     CSerialPort port;
 };
@@ -252,7 +252,7 @@ TEST_F(SerialPortTest, ReadsManyBlocksInOrderExactly)
 
 // Waits until the terminal holds `count` unread bytes, so that the next read
 // of the port takes them all into its buffer.
-bool WaitUntilWaiting(const CPseudoTerminal& pty, int count)
+bool WaitUntilWaiting(const TestPseudoTerminal& pty, int count)
 {
     return WaitFor([&] {
         int waiting = 0;

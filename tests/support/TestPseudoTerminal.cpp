@@ -1,4 +1,4 @@
-#include "tests/support/CPseudoTerminal.h"
+#include "tests/support/TestPseudoTerminal.h"
 
 #include <cerrno>
 #include <system_error>
@@ -9,7 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-CPseudoTerminal::CPseudoTerminal(SlaveMode mode)
+TestPseudoTerminal::TestPseudoTerminal(SlaveMode mode)
 {
     char name[256] = {};
     if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
@@ -27,14 +27,14 @@ CPseudoTerminal::CPseudoTerminal(SlaveMode mode)
     }
 }
 
-CPseudoTerminal::~CPseudoTerminal()
+TestPseudoTerminal::~TestPseudoTerminal()
 {
     CloseMaster();
     if (m_slave >= 0)
         close(m_slave);
 }
 
-void CPseudoTerminal::Write(std::string_view bytes)
+void TestPseudoTerminal::Write(std::string_view bytes)
 {
     while (!bytes.empty()) {
         ssize_t written = write(m_master, bytes.data(), bytes.size());
@@ -53,7 +53,7 @@ void CPseudoTerminal::Write(std::string_view bytes)
     }
 }
 
-void CPseudoTerminal::CloseMaster()
+void TestPseudoTerminal::CloseMaster()
 {
     if (m_master >= 0) {
         close(m_master);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-class CPseudoTerminal {
+class TestPseudoTerminal {
 public:
     enum class SlaveMode {
         // As openpty leaves it (echoing, line-buffered), so a test can see
@@ -16,10 +16,10 @@ public:
         Raw,
     };
 
-    explicit CPseudoTerminal(SlaveMode mode = SlaveMode::AsOpened);
-    ~CPseudoTerminal();
-    CPseudoTerminal(const CPseudoTerminal&) = delete;
-    CPseudoTerminal& operator=(const CPseudoTerminal&) = delete;
+    explicit TestPseudoTerminal(SlaveMode mode = SlaveMode::AsOpened);
+    ~TestPseudoTerminal();
+    TestPseudoTerminal(const TestPseudoTerminal&) = delete;
+    TestPseudoTerminal& operator=(const TestPseudoTerminal&) = delete;
 
     // Writes all bytes into the master side, as the chip sending them, waiting
     // while the terminal's buffer is full; throws std::system_error on failure.
