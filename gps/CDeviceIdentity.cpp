@@ -16,18 +16,18 @@ std::wstring g_strSubscriberNumber;
 
 namespace {
 
-constexpr wchar_t kCellularLine[] = L"Cellular Line";
+constexpr wchar_t CELLULAR_LINE[] = L"Cellular Line";
 
 // A service may report any needed size. Records of these kinds are a few hundred
 // bytes; a claim beyond this is treated like a failed allocation, not obeyed.
-constexpr std::uint32_t kLargestRecord = 1u << 20;
+constexpr std::uint32_t LARGEST_RECORD_SIZE = 1u << 20;
 
 // A buffer of the needed size with its total-size field set, never smaller than
 // the record's fixed part (a smaller claim could not even hold the size fields).
 std::optional<std::vector<std::byte>> AllocateRecord(std::uint32_t neededSize, std::uint32_t fixedSize)
 {
     std::uint32_t size = std::max(neededSize, fixedSize);
-    if (size > kLargestRecord)
+    if (size > LARGEST_RECORD_SIZE)
         return std::nullopt;
     try {
         return MakeRecord(size);
@@ -67,15 +67,15 @@ int FindLineDevice(HLINEAPP hLineApp, std::uint32_t numDevices, std::uint32_t lo
         if (lineNegotiateAPIVersion(hLineApp, i, lowVersion, highVersion, &apiVersion, &extensionId) != 0)
             continue;
 
-        std::vector<std::byte> caps = MakeRecord(LineDevCaps::kFixedSize);
+        std::vector<std::byte> caps = MakeRecord(LineDevCaps::FIXED_SIZE);
         if (lineGetDevCaps(hLineApp, i, apiVersion, 0, caps) != 0)
             continue;
 
-        std::optional<std::vector<std::byte>> full = AllocateRecord(NeededSize(caps), LineDevCaps::kFixedSize);
+        std::optional<std::vector<std::byte>> full = AllocateRecord(NeededSize(caps), LineDevCaps::FIXED_SIZE);
         if (!full)
             continue;
         if (lineGetDevCaps(hLineApp, i, apiVersion, 0, *full) == 0 &&
-            ReadRecordString(*full, LineDevCaps::kLineNameSize) == lineName)
+            ReadRecordString(*full, LineDevCaps::LINE_NAME_SIZE) == lineName)
             result = static_cast<int>(i);
     }
     return result;
@@ -102,7 +102,7 @@ bool QueryLineGeneralInfo()
         hLineApp = app;
         haveApp = true;
 
-        int device = FindLineDevice(hLineApp, numDevices, TAPI_VERSION_2_0, TAPI_VERSION_2_0, kCellularLine);
+        int device = FindLineDevice(hLineApp, numDevices, TAPI_VERSION_2_0, TAPI_VERSION_2_0, CELLULAR_LINE);
         if (device < 0)
             break;
         auto deviceId = static_cast<std::uint32_t>(device);
@@ -119,11 +119,11 @@ bool QueryLineGeneralInfo()
                                     CELLULAR_EXTENSION_VERSION, &extVersion) != 0)
             break;
 
-        std::vector<std::byte> info = MakeRecord(LineGeneralInfo::kFixedSize);
+        std::vector<std::byte> info = MakeRecord(LineGeneralInfo::FIXED_SIZE);
         if (lineGetGeneralInfo(hLine, info) != 0)
             break;
 
-        std::optional<std::vector<std::byte>> full = AllocateRecord(NeededSize(info), LineGeneralInfo::kFixedSize);
+        std::optional<std::vector<std::byte>> full = AllocateRecord(NeededSize(info), LineGeneralInfo::FIXED_SIZE);
         if (!full)
             break;
         if (lineGetGeneralInfo(hLine, *full) != 0)
@@ -133,11 +133,11 @@ bool QueryLineGeneralInfo()
         if (NeededSize(*full) > full->size())
             break;
 
-        g_strManufacturer = ReadRecordString(*full, LineGeneralInfo::kManufacturerSize);
-        g_strModel = ReadRecordString(*full, LineGeneralInfo::kModelSize);
-        g_strRevision = ReadRecordString(*full, LineGeneralInfo::kRevisionSize);
-        g_strSerialNumber = ReadRecordString(*full, LineGeneralInfo::kSerialNumberSize);
-        g_strSubscriberNumber = ReadRecordString(*full, LineGeneralInfo::kSubscriberNumberSize);
+        g_strManufacturer = ReadRecordString(*full, LineGeneralInfo::MANUFACTURER_SIZE);
+        g_strModel = ReadRecordString(*full, LineGeneralInfo::MODEL_SIZE);
+        g_strRevision = ReadRecordString(*full, LineGeneralInfo::REVISION_SIZE);
+        g_strSerialNumber = ReadRecordString(*full, LineGeneralInfo::SERIAL_NUMBER_SIZE);
+        g_strSubscriberNumber = ReadRecordString(*full, LineGeneralInfo::SUBSCRIBER_NUMBER_SIZE);
         result = true;
     } while (false);
 

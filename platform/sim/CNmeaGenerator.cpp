@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kEarthRadiusM = 6371000.0;
-constexpr double kAccelerationMs2 = 1.8;
-constexpr double kTurnSpeedMs = 25.0 / 3.6;
-constexpr int kStartDwellSeconds = 8;
-constexpr double kGeoidSeparationM = 47.9;
+constexpr double PI = 3.14159265358979323846;
+constexpr double EARTH_RADIUS_M = 6371000.0;
+constexpr double ACCELERATION_MS2 = 1.8;
+constexpr double TURN_SPEED_MS = 25.0 / 3.6;
+constexpr int START_DWELL_SECONDS = 8;
+constexpr double GEOID_SEPARATION_M = 47.9;
 
 struct Waypoint {
     double latitude;
@@ -26,7 +26,7 @@ struct Waypoint {
 
 // A loop on the roads around Tübingen's old town, starting and stopping on the
 // Neckar bridge; the hills to the south lift the road some sixty metres.
-constexpr std::array<Waypoint, 7> kRoute{{
+constexpr std::array<Waypoint, 7> ROUTE{{
     {48.51830, 9.05790, 322.0, 40.0},
     {48.52290, 9.06980, 331.0, 60.0},
     {48.51920, 9.08450, 352.0, 90.0},
@@ -50,7 +50,7 @@ struct SatelliteOrbit {
 
 // Eleven satellites in view: eight in the fix, two weak ones low on the horizon
 // left out, and one the almanac places in view that is not tracked at all.
-constexpr std::array<SatelliteOrbit, 11> kSky{{
+constexpr std::array<SatelliteOrbit, 11> SKY{{
     {2, 40.0, 7.0, 62.0, 12.0, 5.9, 42.0, true, true},
     {5, 118.0, -5.0, 48.0, 15.0, 6.3, 40.0, true, true},
     {7, 205.0, 6.0, 35.0, 14.0, 7.1, 37.0, true, true},
@@ -64,24 +64,24 @@ constexpr std::array<SatelliteOrbit, 11> kSky{{
     {32, 135.0, -5.5, 6.0, 3.0, 6.5, 0.0, false, false},
 }};
 
-double Radians(double degrees) { return degrees * kPi / 180.0; }
+double Radians(double degrees) { return degrees * PI / 180.0; }
 
 double LegLengthM(std::size_t leg)
 {
-    const Waypoint& a = kRoute[leg];
-    const Waypoint& b = kRoute[(leg + 1) % kRoute.size()];
-    double dNorth = Radians(b.latitude - a.latitude) * kEarthRadiusM;
-    double dEast = Radians(b.longitude - a.longitude) * kEarthRadiusM * std::cos(Radians(a.latitude));
+    const Waypoint& a = ROUTE[leg];
+    const Waypoint& b = ROUTE[(leg + 1) % ROUTE.size()];
+    double dNorth = Radians(b.latitude - a.latitude) * EARTH_RADIUS_M;
+    double dEast = Radians(b.longitude - a.longitude) * EARTH_RADIUS_M * std::cos(Radians(a.latitude));
     return std::hypot(dNorth, dEast);
 }
 
 double LegBearing(std::size_t leg)
 {
-    const Waypoint& a = kRoute[leg];
-    const Waypoint& b = kRoute[(leg + 1) % kRoute.size()];
+    const Waypoint& a = ROUTE[leg];
+    const Waypoint& b = ROUTE[(leg + 1) % ROUTE.size()];
     double dNorth = b.latitude - a.latitude;
     double dEast = (b.longitude - a.longitude) * std::cos(Radians(a.latitude));
-    double bearing = std::atan2(dEast, dNorth) * 180.0 / kPi;
+    double bearing = std::atan2(dEast, dNorth) * 180.0 / PI;
     return bearing < 0 ? bearing + 360.0 : bearing;
 }
 
@@ -132,13 +132,13 @@ UtcParts SplitUtc(std::int64_t unixTime)
 } // namespace
 
 CNmeaGenerator::CNmeaGenerator(std::int64_t startUnixTime, std::uint32_t seed)
-    : m_time(startUnixTime), m_random(0x9E3779B97F4A7C15ull ^ seed), m_phase((seed % 997) / 997.0 * 2.0 * kPi),
-      m_course(LegBearing(0)), m_dwell(kStartDwellSeconds)
+    : m_time(startUnixTime), m_random(0x9E3779B97F4A7C15ull ^ seed), m_phase((seed % 997) / 997.0 * 2.0 * PI),
+      m_course(LegBearing(0)), m_dwell(START_DWELL_SECONDS)
 {
     m_fix.unixTime = startUnixTime;
-    m_fix.latitude = kRoute[0].latitude;
-    m_fix.longitude = kRoute[0].longitude;
-    m_fix.altitudeM = kRoute[0].altitudeM;
+    m_fix.latitude = ROUTE[0].latitude;
+    m_fix.longitude = ROUTE[0].longitude;
+    m_fix.altitudeM = ROUTE[0].altitudeM;
     m_fix.courseDeg = m_course;
     UpdateSatellites();
 }
@@ -166,13 +166,13 @@ void CNmeaGenerator::Advance()
     } else {
         // Slow down for the corner (to a stop at the start point), speed up on the leg.
         double remaining = LegLengthM(m_segment) - m_along;
-        double endSpeed = (m_segment + 1) % kRoute.size() == 0 ? 0.0 : kTurnSpeedMs;
+        double endSpeed = (m_segment + 1) % ROUTE.size() == 0 ? 0.0 : TURN_SPEED_MS;
         // The fastest speed from which the car, moving one second at it and then
         // braking, still makes endSpeed at the corner: never overshoots a stop.
-        constexpr double a = kAccelerationMs2;
+        constexpr double a = ACCELERATION_MS2;
         double brakeLimit = -a + std::sqrt(a * a + 2.0 * a * std::max(remaining, 0.0) + endSpeed * endSpeed);
-        double target = std::min(kRoute[m_segment].cruiseKmh / 3.6, brakeLimit);
-        double change = std::clamp(target - m_speedMs, -2.0 * kAccelerationMs2 * dt, kAccelerationMs2 * dt);
+        double target = std::min(ROUTE[m_segment].cruiseKmh / 3.6, brakeLimit);
+        double change = std::clamp(target - m_speedMs, -2.0 * ACCELERATION_MS2 * dt, ACCELERATION_MS2 * dt);
         m_speedMs = std::max(0.0, m_speedMs + change);
         if (m_speedMs < 0.5 && remaining > 2.0)
             m_speedMs = std::min(remaining, 1.5); // creep rather than stall short of the corner
@@ -180,11 +180,11 @@ void CNmeaGenerator::Advance()
         m_along += m_speedMs * dt;
         while (m_along >= LegLengthM(m_segment) - 0.5) {
             m_along = std::max(0.0, m_along - LegLengthM(m_segment));
-            m_segment = (m_segment + 1) % kRoute.size();
+            m_segment = (m_segment + 1) % ROUTE.size();
             if (m_segment == 0) {
                 // Arrived: this epoch still reports the speed it arrived at.
                 m_along = 0;
-                m_dwell = kStartDwellSeconds;
+                m_dwell = START_DWELL_SECONDS;
                 break;
             }
         }
@@ -196,8 +196,8 @@ void CNmeaGenerator::Advance()
         m_course = std::fmod(m_course + turn + 360.0, 360.0);
     }
 
-    const Waypoint& a = kRoute[m_segment];
-    const Waypoint& b = kRoute[(m_segment + 1) % kRoute.size()];
+    const Waypoint& a = ROUTE[m_segment];
+    const Waypoint& b = ROUTE[(m_segment + 1) % ROUTE.size()];
     double f = std::clamp(m_along / LegLengthM(m_segment), 0.0, 1.0);
     m_fix.latitude = a.latitude + (b.latitude - a.latitude) * f;
     m_fix.longitude = a.longitude + (b.longitude - a.longitude) * f;
@@ -212,11 +212,11 @@ void CNmeaGenerator::UpdateSatellites()
     m_satellites.clear();
     double hours = static_cast<double>(m_time) / 3600.0;
     int used = 0;
-    for (const SatelliteOrbit& orbit : kSky) {
+    for (const SatelliteOrbit& orbit : SKY) {
         SimulatedSatellite sat;
         sat.prn = orbit.prn;
         double elevation =
-            orbit.elevationMean + orbit.elevationSwing * std::sin(2.0 * kPi * hours / orbit.periodHours + m_phase);
+            orbit.elevationMean + orbit.elevationSwing * std::sin(2.0 * PI * hours / orbit.periodHours + m_phase);
         sat.elevation = std::clamp(static_cast<int>(std::lround(elevation)), 1, 89);
         double azimuth = std::fmod(orbit.azimuth0 + orbit.azimuthRate * hours + m_phase * 10.0, 360.0);
         sat.azimuth = static_cast<int>(std::lround(azimuth < 0 ? azimuth + 360.0 : azimuth)) % 360;
@@ -263,7 +263,7 @@ std::string CNmeaGenerator::NextEpoch()
     std::string epoch;
 
     std::snprintf(buffer, sizeof buffer, "$GPGGA,%s,%s,%s,1,%02d,%.1f,%.1f,M,%.1f,M,,", clock, latitude.c_str(),
-                  longitude.c_str(), m_fix.satellitesUsed, m_hdop, m_fix.altitudeM, kGeoidSeparationM);
+                  longitude.c_str(), m_fix.satellitesUsed, m_hdop, m_fix.altitudeM, GEOID_SEPARATION_M);
     epoch += FinishSentence(buffer);
 
     std::string gsa = "$GPGSA,A,3";

@@ -20,11 +20,12 @@ std::int64_t SteadyNow()
         .count();
 }
 
-constexpr std::int64_t kSecond = 1'000'000'000;
+constexpr std::int64_t NS_PER_SECOND = 1'000'000'000;
 // Paced writing goes out in small bursts, each sent when the line would have
 // finished the one before: about a twentieth of a second at 4800 baud.
-constexpr std::size_t kBurstBytes = 24;
-constexpr std::int64_t kExclusivityCheck = 20'000'000;
+constexpr std::size_t BURST_BYTES = 24;
+// Longest wait between looks for an exclusive open its reader has left behind.
+constexpr std::int64_t EXCLUSIVITY_CHECK_NS = 20'000'000;
 
 } // namespace
 
@@ -110,8 +111,8 @@ bool CSimulatedChip::WaitUntil(std::int64_t deadline)
         // Short slices, so a stale exclusivity is lifted soon after its reader left.
         ReleaseStaleExclusivity();
         pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_master, POLLIN, 0}};
-        left = std::min(left, kExclusivityCheck);
-        timespec timeout{static_cast<time_t>(left / kSecond), static_cast<long>(left % kSecond)};
+        left = std::min(left, EXCLUSIVITY_CHECK_NS);
+        timespec timeout{static_cast<time_t>(left / NS_PER_SECOND), static_cast<long>(left % NS_PER_SECOND)};
         if (ppoll(fds, 2, &timeout, nullptr) > 0 && (fds[1].revents & POLLIN))
             DrainInput();
     }
@@ -150,7 +151,7 @@ bool CSimulatedChip::WriteAll(const char* data, std::size_t size)
         }
         ReleaseStaleExclusivity();
         pollfd fds[2] = {{m_wake, POLLIN, 0}, {m_master, POLLOUT | POLLIN, 0}};
-        if (poll(fds, 2, static_cast<int>(kExclusivityCheck / 1'000'000)) > 0 && (fds[1].revents & POLLIN))
+        if (poll(fds, 2, static_cast<int>(EXCLUSIVITY_CHECK_NS / 1'000'000)) > 0 && (fds[1].revents & POLLIN))
             DrainInput();
     }
     return true;
@@ -162,13 +163,13 @@ void CSimulatedChip::Run()
     std::int64_t start = m_options.startUnixTime;
     std::int64_t firstEpochSteady = SteadyNow();
     const std::int64_t second = std::int64_t{m_options.secondLengthMs} * 1'000'000;
-    if (m_options.paced && second == kSecond) {
+    if (m_options.paced && second == NS_PER_SECOND) {
         // The first epoch goes out at the next whole second of the wall clock.
         auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(wallNow.time_since_epoch()).count();
-        std::int64_t toBoundary = kSecond - sinceEpoch % kSecond;
+        std::int64_t toBoundary = NS_PER_SECOND - sinceEpoch % NS_PER_SECOND;
         firstEpochSteady += toBoundary;
         if (start < 0)
-            start = (sinceEpoch + toBoundary) / kSecond;
+            start = (sinceEpoch + toBoundary) / NS_PER_SECOND;
     } else if (start < 0) {
         start = std::chrono::duration_cast<std::chrono::seconds>(wallNow.time_since_epoch()).count();
     }
@@ -204,8 +205,8 @@ void CSimulatedChip::Run()
         // faster receiver) goes out faster, so the next still starts on its second.
         const std::int64_t bytesPerSecond =
             std::max<std::int64_t>(m_options.bytesPerSecond, static_cast<std::int64_t>(text.size()) * 10 / 9);
-        for (std::size_t at = 0; at < text.size(); at += kBurstBytes) {
-            std::size_t size = std::min(kBurstBytes, text.size() - at);
+        for (std::size_t at = 0; at < text.size(); at += BURST_BYTES) {
+            std::size_t size = std::min(BURST_BYTES, text.size() - at);
             if (!WriteAll(text.data() + at, size))
                 return;
             std::int64_t sent = static_cast<std::int64_t>(at + size);

@@ -110,8 +110,8 @@ LineResult CFakeTelephony::GetDevCaps(HLINEAPP app, std::uint32_t deviceId, std:
         return Record(call);
     }
     const Line& line = lines[deviceId];
-    call.result = FillWithClaim(record, LineDevCaps::kFixedSize,
-                                {RecordString{LineDevCaps::kLineNameSize, WideToUtf16(line.name)}},
+    call.result = FillWithClaim(record, LineDevCaps::FIXED_SIZE,
+                                {RecordString{LineDevCaps::LINE_NAME_SIZE, WideToUtf16(line.name)}},
                                 line.extraDevCapsNeeded);
     if (call.result == LINE_OK && line.corruptDevCaps)
         line.corruptDevCaps(record.first(std::min<std::size_t>(call.totalSize, record.size())));
@@ -162,13 +162,13 @@ LineResult CFakeTelephony::GetGeneralInfo(HLINE handle, std::span<std::byte> rec
     }
     call.device = it->second;
     const Line& line = lines[it->second];
-    call.result = FillWithClaim(record, LineGeneralInfo::kFixedSize,
+    call.result = FillWithClaim(record, LineGeneralInfo::FIXED_SIZE,
                                 {
-                                    RecordString{LineGeneralInfo::kManufacturerSize, WideToUtf16(line.manufacturer)},
-                                    RecordString{LineGeneralInfo::kModelSize, WideToUtf16(line.model)},
-                                    RecordString{LineGeneralInfo::kRevisionSize, WideToUtf16(line.revision)},
-                                    RecordString{LineGeneralInfo::kSerialNumberSize, WideToUtf16(line.serialNumber)},
-                                    RecordString{LineGeneralInfo::kSubscriberNumberSize,
+                                    RecordString{LineGeneralInfo::MANUFACTURER_SIZE, WideToUtf16(line.manufacturer)},
+                                    RecordString{LineGeneralInfo::MODEL_SIZE, WideToUtf16(line.model)},
+                                    RecordString{LineGeneralInfo::REVISION_SIZE, WideToUtf16(line.revision)},
+                                    RecordString{LineGeneralInfo::SERIAL_NUMBER_SIZE, WideToUtf16(line.serialNumber)},
+                                    RecordString{LineGeneralInfo::SUBSCRIBER_NUMBER_SIZE,
                                                  WideToUtf16(line.subscriberNumber)},
                                 },
                                 line.extraGeneralInfoNeeded);

@@ -12,7 +12,7 @@ public:
 class ProfileLineSource final : public ILineDeviceSource {
 public:
     explicit ProfileLineSource(DeviceIdentityStrings identity) : m_identity(std::move(identity)) {}
-    std::vector<LineDevice> ListLines() override { return {LineDevice{kCellularLineName, m_identity}}; }
+    std::vector<LineDevice> ListLines() override { return {LineDevice{CELLULAR_LINE_NAME, m_identity}}; }
 
 private:
     DeviceIdentityStrings m_identity;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr char kCellularLineName[] = "Cellular Line";
+inline constexpr char CELLULAR_LINE_NAME[] = "Cellular Line";
 
 struct LineDevice {
     std::string name; // UTF-8

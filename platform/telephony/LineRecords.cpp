@@ -94,8 +94,8 @@ std::u16string Utf8ToUtf16(std::string_view text)
                 c = (c << 6) | (cont & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not text.
-        static constexpr std::uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+        static constexpr std::uint32_t SMALLEST_CODE_POINT[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (valid && (c < SMALLEST_CODE_POINT[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
             valid = false;
         if (!valid) {
             wide.push_back(L'\uFFFD');

@@ -102,14 +102,14 @@ LineResult CLineService::GetDevCaps(HLINEAPP app, std::uint32_t deviceId, std::u
         return found;
     if (LineResult versions = CheckLineVersions(apiVersion, extVersion); versions != LINE_OK)
         return versions;
-    if (LineResult size = CheckRecordSize(record, LineDevCaps::kFixedSize); size != LINE_OK)
+    if (LineResult size = CheckRecordSize(record, LineDevCaps::FIXED_SIZE); size != LINE_OK)
         return size;
 
     const LineDevice& device = application->lines[deviceId];
-    FillVariableRecord(record, LineDevCaps::kFixedSize,
-                       {RecordString{LineDevCaps::kLineNameSize, Utf8ToUtf16(device.name)}});
-    WriteRecordField(record, LineDevCaps::kPermanentLineId, deviceId);
-    WriteRecordField(record, LineDevCaps::kStringFormat, STRINGFORMAT_UNICODE);
+    FillVariableRecord(record, LineDevCaps::FIXED_SIZE,
+                       {RecordString{LineDevCaps::LINE_NAME_SIZE, Utf8ToUtf16(device.name)}});
+    WriteRecordField(record, LineDevCaps::PERMANENT_LINE_ID, deviceId);
+    WriteRecordField(record, LineDevCaps::STRING_FORMAT, STRINGFORMAT_UNICODE);
     return LINE_OK;
 }
 
@@ -162,17 +162,17 @@ LineResult CLineService::GetGeneralInfo(HLINE line, std::span<std::byte> record)
     // The general information belongs to the cellular extension.
     if (!app.extensionNegotiated[lineIt->second.deviceId])
         return LINEERR_OPERATIONUNAVAIL;
-    if (LineResult size = CheckRecordSize(record, LineGeneralInfo::kFixedSize); size != LINE_OK)
+    if (LineResult size = CheckRecordSize(record, LineGeneralInfo::FIXED_SIZE); size != LINE_OK)
         return size;
 
     const DeviceIdentityStrings& id = app.lines[lineIt->second.deviceId].identity;
-    FillVariableRecord(record, LineGeneralInfo::kFixedSize,
+    FillVariableRecord(record, LineGeneralInfo::FIXED_SIZE,
                        {
-                           RecordString{LineGeneralInfo::kManufacturerSize, Utf8ToUtf16(id.manufacturer)},
-                           RecordString{LineGeneralInfo::kModelSize, Utf8ToUtf16(id.model)},
-                           RecordString{LineGeneralInfo::kRevisionSize, Utf8ToUtf16(id.revision)},
-                           RecordString{LineGeneralInfo::kSerialNumberSize, Utf8ToUtf16(id.serialNumber)},
-                           RecordString{LineGeneralInfo::kSubscriberNumberSize, Utf8ToUtf16(id.subscriberNumber)},
+                           RecordString{LineGeneralInfo::MANUFACTURER_SIZE, Utf8ToUtf16(id.manufacturer)},
+                           RecordString{LineGeneralInfo::MODEL_SIZE, Utf8ToUtf16(id.model)},
+                           RecordString{LineGeneralInfo::REVISION_SIZE, Utf8ToUtf16(id.revision)},
+                           RecordString{LineGeneralInfo::SERIAL_NUMBER_SIZE, Utf8ToUtf16(id.serialNumber)},
+                           RecordString{LineGeneralInfo::SUBSCRIBER_NUMBER_SIZE, Utf8ToUtf16(id.subscriberNumber)},
                        });
     return LINE_OK;
 }

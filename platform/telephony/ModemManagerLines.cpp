@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char kModemManagerName[] = "org.freedesktop.ModemManager1";
+constexpr char MODEM_MANAGER_NAME[] = "org.freedesktop.ModemManager1";
 
 // One bounded conversation with the system bus. Every call is asynchronous on a
 // private main context with a deadline: when it passes, the cancellable is
@@ -83,7 +83,7 @@ std::string Text(const gchar* value) { return value ? value : ""; }
 LineDevice LineFromModem(MMModem* modem)
 {
     LineDevice line;
-    line.name = kCellularLineName;
+    line.name = CELLULAR_LINE_NAME;
     line.identity.manufacturer = Text(mm_modem_get_manufacturer(modem));
     line.identity.model = Text(mm_modem_get_model(modem));
     line.identity.revision = Text(mm_modem_get_revision(modem));
@@ -126,7 +126,7 @@ std::vector<LineDevice> ListModems(int timeoutMs)
     // objects could start it through bus activation, which is not ours to do.
     result = session.Await([&](GAsyncReadyCallback callback, gpointer data) {
         g_dbus_connection_call(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                               "NameHasOwner", g_variant_new("(s)", kModemManagerName), G_VARIANT_TYPE("(b)"),
+                               "NameHasOwner", g_variant_new("(s)", MODEM_MANAGER_NAME), G_VARIANT_TYPE("(b)"),
                                G_DBUS_CALL_FLAGS_NO_AUTO_START, session.RemainingMs(), session.Cancellable(),
                                callback, data);
     });

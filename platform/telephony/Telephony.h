@@ -64,29 +64,29 @@ struct LINEEXTENSIONID {
 
 // LINEDEVCAPS: a 292-byte fixed part, the variable part after it. Byte offsets.
 namespace LineDevCaps {
-inline constexpr std::uint32_t kFixedSize = 292;
-inline constexpr std::uint32_t kTotalSize = 0;
-inline constexpr std::uint32_t kNeededSize = 4;
-inline constexpr std::uint32_t kUsedSize = 8;
-inline constexpr std::uint32_t kProviderInfoSize = 12;
-inline constexpr std::uint32_t kProviderInfoOffset = 16;
-inline constexpr std::uint32_t kPermanentLineId = 28;
-inline constexpr std::uint32_t kLineNameSize = 32;
-inline constexpr std::uint32_t kLineNameOffset = 36;
-inline constexpr std::uint32_t kStringFormat = 40;
+inline constexpr std::uint32_t FIXED_SIZE = 292;
+inline constexpr std::uint32_t TOTAL_SIZE = 0;
+inline constexpr std::uint32_t NEEDED_SIZE = 4;
+inline constexpr std::uint32_t USED_SIZE = 8;
+inline constexpr std::uint32_t PROVIDER_INFO_SIZE = 12;
+inline constexpr std::uint32_t PROVIDER_INFO_OFFSET = 16;
+inline constexpr std::uint32_t PERMANENT_LINE_ID = 28;
+inline constexpr std::uint32_t LINE_NAME_SIZE = 32;
+inline constexpr std::uint32_t LINE_NAME_OFFSET = 36;
+inline constexpr std::uint32_t STRING_FORMAT = 40;
 } // namespace LineDevCaps
 
 // LINEGENERALINFO of the cellular extension: 13 uint32 fields, then the strings.
 namespace LineGeneralInfo {
-inline constexpr std::uint32_t kFixedSize = 52;
-inline constexpr std::uint32_t kTotalSize = 0;
-inline constexpr std::uint32_t kNeededSize = 4;
-inline constexpr std::uint32_t kUsedSize = 8;
-inline constexpr std::uint32_t kManufacturerSize = 12; // offset field follows at +4
-inline constexpr std::uint32_t kModelSize = 20;
-inline constexpr std::uint32_t kRevisionSize = 28;
-inline constexpr std::uint32_t kSerialNumberSize = 36;
-inline constexpr std::uint32_t kSubscriberNumberSize = 44;
+inline constexpr std::uint32_t FIXED_SIZE = 52;
+inline constexpr std::uint32_t TOTAL_SIZE = 0;
+inline constexpr std::uint32_t NEEDED_SIZE = 4;
+inline constexpr std::uint32_t USED_SIZE = 8;
+inline constexpr std::uint32_t MANUFACTURER_SIZE = 12; // offset field follows at +4
+inline constexpr std::uint32_t MODEL_SIZE = 20;
+inline constexpr std::uint32_t REVISION_SIZE = 28;
+inline constexpr std::uint32_t SERIAL_NUMBER_SIZE = 36;
+inline constexpr std::uint32_t SUBSCRIBER_NUMBER_SIZE = 44;
 } // namespace LineGeneralInfo
 
 // The operations of the service. The process-wide one is chosen from the active

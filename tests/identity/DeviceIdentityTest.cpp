@@ -333,8 +333,8 @@ TEST_F(DeviceIdentityTest, MalformedStringFieldsNeverReadOutsideTheRecord)
         CFakeTelephony::Line line = CellularLine();
         line.corruptGeneralInfo = [c](std::span<std::byte> record) {
             std::uint32_t offset = c.offset == 0xFFFFFFFFu ? static_cast<std::uint32_t>(record.size() - 1) : c.offset;
-            WriteRecordField(record, LineGeneralInfo::kSerialNumberSize, c.size);
-            WriteRecordField(record, LineGeneralInfo::kSerialNumberSize + 4, offset);
+            WriteRecordField(record, LineGeneralInfo::SERIAL_NUMBER_SIZE, c.size);
+            WriteRecordField(record, LineGeneralInfo::SERIAL_NUMBER_SIZE + 4, offset);
         };
         fake.lines = {line};
         SetStrings(L"earlier");

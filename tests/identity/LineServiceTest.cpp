@@ -60,19 +60,19 @@ TEST_F(LineServiceTest, CapabilitiesReportTheirNeededSizeThenTheLineName)
     HLINEAPP app = Initialize(&devices);
     ASSERT_EQ(devices, 2u);
 
-    std::vector<std::byte> caps = MakeRecord(LineDevCaps::kFixedSize);
+    std::vector<std::byte> caps = MakeRecord(LineDevCaps::FIXED_SIZE);
     ASSERT_EQ(m_service.GetDevCaps(app, 0, TAPI_VERSION_2_0, 0, caps), LINE_OK);
-    EXPECT_EQ(ReadRecordField(caps, LineDevCaps::kNeededSize), 292u + 28u);
-    EXPECT_EQ(ReadRecordField(caps, LineDevCaps::kUsedSize), 292u);
-    EXPECT_EQ(ReadRecordField(caps, LineDevCaps::kLineNameSize), 0u);
+    EXPECT_EQ(ReadRecordField(caps, LineDevCaps::NEEDED_SIZE), 292u + 28u);
+    EXPECT_EQ(ReadRecordField(caps, LineDevCaps::USED_SIZE), 292u);
+    EXPECT_EQ(ReadRecordField(caps, LineDevCaps::LINE_NAME_SIZE), 0u);
 
     std::vector<std::byte> full = MakeRecord(292 + 28);
     ASSERT_EQ(m_service.GetDevCaps(app, 0, TAPI_VERSION_2_0, 0, full), LINE_OK);
-    EXPECT_EQ(ReadRecordField(full, LineDevCaps::kUsedSize), 320u);
-    EXPECT_EQ(ReadRecordField(full, LineDevCaps::kLineNameSize), 28u);
-    EXPECT_EQ(ReadRecordField(full, LineDevCaps::kLineNameOffset), 292u);
-    EXPECT_EQ(ReadRecordField(full, LineDevCaps::kStringFormat), STRINGFORMAT_UNICODE);
-    EXPECT_EQ(ReadRecordString(full, LineDevCaps::kLineNameSize), L"Cellular Line");
+    EXPECT_EQ(ReadRecordField(full, LineDevCaps::USED_SIZE), 320u);
+    EXPECT_EQ(ReadRecordField(full, LineDevCaps::LINE_NAME_SIZE), 28u);
+    EXPECT_EQ(ReadRecordField(full, LineDevCaps::LINE_NAME_OFFSET), 292u);
+    EXPECT_EQ(ReadRecordField(full, LineDevCaps::STRING_FORMAT), STRINGFORMAT_UNICODE);
+    EXPECT_EQ(ReadRecordString(full, LineDevCaps::LINE_NAME_SIZE), L"Cellular Line");
     EXPECT_EQ(m_service.Shutdown(app), LINE_OK);
 }
 
@@ -81,23 +81,23 @@ TEST_F(LineServiceTest, GeneralInformationNeedsTheCellularExtension)
     HLINEAPP app = Initialize();
     HLINE bare = 0;
     ASSERT_EQ(m_service.Open(app, 0, &bare, TAPI_VERSION_2_0, 0, 0, LINECALLPRIVILEGE_OWNER, 0x14, nullptr), LINE_OK);
-    std::vector<std::byte> info = MakeRecord(LineGeneralInfo::kFixedSize);
+    std::vector<std::byte> info = MakeRecord(LineGeneralInfo::FIXED_SIZE);
     EXPECT_EQ(m_service.GetGeneralInfo(bare, info), LINEERR_OPERATIONUNAVAIL);
     EXPECT_EQ(m_service.Close(bare), LINE_OK);
 
     HLINE line = OpenCellular(app, 0);
     ASSERT_EQ(m_service.GetGeneralInfo(line, info), LINE_OK);
-    std::uint32_t needed = ReadRecordField(info, LineGeneralInfo::kNeededSize).value_or(0);
+    std::uint32_t needed = ReadRecordField(info, LineGeneralInfo::NEEDED_SIZE).value_or(0);
     EXPECT_EQ(needed, 52u + (5 + 3 + 4 + 16 + 10) * 2);
-    EXPECT_EQ(ReadRecordField(info, LineGeneralInfo::kSerialNumberSize), 0u);
+    EXPECT_EQ(ReadRecordField(info, LineGeneralInfo::SERIAL_NUMBER_SIZE), 0u);
 
     std::vector<std::byte> full = MakeRecord(needed);
     ASSERT_EQ(m_service.GetGeneralInfo(line, full), LINE_OK);
-    EXPECT_EQ(ReadRecordString(full, LineGeneralInfo::kManufacturerSize), L"Acme");
-    EXPECT_EQ(ReadRecordString(full, LineGeneralInfo::kModelSize), L"X1");
-    EXPECT_EQ(ReadRecordString(full, LineGeneralInfo::kRevisionSize), L"1.0");
-    EXPECT_EQ(ReadRecordString(full, LineGeneralInfo::kSerialNumberSize), L"351695012345678");
-    EXPECT_EQ(ReadRecordString(full, LineGeneralInfo::kSubscriberNumberSize), L"+15550100");
+    EXPECT_EQ(ReadRecordString(full, LineGeneralInfo::MANUFACTURER_SIZE), L"Acme");
+    EXPECT_EQ(ReadRecordString(full, LineGeneralInfo::MODEL_SIZE), L"X1");
+    EXPECT_EQ(ReadRecordString(full, LineGeneralInfo::REVISION_SIZE), L"1.0");
+    EXPECT_EQ(ReadRecordString(full, LineGeneralInfo::SERIAL_NUMBER_SIZE), L"351695012345678");
+    EXPECT_EQ(ReadRecordString(full, LineGeneralInfo::SUBSCRIBER_NUMBER_SIZE), L"+15550100");
     EXPECT_EQ(m_service.Close(line), LINE_OK);
     EXPECT_EQ(m_service.Shutdown(app), LINE_OK);
 }
@@ -106,10 +106,10 @@ TEST_F(LineServiceTest, EmptyIdentityStringsAreAbsent)
 {
     HLINEAPP app = Initialize();
     HLINE line = OpenCellular(app, 1);
-    std::vector<std::byte> info = MakeRecord(LineGeneralInfo::kFixedSize);
+    std::vector<std::byte> info = MakeRecord(LineGeneralInfo::FIXED_SIZE);
     ASSERT_EQ(m_service.GetGeneralInfo(line, info), LINE_OK);
-    EXPECT_EQ(ReadRecordField(info, LineGeneralInfo::kNeededSize), 52u);
-    EXPECT_EQ(ReadRecordField(info, LineGeneralInfo::kUsedSize), 52u);
+    EXPECT_EQ(ReadRecordField(info, LineGeneralInfo::NEEDED_SIZE), 52u);
+    EXPECT_EQ(ReadRecordField(info, LineGeneralInfo::USED_SIZE), 52u);
     m_service.Shutdown(app);
 }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr std::int64_t kStart = 1797897600; // 2026-12-22 00:00:00 UTC
-constexpr int kLoopEpochs = 1200;           // more than one lap of the route
+constexpr std::int64_t START_TIME = 1797897600; // 2026-12-22 00:00:00 UTC
+constexpr int LOOP_EPOCHS = 1200;           // more than one lap of the route
 
 double ParseCoordinate(const std::string& value, const std::string& hemisphere)
 {
@@ -24,9 +24,9 @@ double ParseCoordinate(const std::string& value, const std::string& hemisphere)
 
 double DistanceM(double lat1, double lon1, double lat2, double lon2)
 {
-    constexpr double kRad = 3.14159265358979323846 / 180.0;
-    double dNorth = (lat2 - lat1) * kRad * 6371000.0;
-    double dEast = (lon2 - lon1) * kRad * 6371000.0 * std::cos(lat1 * kRad);
+    constexpr double RADIANS_PER_DEGREE = 3.14159265358979323846 / 180.0;
+    double dNorth = (lat2 - lat1) * RADIANS_PER_DEGREE * 6371000.0;
+    double dEast = (lon2 - lon1) * RADIANS_PER_DEGREE * 6371000.0 * std::cos(lat1 * RADIANS_PER_DEGREE);
     return std::hypot(dNorth, dEast);
 }
 
@@ -38,9 +38,9 @@ TEST(NmeaGeneratorTest, ChecksumOfTheTextbookSentence)
 
 TEST(NmeaGeneratorTest, EveryEpochIsWellFormedAndInOrder)
 {
-    CNmeaGenerator generator(kStart, 3);
+    CNmeaGenerator generator(START_TIME, 3);
     const std::vector<std::string> order{"$GPGGA", "$GPGSA", "$GPGSV", "$GPGSV", "$GPGSV", "$GPRMC", "$GPVTG"};
-    for (int i = 0; i < kLoopEpochs; ++i) {
+    for (int i = 0; i < LOOP_EPOCHS; ++i) {
         std::string epoch = generator.NextEpoch();
         SCOPED_TRACE("epoch " + std::to_string(i) + ":\n" + epoch);
         // One epoch must fit into a second of a 4800-baud line.
@@ -60,7 +60,7 @@ TEST(NmeaGeneratorTest, EveryEpochIsWellFormedAndInOrder)
 
 TEST(NmeaGeneratorTest, SatelliteSentencesAgree)
 {
-    CNmeaGenerator generator(kStart, 5);
+    CNmeaGenerator generator(START_TIME, 5);
     for (int i = 0; i < 120; ++i) {
         std::vector<CheckedSentence> s = SplitSentences(generator.NextEpoch());
         SCOPED_TRACE("epoch " + std::to_string(i));
@@ -110,8 +110,8 @@ TEST(NmeaGeneratorTest, SatelliteSentencesAgree)
 
 TEST(NmeaGeneratorTest, SentencesCarryTheSimulatedFix)
 {
-    CNmeaGenerator generator(kStart, 9);
-    for (int i = 0; i < kLoopEpochs; i += 1) {
+    CNmeaGenerator generator(START_TIME, 9);
+    for (int i = 0; i < LOOP_EPOCHS; i += 1) {
         std::vector<CheckedSentence> s = SplitSentences(generator.NextEpoch());
         if (i % 37 != 0)
             continue;
@@ -146,8 +146,8 @@ TEST(NmeaGeneratorTest, TimeAndDateFollowTheClock)
         const char* date;
     };
     const Case cases[] = {
-        {"first epoch", kStart + 4825, 1, "012025.00", "221226"},
-        {"seconds advance", kStart + 4825, 3, "012027.00", "221226"},
+        {"first epoch", START_TIME + 4825, 1, "012025.00", "221226"},
+        {"seconds advance", START_TIME + 4825, 3, "012027.00", "221226"},
         {"midnight into a leap day", 1709164799, 1, "235959.00", "280224"},
         {"leap day", 1709164799, 2, "000000.00", "290224"},
         {"new year", 1767225599, 2, "000000.00", "010126"},
@@ -168,7 +168,7 @@ TEST(NmeaGeneratorTest, TimeAndDateFollowTheClock)
 
 TEST(NmeaGeneratorTest, TheCarDrivesARealisticLoop)
 {
-    CNmeaGenerator generator(kStart, 2);
+    CNmeaGenerator generator(START_TIME, 2);
     generator.NextEpoch();
     SimulatedFix first = generator.Fix();
     SimulatedFix previous = first;
@@ -176,7 +176,7 @@ TEST(NmeaGeneratorTest, TheCarDrivesARealisticLoop)
     std::set<int> headings; // in 10-degree bins
     double farthest = 0;
     bool backAtStart = false;
-    for (int i = 1; i < kLoopEpochs; ++i) {
+    for (int i = 1; i < LOOP_EPOCHS; ++i) {
         generator.NextEpoch();
         const SimulatedFix& fix = generator.Fix();
         SCOPED_TRACE("epoch " + std::to_string(i));
@@ -210,7 +210,7 @@ TEST(NmeaGeneratorTest, TheCarDrivesARealisticLoop)
 
 TEST(NmeaGeneratorTest, TheSkyMovesSlowly)
 {
-    CNmeaGenerator generator(kStart, 4);
+    CNmeaGenerator generator(START_TIME, 4);
     generator.NextEpoch();
     std::vector<SimulatedSatellite> before = generator.Satellites();
     std::vector<SimulatedSatellite> previous = before;
@@ -238,7 +238,7 @@ TEST(NmeaGeneratorTest, TheSkyMovesSlowly)
 
 TEST(NmeaGeneratorTest, SameStartAndSeedGiveTheSameStream)
 {
-    CNmeaGenerator a(kStart, 11), b(kStart, 11), c(kStart, 12);
+    CNmeaGenerator a(START_TIME, 11), b(START_TIME, 11), c(START_TIME, 12);
     bool seedsDiffer = false;
     for (int i = 0; i < 50; ++i) {
         std::string ea = a.NextEpoch();

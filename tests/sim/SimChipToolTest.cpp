@@ -19,13 +19,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kTool = KELVANE_BINARY_DIR "/tools/kelvane-simchip";
+const std::string SIMCHIP_TOOL = KELVANE_BINARY_DIR "/tools/kelvane-simchip";
 
 // The tool with its error output dropped: the refusals below are expected.
 pid_t Spawn(std::vector<std::string> args, int stdoutFd)
 {
     static const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    args.insert(args.begin(), kTool);
+    args.insert(args.begin(), SIMCHIP_TOOL);
     return StartProcess(args, stdoutFd, devNull);
 }
 
@@ -99,12 +99,12 @@ TEST_F(SimChipToolTest, RefusesArgumentsItDoesNotKnow)
 TEST_F(SimChipToolTest, HelpAndVersionGoToStandardOutputAndSucceed)
 {
     for (const char* option : {"--help", "-h", "--version", "-V"}) {
-        ProcessOutput run = RunProcess({kTool, option}, 10s);
+        ProcessOutput run = RunProcess({SIMCHIP_TOOL, option}, 10s);
         EXPECT_EQ(run.exitCode, 0) << option;
         EXPECT_NE(run.out.find("kelvane-simchip"), std::string::npos) << option << ": " << run.out;
         EXPECT_TRUE(run.err.empty()) << option << ": " << run.err;
     }
-    EXPECT_NE(RunProcess({kTool, "--help"}, 10s).out.find("--replay FILE"), std::string::npos);
+    EXPECT_NE(RunProcess({SIMCHIP_TOOL, "--help"}, 10s).out.find("--replay FILE"), std::string::npos);
 }
 
 // A replay sends the recording's sentences with CR LF ends, whatever its own, and
@@ -140,7 +140,7 @@ TEST_F(SimChipToolTest, ReplaysARecordingAndEndsAfterIt)
     EXPECT_EQ(text, expected);
     EXPECT_EQ(WaitForExit(pid, 10s), 0) << "the end of the recording ends the program";
 
-    ProcessOutput directory = RunProcess({kTool, "--replay", m_dir.string()}, 10s);
+    ProcessOutput directory = RunProcess({SIMCHIP_TOOL, "--replay", m_dir.string()}, 10s);
     EXPECT_EQ(directory.exitCode, 1);
     EXPECT_NE(directory.err.find("is a directory"), std::string::npos) << directory.err;
 }

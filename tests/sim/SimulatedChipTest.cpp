@@ -66,16 +66,16 @@ private:
 
     bool HasWholeRun(int count) const
     {
-        static const char* const kOrder[] = {"$GPGGA", "$GPGSA", "$GPGSV", "$GPGSV", "$GPGSV", "$GPRMC", "$GPVTG"};
+        static const char* const EPOCH_ORDER[] = {"$GPGGA", "$GPGSA", "$GPGSV", "$GPGSV", "$GPGSV", "$GPRMC", "$GPVTG"};
         std::size_t last = m_text.rfind("\r\n");
         if (last == std::string::npos)
             return false;
         std::vector<CheckedSentence> all = SplitSentences(m_text.substr(0, last + 2));
         int run = 0;
         for (const CheckedSentence& sentence : all) {
-            bool fits = sentence.checksumValid && !sentence.fields.empty() && sentence.fields[0] == kOrder[run % 7];
+            bool fits = sentence.checksumValid && !sentence.fields.empty() && sentence.fields[0] == EPOCH_ORDER[run % 7];
             if (!fits)
-                run = (sentence.checksumValid && !sentence.fields.empty() && sentence.fields[0] == kOrder[0]) ? 1 : 0;
+                run = (sentence.checksumValid && !sentence.fields.empty() && sentence.fields[0] == EPOCH_ORDER[0]) ? 1 : 0;
             else if (++run == count * 7)
                 return true;
         }
