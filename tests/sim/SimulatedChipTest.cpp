@@ -43,6 +43,13 @@ public:
         return ReadUntil([&] { return HasWholeRun(count); }, limit);
     }
 
+    // Reads until `size` bytes have arrived or the time is up; what arrived.
+    const std::string& ReadBytes(std::size_t size, std::chrono::milliseconds limit)
+    {
+        ReadUntil([&] { return m_text.size() >= size; }, limit);
+        return m_text;
+    }
+
 private:
     // Appends what the terminal delivers until `done` holds or the limit
     // passes; whether it held at the end.
@@ -146,6 +153,45 @@ TEST(SimulatedChipTest, UnpacedStreamArrivesAsWholeEpochs)
     ASSERT_FALSE(sentences.empty());
     EXPECT_EQ(sentences[0].fields.at(1), "000000.00"); // nothing lost before the reader opened
     EXPECT_TRUE(StopsWithin(chip, 2s));
+}
+
+// A replayed recording: the source's epochs go out in order, one a second when
+// paced, and the chip finishes when the source ends.
+TEST(SimulatedChipTest, EpochsFromASourceGoOutInOrderUntilItEnds)
+{
+    for (bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "paced" : "unpaced");
+        std::vector<std::string> epochs = {"$GPGGA,100000,1*00\r\n$GPGSA,A*00\r\n", "$GPGGA,100001,1*00\r\n"};
+        // A recording of a fast receiver: more than a 4800-baud line carries in a second.
+        epochs.push_back("$GPTXT," + std::string(600, 'x') + "\r\n");
+        std::size_t next = 0;
+        std::string expected;
+        for (const std::string& epoch : epochs)
+            expected += epoch;
+        CSimulatedChip::Options options;
+        options.paced = paced;
+        options.epochs = [&]() -> std::optional<std::string> {
+            if (next == epochs.size())
+                return std::nullopt;
+            return epochs[next++];
+        };
+        CSimulatedChip chip(options);
+        ASSERT_TRUE(chip.Start());
+        SlaveReader reader(chip.SlavePath());
+        ASSERT_TRUE(reader.IsOpen());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(reader.ReadBytes(expected.size(), 10s), expected);
+        for (int i = 0; i < 100 && !chip.Finished(); ++i)
+            std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(chip.Finished());
+        EXPECT_EQ(chip.EpochsWritten(), epochs.size());
+        if (paced) {
+            // Three epochs start on three seconds; the long one still fits in its own.
+            EXPECT_GE(std::chrono::steady_clock::now() - start, 2s);
+            EXPECT_EQ(chip.BytesDiscarded(), 0u);
+        }
+        EXPECT_TRUE(StopsWithin(chip, 2s));
+    }
 }
 
 TEST(SimulatedChipTest, PacedStreamCarriesTheCurrentTime)
