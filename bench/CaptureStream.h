@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+// Throws, naming the folder, when the captures are not there.
 inline std::string AllCapturesAsSerialStream()
 {
+    if (!std::filesystem::is_directory(KELVANE_NMEA_CAPTURES))
+        throw std::runtime_error("NMEA captures not found at " KELVANE_NMEA_CAPTURES
+                                 " (configure with -DKELVANE_NMEA_CAPTURES=FOLDER)");
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(KELVANE_NMEA_CAPTURES)) {
         if (entry.path().extension() == ".log")

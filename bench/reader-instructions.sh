@@ -24,7 +24,10 @@ if [ -z "$captures" ]; then
 fi
 trace=$build_dir/tools/kelvane-trace
 [ -x "$trace" ] || { echo "no $trace: build kelvane-trace first" >&2; exit 1; }
-[ -d "$captures" ] || { echo "no capture folder '$captures'" >&2; exit 1; }
+[ -d "$captures" ] || {
+  echo "NMEA captures not found at '$captures': give CAPTURES_DIR, or configure the build with -DKELVANE_NMEA_CAPTURES=FOLDER" >&2
+  exit 1
+}
 command -v valgrind >/dev/null || { echo "valgrind is not installed (tools/install-deps.sh)" >&2; exit 1; }
 
 work=$(mktemp -d)

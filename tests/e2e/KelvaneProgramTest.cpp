@@ -3,6 +3,7 @@
 // ImageMagick's import.
 #include "tests/e2e/ChildProcess.h"
 #include "tests/e2e/XDisplay.h"
+#include "tests/support/Captures.h"
 #include "res/ArtworkResources.h"
 #include "ui/ScreenLayouts.h"
 
@@ -502,9 +503,9 @@ TEST_F(KelvaneRotatedKioskTest, TheTurnedScreenFillsThePanelAndClicksLandWhereDr
 // its sentences reach the sentence log, and -u i changes nothing stored.
 TEST_F(KelvaneDashboardTest, ReplayPlaysACaptureThroughTheSerialPath)
 {
-    const fs::path capture = fs::path(KELVANE_NMEA_CAPTURES) / "bu353s4.log";
-    if (!fs::exists(capture))
-        GTEST_FAIL() << "captures not found at " << KELVANE_NMEA_CAPTURES;
+    SKIP_WITHOUT_CAPTURES();
+    const fs::path capture = CapturePath("bu353s4.log");
+    ASSERT_TRUE(fs::exists(capture)) << capture;
     fs::path root = m_dir / "device";
     std::string profile = Write("device.ini", "[Device]\nRoot=" + root.string() + "\n[Window]\nScale=1\n");
     m_started = steady_clock::now();
@@ -527,9 +528,9 @@ TEST_F(KelvaneDashboardTest, ReplayPlaysACaptureThroughTheSerialPath)
 // A capture of another talker plays, with a note that such receivers are read through gpsd.
 TEST_F(KelvaneTest, ReplayOfAnotherTalkerSaysToUseGpsd)
 {
-    const fs::path capture = fs::path(KELVANE_NMEA_CAPTURES) / "neo-m8n.log";
-    if (!fs::exists(capture))
-        GTEST_FAIL() << "captures not found at " << KELVANE_NMEA_CAPTURES;
+    SKIP_WITHOUT_CAPTURES();
+    const fs::path capture = CapturePath("neo-m8n.log");
+    ASSERT_TRUE(fs::exists(capture)) << capture;
     auto env = QuietEnvironment();
     env["SDL_VIDEODRIVER"] = "x11"; // no display: it ends after the notes
     RunResult run = RunToEnd({KELVANE, "--replay", capture.string()}, env, m_dir.string());

@@ -3,6 +3,7 @@
 // refresh turning it into the fix and the satellite table.
 #include "tests/gps/ReceiverTestSupport.h"
 #include "tests/support/TestPseudoTerminal.h"
+#include "tests/support/Captures.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SerialCapture.h"
 
@@ -478,6 +479,7 @@ TEST_F(SerialPtyTest, NoticesSayWhatTheScanFoundOnce)
 // values worked out by hand from the last sentences of each capture.
 TEST_F(SerialPtyTest, CapturesFromRealReceivers)
 {
+    SKIP_WITHOUT_CAPTURES();
     struct CaptureCase {
         const char* file;
         double latitude, longitude;
@@ -505,7 +507,7 @@ TEST_F(SerialPtyTest, CapturesFromRealReceivers)
         TestPseudoTerminal& chip = Map("COM4:");
         CGpsReceiver receiver;
         ASSERT_EQ(receiver.Open(), S_OK);
-        ASSERT_NO_THROW(chip.Write(CaptureAsSerialStream(std::string(KELVANE_NMEA_CAPTURES) + "/" + c.file)));
+        ASSERT_NO_THROW(chip.Write(CaptureAsSerialStream(CapturePath(c.file))));
         const auto settled = [&] {
             return std::abs(receiver.m_dLatitude - c.latitude) < 1e-9 && TableRows(receiver) == c.rows
                 && receiver.GetSatellitesUsed() == c.used && std::abs(receiver.GetHeading() - c.heading) < 1e-9;

@@ -4,6 +4,7 @@
 #include "nmea/CNmeaReader.h"
 #include "tests/nmea/NmeaTestStreams.h"
 #include "tests/nmea/NmeaTestDevice.h"
+#include "tests/support/Captures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ constexpr double EPS = 1e-9;
 // ends with the first line containing it.
 std::string SerialStreamOf(const std::string& file, const std::string& stopAfter = {})
 {
-    std::string text = ReadFileBytes(std::string(KELVANE_NMEA_CAPTURES) + "/" + file);
+    std::string text = ReadFileBytes(CapturePath(file));
     EXPECT_FALSE(text.empty()) << "capture missing: " << file;
     std::string out;
     std::size_t pos = 0;
@@ -127,6 +128,7 @@ class CaptureTest : public ::testing::TestWithParam<CaptureCase> {};
 
 TEST_P(CaptureTest, ThroughTheRealReader)
 {
+    SKIP_WITHOUT_CAPTURES();
     const CaptureCase& c = GetParam();
     std::string stream = SerialStreamOf(c.file, c.stopAfter);
     ASSERT_FALSE(stream.empty());

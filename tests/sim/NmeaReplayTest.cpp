@@ -1,5 +1,6 @@
 #include "platform/sim/NmeaReplay.h"
 #include "platform/sim/NmeaReplayFile.h"
+#include "tests/support/Captures.h"
 
 #include "tests/support/TemporaryDirectory.h"
 
@@ -184,11 +185,10 @@ TEST_F(NmeaReplayFileTest, RefusesWhatIsNoRecording)
 
 TEST_F(NmeaReplayFileTest, ChecksTheRecordingForTheSerialPath)
 {
-    if (!fs::exists(fs::path(KELVANE_NMEA_CAPTURES) / "neo-m8n.log"))
-        GTEST_FAIL() << "captures not found at " << KELVANE_NMEA_CAPTURES;
+    SKIP_WITHOUT_CAPTURES();
     CNmeaReplayFile replay;
     std::string error;
-    ASSERT_TRUE(replay.Open((fs::path(KELVANE_NMEA_CAPTURES) / "neo-m8n.log").string(), false, &error)) << error;
+    ASSERT_TRUE(replay.Open(CapturePath("neo-m8n.log"), false, &error)) << error;
     EXPECT_NE(replay.Check().OtherTalkers().find("$GNRMC"), std::string::npos) << replay.Check().OtherTalkers();
     int epochs = 0;
     while (auto epoch = replay.NextEpoch()) {

@@ -1,6 +1,7 @@
 // kelvane-trace --png: options, and a capture's tick drawn as the chosen screen.
 #include "platform/gdi/BitmapCompare.h"
 #include "platform/gdi/PngFile.h"
+#include "tests/support/Captures.h"
 #include "tests/support/SerialCapture.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tools/trace/TraceOptions.h"
@@ -76,9 +77,9 @@ class TracePngRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_CAPTURES();
         capture = (dir.Path() / "capture.nmea").string();
-        std::ofstream(capture, std::ios::binary)
-            << CaptureAsSerialStream((fs::path(KELVANE_NMEA_CAPTURES) / "navika-100-fix.log").string());
+        std::ofstream(capture, std::ios::binary) << CaptureAsSerialStream(CapturePath("navika-100-fix.log"));
     }
 
     int Run(const std::string& screen, const std::string& png, const std::string& size)

@@ -1,5 +1,6 @@
 // kelvane-trace run as a program: a capture through the real pseudo-terminal,
 // reader and receiver, and its error paths.
+#include "tests/support/Captures.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SerialCapture.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -37,7 +38,7 @@ ProcessOutput RunTrace(const std::vector<std::string>& args, std::chrono::second
 // Sentences as a serial receiver sends them: CR LF endings, no comment lines.
 std::string CaptureAsSerial(const std::string& name)
 {
-    return CaptureAsSerialStream((fs::path(KELVANE_NMEA_CAPTURES) / name).string());
+    return CaptureAsSerialStream(CapturePath(name));
 }
 
 // The numeric value of a field of the JSON object, or NaN.
@@ -65,8 +66,7 @@ protected:
 
 TEST_F(TraceRun, SouthernCaptureGivesTheLastFixAndWritesTheLog)
 {
-    if (!fs::exists(fs::path(KELVANE_NMEA_CAPTURES) / "bu353s4.log"))
-        GTEST_FAIL() << "captures not found at " << KELVANE_NMEA_CAPTURES;
+    SKIP_WITHOUT_CAPTURES();
     const std::string stream = CaptureAsSerial("bu353s4.log");
     const fs::path root = m_dir / "device";
     ProcessOutput run = RunTrace({"--nmea", Write("bu353s4.nmea", stream), "--device-root", root.string(), "--imperial"});
@@ -118,6 +118,7 @@ TEST_F(TraceRun, UnfinishedSatelliteGroupDoesNotHoldTheTickForLong)
 // a fix shows, not the capture's last position, and the log holds the stream.
 TEST_F(TraceRun, UnplugGivesTheNoFixRecord)
 {
+    SKIP_WITHOUT_CAPTURES();
     const std::string stream = CaptureAsSerial("bu353s4.log");
     const fs::path root = m_dir / "device";
     ProcessOutput run = RunTrace({"--nmea", Write("bu353s4.nmea", stream), "--unplug", "--device-root", root.string()});
