@@ -152,16 +152,6 @@ public:
                 {PictureSize(m_fixDial)}};
     }
 
-    // Where a tick draws over the base: the moving pieces and the cover.
-    std::vector<ScreenRect> MovingBounds() const
-    {
-        std::vector<ScreenRect> bounds;
-        for (int i = 0; i < PIECES; ++i)
-            if (Moves(static_cast<Piece>(i)) || Covers(static_cast<Piece>(i)))
-                bounds.push_back(Bounds(static_cast<Piece>(i)));
-        return bounds;
-    }
-
     ScreenRect HubBounds() const { return Bounds(Piece::CompassHub); }
 
     // The base holds every still piece under every moving one; that is the frame only when no
@@ -187,8 +177,9 @@ public:
         return true;
     }
 
-    // `origin` is where (0, 0) of `buffer` lies on the screen: the cover's own corner.
-    void Draw(CDC& buffer, Pass pass, ScreenPoint origin = {})
+    // `origin` is where (0, 0) of `buffer` lies on the screen: the cover's own corner. With
+    // `drawn`, each piece's changed rectangle is collected.
+    void Draw(CDC& buffer, Pass pass, ScreenPoint origin = {}, DrawnRects* drawn = nullptr)
     {
         CPen orangePen(PS_SOLID, 1, ORANGE_COLOUR);
         CPen whitePen(PS_SOLID, 1, WHITE_COLOUR);
@@ -212,8 +203,11 @@ public:
         buffer.SelectObject(&orangeBrush);
         for (int i = 0; i < PIECES; ++i) {
             const auto piece = static_cast<Piece>(i);
-            if (InPass(piece, pass))
-                DrawPiece(buffer, piece, tools, origin);
+            if (!InPass(piece, pass))
+                continue;
+            DrawPiece(buffer, piece, tools, origin);
+            if (drawn != nullptr)
+                drawn->EndStep();
         }
     }
 
@@ -344,10 +338,13 @@ void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, c
     base.Restore(buffer);
     // As the frame's fills leave it.
     buffer.SetBkColor(BACKGROUND_COLOUR);
-    frame.Draw(buffer, Pass::MovingOnly);
+    // Where this tick draws over the base, for the next tick to put back.
+    DrawnRects drawn(buffer);
+    frame.Draw(buffer, Pass::MovingOnly, {}, &drawn);
     if (base.HoldsCover())
         base.DrawCover(buffer);
     else
         frame.Draw(buffer, Pass::CoverOnly);
-    base.DrewOver(buffer, frame.MovingBounds());
+    drawn.EndStep();
+    base.DrewOver(buffer, drawn.Take());
 }

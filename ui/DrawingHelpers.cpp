@@ -22,6 +22,24 @@ void DrawTransparentBitmap(CDC* destination, int x, int y, CBitmap* bitmap, int 
     destination->SetBkMode(TRANSPARENT);
 }
 
+DrawnRects::DrawnRects(CDC& dc)
+    : m_dc(dc), m_bWasEnabled((dc.SetBoundsRect(nullptr, DCB_ENABLE | DCB_RESET) & DCB_ENABLE) != 0)
+{
+}
+
+DrawnRects::~DrawnRects()
+{
+    if (!m_bWasEnabled)
+        m_dc.SetBoundsRect(nullptr, DCB_DISABLE);
+}
+
+void DrawnRects::EndStep()
+{
+    RECT r{};
+    if (m_dc.GetBoundsRect(&r, DCB_RESET) == DCB_SET)
+        m_rects.push_back(ToScreenRect(r));
+}
+
 bool CreateDashboardFont(CFont& font, int height, LONG weight)
 {
     LOGFONTW description{};

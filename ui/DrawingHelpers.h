@@ -4,6 +4,9 @@
 #include "platform/gdi/CDC.h"
 #include "ui/ScreenGeometry.h"
 
+#include <utility>
+#include <vector>
+
 // Copies `bitmap` to (x, y) except where it holds exactly the key colour RGB(99,99,99): the
 // pixels of the mask method (XOR, AND with a monochrome mask, XOR) in one pass. Both must be
 // colour bitmaps. Leaves the destination's background mode TRANSPARENT and its background and
@@ -22,6 +25,25 @@ void CopyPicture(CDC& destination, CBitmap* picture, ScreenPoint at);
 // The frame's two fills: the whole window in the bar colour, then the page above the bar in
 // the background colour, which stays the buffer's background colour afterwards.
 void FillScreenFrame(CDC& buffer, const ScreenRect& window, bool largeScreen);
+
+// The rectangles that drawing steps change on a context, one per step, through the context's
+// bounds accumulation, which is switched on for the collector's life and off again after
+// (when it was off before).
+class DrawnRects {
+public:
+    explicit DrawnRects(CDC& dc);
+    ~DrawnRects();
+    DrawnRects(const DrawnRects&) = delete;
+    DrawnRects& operator=(const DrawnRects&) = delete;
+    // Ends a step: what it changed, if anything, becomes the next rectangle.
+    void EndStep();
+    std::vector<ScreenRect> Take() { return std::move(m_rects); }
+
+private:
+    CDC& m_dc;
+    bool m_bWasEnabled;
+    std::vector<ScreenRect> m_rects;
+};
 
 inline ScreenRect ToScreenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 inline RECT ToRect(const ScreenRect& r) { return {r.left, r.top, r.right, r.bottom}; }

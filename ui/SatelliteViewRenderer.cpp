@@ -49,29 +49,14 @@ public:
             DrawTransparentBitmap(&buffer, l.panel.x, l.panel.y, m_panel, m_panel->Width(), m_panel->Height());
     }
 
-    // Where DrawMoving draws the slots: marker discs and their labels, level marks with their
-    // pen's reach, column labels (texts are clipped to their rectangles).
-    std::vector<ScreenRect> MovingBounds(const std::vector<SatelliteInfo>& satellites) const
+    // `satellites` holds the twelve slots. With `drawn`, the rectangles changed by each
+    // marker with its label, level mark and column label are collected.
+    void DrawMoving(CDC& buffer, const std::vector<SatelliteInfo>& satellites, DrawnRects* drawn = nullptr)
     {
-        const SatelliteLayout& l = m_layout;
-        std::vector<ScreenRect> bounds;
-        for (int i = 0; i < SATELLITE_SLOTS; ++i) {
-            const SatelliteInfo& r = satellites[static_cast<std::size_t>(i)];
-            if (r.prn > 0) {
-                const ScreenPoint marker = SatelliteMarkerCentre(l, r.elevation, r.azimuth);
-                bounds.push_back(SatelliteMarkerDisc(l, marker));
-                bounds.push_back(SatelliteMarkerLabel(l, marker));
-                const int y = l.baseline - SatelliteLevelRise(l, r.snr);
-                bounds.push_back({l.columnLeft[i] - 2, y - 2, l.columnLeft[i] + l.columnWidth + 3, y + 3});
-            }
-            bounds.push_back(l.ColumnLabel(i));
-        }
-        return bounds;
-    }
-
-    // `satellites` holds the twelve slots.
-    void DrawMoving(CDC& buffer, const std::vector<SatelliteInfo>& satellites)
-    {
+        auto endStep = [drawn] {
+            if (drawn != nullptr)
+                drawn->EndStep();
+        };
         const SatelliteLayout& l = m_layout;
         CPen outlinePen(PS_SOLID, 1, ORANGE_COLOUR);
         CPen inFixLevelPen(PS_SOLID, 2, RGB(0, 255, 0));
@@ -96,17 +81,20 @@ public:
                 buffer.SetBkMode(TRANSPARENT);
                 RECT labelRect = ToRect(SatelliteMarkerLabel(l, marker));
                 buffer.DrawTextW(label.c_str(), -1, &labelRect, DT_SINGLELINE);
+                endStep();
 
                 const int y = l.baseline - SatelliteLevelRise(l, r.snr);
                 buffer.SelectObject(r.used != 0 ? &inFixLevelPen : &outOfFixLevelPen);
                 buffer.MoveToEx(l.columnLeft[i], y);
                 buffer.LineTo(l.columnLeft[i] + l.columnWidth, y);
+                endStep();
             }
             buffer.SelectObject(&outlinePen);
             buffer.SetTextColor(ORANGE_COLOUR);
             buffer.SetBkMode(TRANSPARENT);
             RECT columnRect = ToRect(l.ColumnLabel(i));
             buffer.DrawTextW(label.c_str(), static_cast<int>(label.size()), &columnRect, DT_CENTER);
+            endStep();
         }
     }
 
@@ -150,6 +138,8 @@ void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen
     // As the frame's fills leave it.
     buffer.SetBkColor(BACKGROUND_COLOUR);
     NormaliseSatelliteSlots(satellites);
-    frame.DrawMoving(buffer, satellites);
-    base.DrewOver(buffer, frame.MovingBounds(satellites));
+    // Where this tick draws over the base, for the next tick to put back.
+    DrawnRects drawn(buffer);
+    frame.DrawMoving(buffer, satellites, &drawn);
+    base.DrewOver(buffer, drawn.Take());
 }

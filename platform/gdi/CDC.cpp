@@ -64,6 +64,64 @@ bool CDC::DeleteDC()
     return true;
 }
 
+UINT CDC::SetBoundsRect(const RECT* rect, UINT flags)
+{
+    if (!m_bCreated)
+        return 0;
+    const UINT before = (m_bBoundsEnabled ? DCB_ENABLE : DCB_DISABLE) | (m_bBoundsEmpty ? DCB_RESET : DCB_SET);
+    if (flags & DCB_RESET) {
+        m_bBoundsEmpty = true;
+        m_rcBounds = RECT{};
+    }
+    if ((flags & DCB_ACCUMULATE) && rect != nullptr) {
+        const bool enabled = m_bBoundsEnabled;
+        m_bBoundsEnabled = true;
+        AddBounds(rect->left, rect->top, rect->right, rect->bottom);
+        m_bBoundsEnabled = enabled;
+    }
+    if (flags & DCB_ENABLE)
+        m_bBoundsEnabled = true;
+    if (flags & DCB_DISABLE)
+        m_bBoundsEnabled = false;
+    return before;
+}
+
+UINT CDC::GetBoundsRect(RECT* rect, UINT flags)
+{
+    if (!m_bCreated)
+        return 0;
+    const UINT result = m_bBoundsEmpty ? DCB_RESET : DCB_SET;
+    if (rect != nullptr)
+        *rect = m_rcBounds;
+    if (flags & DCB_RESET) {
+        m_bBoundsEmpty = true;
+        m_rcBounds = RECT{};
+    }
+    return result;
+}
+
+void CDC::AddBounds(long long left, long long top, long long right, long long bottom)
+{
+    if (!m_bBoundsEnabled || !m_surface)
+        return;
+    left = std::max<long long>(left, 0);
+    top = std::max<long long>(top, 0);
+    right = std::min<long long>(right, m_surface->width);
+    bottom = std::min<long long>(bottom, m_surface->height);
+    if (left >= right || top >= bottom)
+        return;
+    if (m_bBoundsEmpty) {
+        m_rcBounds = RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                          static_cast<LONG>(bottom)};
+        m_bBoundsEmpty = false;
+        return;
+    }
+    m_rcBounds.left = std::min(m_rcBounds.left, static_cast<LONG>(left));
+    m_rcBounds.top = std::min(m_rcBounds.top, static_cast<LONG>(top));
+    m_rcBounds.right = std::max(m_rcBounds.right, static_cast<LONG>(right));
+    m_rcBounds.bottom = std::max(m_rcBounds.bottom, static_cast<LONG>(bottom));
+}
+
 int CDC::SaveDC()
 {
     if (!m_bCreated)
@@ -203,6 +261,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color)
     if (!target.Contains(x, y))
         return CLR_INVALID;
     target.Put(x, y, target.ValueOf(color));
+    AddBounds(x, y, static_cast<long long>(x) + 1, static_cast<long long>(y) + 1);
     return target.ColorAt(x, y);
 }
 
@@ -470,6 +529,7 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
     if (info.needsSource && !source->m_surface)
         return true; // nothing to read: nothing changes
 
+    AddBounds(x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height);
     RasterTarget target(*m_surface);
     TransferStyle style;
     style.operation = info.operation;
@@ -501,6 +561,7 @@ bool CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int x
     const BitmapSurface& from = *source->m_surface;
     if (from.bitsPerPixel != m_surface->bitsPerPixel)
         return false;
+    AddBounds(x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height);
     TransferStyle style;
     style.operation = Operation::CopyUnlessKey;
     style.mask = RasterTarget(*m_surface).Mask();

@@ -120,6 +120,16 @@ public:
     // Returns the colour set (the nearest one, on a monochrome bitmap), CLR_INVALID outside.
     COLORREF SetPixel(int x, int y, COLORREF color);
 
+    // Bounds accumulation, as the platform keeps it: while enabled, every drawing operation
+    // adds a rectangle holding every pixel it may have changed, clipped to the bitmap.
+    // DCB_ENABLE or DCB_DISABLE switches it, DCB_RESET empties the bounds, DCB_ACCUMULATE adds
+    // `rect`. Returns the state before: DCB_ENABLE or DCB_DISABLE, with DCB_SET when the
+    // bounds were not empty and DCB_RESET when they were; 0 for a context not created.
+    UINT SetBoundsRect(const RECT* rect, UINT flags);
+    // The bounds (all zero when empty); DCB_RESET empties them afterwards. Returns DCB_SET when
+    // they were not empty, DCB_RESET when they were, 0 for a context not created.
+    UINT GetBoundsRect(RECT* rect, UINT flags);
+
     // Pushes the context's state: the selected bitmap, pen, brush and font, the text and
     // background colours, the background mode and the current position. Returns the depth of
     // the saved state (1 for the first), 0 when the context is not created.
@@ -132,6 +142,8 @@ public:
 
 private:
     struct SavedState;
+    // Adds [left, right) x [top, bottom), clipped to the bitmap, to the bounds when enabled.
+    void AddBounds(long long left, long long top, long long right, long long bottom);
     bool m_bCreated = false;
     CBitmap* m_pBitmap = nullptr;
     CPen* m_pPen = nullptr;
@@ -151,6 +163,9 @@ private:
     int m_nBkMode = OPAQUE;
     POINT m_ptCurrent{};
     std::vector<SavedState> m_savedStates;
+    bool m_bBoundsEnabled = false;
+    bool m_bBoundsEmpty = true;
+    RECT m_rcBounds{};
 };
 
 // Saves the context's state (CDC::SaveDC) and restores it when it goes out of scope, however

@@ -165,6 +165,9 @@ bool CDC::LineTo(int x, int y)
         return true;
     RasterTarget target(*m_surface);
     const std::uint32_t value = target.ValueOf(m_crPen);
+    const long long reach = m_nPenWidth <= 1 ? 0 : m_nPenWidth / 2 + 1;
+    AddBounds(std::min<long long>(from.x, x) - reach, std::min<long long>(from.y, y) - reach,
+              std::max<long long>(from.x, x) + reach + 1, std::max<long long>(from.y, y) + reach + 1);
     if (m_nPenWidth <= 1)
         ThinLine(target, from.x, from.y, x, y, value);
     else
@@ -177,6 +180,17 @@ bool CDC::Polygon(const POINT* points, int count)
     if (!m_bCreated || !m_surface || points == nullptr || count < 2)
         return false;
     RasterTarget target(*m_surface);
+    {
+        long long left = points[0].x, top = points[0].y, right = points[0].x, bottom = points[0].y;
+        for (int i = 1; i < count; ++i) {
+            left = std::min<long long>(left, points[i].x);
+            top = std::min<long long>(top, points[i].y);
+            right = std::max<long long>(right, points[i].x);
+            bottom = std::max<long long>(bottom, points[i].y);
+        }
+        const long long reach = m_nPenStyle == PS_NULL || m_nPenWidth <= 1 ? 0 : m_nPenWidth / 2 + 1;
+        AddBounds(left - reach, top - reach, right + reach + 1, bottom + reach + 1);
+    }
     if (!m_bBrushHollow)
         FillPolygon(target, points, count, target.ValueOf(m_crBrush));
     if (m_nPenStyle == PS_NULL)
@@ -219,6 +233,7 @@ bool CDC::Ellipse(int left, int top, int right, int bottom)
     const long long height = static_cast<long long>(bottom) - top;
     if (width == 0 || height == 0)
         return true;
+    AddBounds(left, top, right, bottom);
     RasterTarget target(*m_surface);
     // Pixel centres measured from the rectangle's centre against radii of half the rectangle,
     // so the outermost rows and columns of the rectangle are just reached.
@@ -273,6 +288,7 @@ bool CDC::Rectangle(int left, int top, int right, int bottom)
         std::swap(left, right);
     if (bottom < top)
         std::swap(top, bottom);
+    AddBounds(left, top, right, bottom);
     RasterTarget target(*m_surface);
     const long long pen = m_nPenStyle == PS_NULL ? 0 : m_nPenWidth;
     if (!m_bBrushHollow)
@@ -310,6 +326,7 @@ bool CDC::FillRect(const RECT& rect, CBrush* brush)
         return false;
     if (brush->IsHollow())
         return true;
+    AddBounds(rect.left, rect.top, rect.right, rect.bottom);
     RasterTarget target(*m_surface);
     target.FillRect(rect.left, rect.top, rect.right, rect.bottom, target.ValueOf(brush->Color()));
     return true;

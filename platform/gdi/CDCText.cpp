@@ -37,9 +37,28 @@ struct RunStyle {
     bool strikeOut;
 };
 
-// Draws one run with its cell's top-left corner at (x, y); returns its advance width.
+// The pixels a run may have changed, as one rectangle.
+struct Box {
+    long long left = 0, top = 0, right = 0, bottom = 0;
+    void Add(long long l, long long t, long long r, long long b)
+    {
+        if (l >= r || t >= b)
+            return;
+        if (left >= right) {
+            *this = {l, t, r, b};
+            return;
+        }
+        left = std::min(left, l);
+        top = std::min(top, t);
+        right = std::max(right, r);
+        bottom = std::max(bottom, b);
+    }
+};
+
+// Draws one run with its cell's top-left corner at (x, y); returns its advance width and adds
+// what it drew to `drawn`.
 long long DrawRun(RasterTarget& target, const CFontRasterizer& font, long long x, long long y,
-                  std::wstring_view text, const int* dx, const RunStyle& style, const Clip& clip)
+                  std::wstring_view text, const int* dx, const RunStyle& style, const Clip& clip, Box& drawn)
 {
     const FontMetrics& metrics = font.Metrics();
     std::vector<long long> advances(text.size());
@@ -51,8 +70,10 @@ long long DrawRun(RasterTarget& target, const CFontRasterizer& font, long long x
     const std::uint32_t background = target.ValueOf(style.background);
     const std::uint32_t foreground = target.ValueOf(style.text);
     auto fill = [&](long long left, long long top, long long right, long long bottom, std::uint32_t value) {
-        target.FillRect(std::max(left, clip.left), std::max(top, clip.top), std::min(right, clip.right),
-                        std::min(bottom, clip.bottom), value);
+        const long long l = std::max(left, clip.left), t = std::max(top, clip.top);
+        const long long r = std::min(right, clip.right), b = std::min(bottom, clip.bottom);
+        target.FillRect(l, t, r, b, value);
+        drawn.Add(l, t, r, b);
     };
     if (style.opaque)
         fill(x, y, x + width, y + metrics.height, background);
@@ -68,6 +89,7 @@ long long DrawRun(RasterTarget& target, const CFontRasterizer& font, long long x
         const int gx1 = static_cast<int>(std::clamp<long long>(clip.right - left, 0, glyph.width));
         const int gy0 = static_cast<int>(std::clamp<long long>(clip.top - top, 0, glyph.height));
         const int gy1 = static_cast<int>(std::clamp<long long>(clip.bottom - top, 0, glyph.height));
+        drawn.Add(left + gx0, top + gy0, left + gx1, top + gy1);
         for (int gy = gy0; gy < gy1; ++gy) {
             const std::uint8_t* coverage = glyph.coverage.data() + static_cast<std::size_t>(gy) * glyph.width;
             for (int gx = gx0; gx < gx1; ++gx) {
@@ -152,8 +174,10 @@ bool CDC::ExtTextOutW(int x, int y, UINT options, const RECT* rect, const wchar_
     if (!m_bCreated || !m_surface)
         return false;
     RasterTarget target(*m_surface);
-    if ((options & ETO_OPAQUE) && rect != nullptr)
+    if ((options & ETO_OPAQUE) && rect != nullptr) {
         target.FillRect(rect->left, rect->top, rect->right, rect->bottom, target.ValueOf(m_crBk));
+        AddBounds(rect->left, rect->top, rect->right, rect->bottom);
+    }
     const std::wstring_view run = TextOf(text, count);
     if (run.empty())
         return true;
@@ -161,8 +185,10 @@ bool CDC::ExtTextOutW(int x, int y, UINT options, const RECT* rect, const wchar_
         return false;
     const RunStyle style{m_crText, m_crBk, m_nBkMode == OPAQUE, m_logFont.lfUnderline != 0,
                          m_logFont.lfStrikeOut != 0};
-    DrawRun(target, *m_fontRasterizer, x, y, run, dx, style,
-            ClipTo(target, (options & ETO_CLIPPED) ? rect : nullptr));
+    Box drawn;
+    DrawRun(target, *m_fontRasterizer, x, y, run, dx, style, ClipTo(target, (options & ETO_CLIPPED) ? rect : nullptr),
+            drawn);
+    AddBounds(drawn.left, drawn.top, drawn.right, drawn.bottom);
     return true;
 }
 
@@ -199,6 +225,7 @@ int CDC::DrawTextW(const wchar_t* text, int count, RECT* rect, UINT format)
         const RunStyle style{m_crText, m_crBk, m_nBkMode == OPAQUE, m_logFont.lfUnderline != 0,
                              m_logFont.lfStrikeOut != 0};
         long long y = top;
+        Box drawn;
         for (const std::wstring& line : lines) {
             const long long width = font.MeasureText(line).cx;
             long long x = rect->left;
@@ -206,9 +233,10 @@ int CDC::DrawTextW(const wchar_t* text, int count, RECT* rect, UINT format)
                 x = rect->left + (rectWidth - width) / 2;
             else if (format & DT_RIGHT)
                 x = rect->right - width;
-            DrawRun(target, font, x, y, line, nullptr, style, clip);
+            DrawRun(target, font, x, y, line, nullptr, style, clip, drawn);
             y += lineHeight;
         }
+        AddBounds(drawn.left, drawn.top, drawn.right, drawn.bottom);
     }
     const long long result = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))
         ? top + textHeight - rect->top

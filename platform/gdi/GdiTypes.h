@@ -70,6 +70,13 @@ inline constexpr UINT DT_SINGLELINE = 0x0020;
 inline constexpr UINT DT_NOCLIP = 0x0100;
 inline constexpr UINT DT_CALCRECT = 0x0400;
 
+// Bounds accumulation (SetBoundsRect, GetBoundsRect).
+inline constexpr UINT DCB_RESET = 0x0001;
+inline constexpr UINT DCB_ACCUMULATE = 0x0002;
+inline constexpr UINT DCB_SET = DCB_RESET | DCB_ACCUMULATE;
+inline constexpr UINT DCB_ENABLE = 0x0004;
+inline constexpr UINT DCB_DISABLE = 0x0008;
+
 // Raster operations of BitBlt and StretchBlt (Win32 values). S = source, D = destination,
 // P = the destination context's brush.
 inline constexpr DWORD SRCCOPY = 0x00CC0020;     // S

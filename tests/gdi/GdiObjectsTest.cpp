@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -244,6 +245,96 @@ TEST(GdiContextState, SavedStatesNestAndCountBack)
     CDC notCreated;
     EXPECT_EQ(notCreated.SaveDC(), 0);
     CDCStateSaver harmless(notCreated);
+}
+
+// Every pixel a primitive changes lies in the bounds it adds, and they reach no further than
+// the bitmap.
+TEST(GdiBounds, EachPrimitiveAddsWhatItChanged)
+{
+    using Draw = std::function<void(CDC&, CDC&)>;
+    struct Case {
+        const char* name;
+        Draw draw;
+    };
+    CPen wide(PS_SOLID, 3, RGB(200, 10, 10));
+    CPen even(PS_SOLID, 2, RGB(10, 200, 10));
+    CBrush brush(RGB(10, 10, 200));
+    CFont font;
+    LOGFONTW lf{};
+    lf.lfHeight = 14;
+    ASSERT_TRUE(font.CreateFontIndirectW(&lf));
+    const POINT triangle[] = {{3, 30}, {20, 2}, {27, 25}};
+    const Case cases[] = {
+        {"thin line", [](CDC& dc, CDC&) { dc.MoveToEx(2, 3); dc.LineTo(25, 17); }},
+        {"wide line", [&](CDC& dc, CDC&) { dc.SelectObject(&wide); dc.MoveToEx(5, 5); dc.LineTo(5, 5 + 20); }},
+        {"even line", [&](CDC& dc, CDC&) { dc.SelectObject(&even); dc.MoveToEx(4, 9); dc.LineTo(30, 12); }},
+        {"polygon", [&](CDC& dc, CDC&) { dc.SelectObject(&wide); dc.SelectObject(&brush); dc.Polygon(triangle, 3); }},
+        {"ellipse", [&](CDC& dc, CDC&) { dc.SelectObject(&brush); dc.Ellipse(4, 6, 19, 30); }},
+        {"rectangle", [&](CDC& dc, CDC&) { dc.SelectObject(&wide); dc.Rectangle(7, 3, 33, 12); }},
+        {"fill", [](CDC& dc, CDC&) { dc.FillSolidRect(-5, 20, 12, 40, RGB(9, 9, 9)); }},
+        {"brush fill", [&](CDC& dc, CDC&) { dc.FillRect(RECT{30, 25, 50, 50}, &brush); }},
+        {"pixel", [](CDC& dc, CDC&) { dc.SetPixel(17, 13, RGB(1, 1, 1)); }},
+        {"text", [&](CDC& dc, CDC&) {
+             dc.SelectObject(&font);
+             dc.SetTextColor(RGB(255, 255, 255));
+             dc.SetBkMode(TRANSPARENT);
+             RECT r{2, 2, 38, 28};
+             dc.DrawTextW(L"Wjg 12", -1, &r, DT_CENTER);
+         }},
+        {"opaque text", [&](CDC& dc, CDC&) {
+             dc.SelectObject(&font);
+             dc.SetBkColor(RGB(0, 90, 0));
+             dc.ExtTextOutW(-3, 20, 0, nullptr, L"qy", 2);
+         }},
+        {"copy", [](CDC& dc, CDC& other) { dc.BitBlt(30, -4, 20, 15, &other, 0, 0, SRCCOPY); }},
+        {"stretch", [](CDC& dc, CDC& other) { dc.StretchBlt(1, 1, 30, 9, &other, 0, 0, 10, 10, NOTSRCCOPY); }},
+        {"keyed copy",
+         [](CDC& dc, CDC& other) { dc.TransparentBlt(10, 10, 10, 10, &other, 0, 0, 10, 10, RGB(0, 0, 1)); }},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(40, 30, RGB(40, 40, 40));
+        Canvas other(10, 10, RGB(250, 250, 250));
+        ASSERT_EQ(canvas.dc.SetBoundsRect(nullptr, DCB_ENABLE | DCB_RESET), DCB_DISABLE | DCB_RESET);
+        c.draw(canvas.dc, other.dc);
+        RECT bounds{};
+        const UINT state = canvas.dc.GetBoundsRect(&bounds, DCB_RESET);
+        int changed = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (canvas.At(x, y) != RGB(40, 40, 40)) {
+                    ++changed;
+                    ASSERT_TRUE(x >= bounds.left && x < bounds.right && y >= bounds.top && y < bounds.bottom)
+                        << c.name << ": (" << x << ", " << y << ") outside the bounds";
+                }
+        EXPECT_GT(changed, 0) << c.name;
+        EXPECT_EQ(state, DCB_SET) << c.name;
+        EXPECT_TRUE(bounds.left >= 0 && bounds.top >= 0 && bounds.right <= 40 && bounds.bottom <= 30) << c.name;
+        EXPECT_EQ(canvas.dc.GetBoundsRect(&bounds, 0), DCB_RESET) << c.name << ": emptied by the reset";
+        canvas.dc.SelectStockObject(BLACK_PEN);
+        canvas.dc.SelectStockObject(WHITE_BRUSH);
+        canvas.dc.SelectStockObject(SYSTEM_FONT);
+    }
+}
+
+TEST(GdiBounds, AccumulateOnlyWhileEnabled)
+{
+    Canvas canvas(20, 20);
+    RECT bounds{1, 1, 1, 1};
+    canvas.dc.SetPixel(3, 3, RGB(9, 9, 9));
+    EXPECT_EQ(canvas.dc.GetBoundsRect(&bounds, 0), DCB_RESET) << "off by default";
+    EXPECT_EQ(bounds, (RECT{}));
+    canvas.dc.SetBoundsRect(nullptr, DCB_ENABLE);
+    canvas.dc.SetPixel(3, 3, RGB(9, 9, 9));
+    canvas.dc.SetPixel(10, 7, RGB(9, 9, 9));
+    EXPECT_EQ(canvas.dc.GetBoundsRect(&bounds, 0), DCB_SET);
+    EXPECT_EQ(bounds, (RECT{3, 3, 11, 8})) << "the union";
+    const RECT added{-5, 15, 4, 40};
+    EXPECT_EQ(canvas.dc.SetBoundsRect(&added, DCB_ACCUMULATE | DCB_DISABLE), DCB_ENABLE | DCB_SET);
+    canvas.dc.SetPixel(19, 19, RGB(9, 9, 9));
+    canvas.dc.GetBoundsRect(&bounds, DCB_RESET);
+    EXPECT_EQ(bounds, (RECT{0, 3, 11, 20})) << "added and clipped, nothing more once disabled";
+    CDC notCreated;
+    EXPECT_EQ(notCreated.GetBoundsRect(&bounds, 0), 0u);
 }
 
 TEST(GdiBitmap, GetObjectReportsSizeAndFormat)
