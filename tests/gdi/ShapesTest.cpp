@@ -241,6 +241,32 @@ TEST(GdiPolygon, ManyVertexDiscIsFilledAndClosed)
     EXPECT_EQ(c.At(30, 15), BLACK);
 }
 
+// Repeated vertices add edges of no length; with a wide pen each is only a round end of its
+// neighbour, so the outline is the same with or without them, and a polygon of one repeated
+// point is that one round end.
+TEST(GdiPolygon, RepeatedVerticesDrawTheSameWideOutline)
+{
+    CPen wide(PS_SOLID, 3, PEN);
+    const std::vector<POINT> distinct{{6, 6}, {26, 8}, {20, 24}, {8, 20}};
+    const std::vector<POINT> repeated{{6, 6}, {6, 6}, {26, 8}, {26, 8}, {26, 8}, {20, 24}, {8, 20}, {8, 20}, {6, 6}};
+    const std::vector<POINT> onePoint{{15, 15}, {15, 15}, {15, 15}};
+    auto draw = [&](const std::vector<POINT>& points, ShapeCanvas& c) {
+        c.dc.SelectObject(&wide);
+        ASSERT_TRUE(c.dc.Polygon(points.data(), static_cast<int>(points.size())));
+        c.dc.SelectStockObject(BLACK_PEN);
+    };
+    ShapeCanvas a, b, dot;
+    draw(distinct, a);
+    draw(repeated, b);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(a.At(x, y), b.At(x, y)) << x << "," << y;
+    draw(onePoint, dot);
+    EXPECT_EQ(Inked(dot, PEN), 9) << "a 3-pixel pen's round end: the 3 x 3 block within 1.5";
+    EXPECT_EQ(dot.At(15, 15), PEN);
+    EXPECT_EQ(dot.At(17, 15), BLACK);
+}
+
 TEST(GdiPolygon, RefusesFewerThanTwoPoints)
 {
     ShapeCanvas c;
