@@ -2,7 +2,7 @@
 // (refresh from an in-process driver, the display copy, the renderer and the paint).
 #include "platform/gpsdriver/GpsPosition.h"
 #include "platform/window/CWinApp.h"
-#include "tests/app/DashboardTestSupport.h"
+#include "tests/support/DashboardTestSupport.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/ScreenRenderers.h"
 

@@ -1,6 +1,6 @@
 // The dashboard's screen state machine, its tick and its ends, driven through the window
 // model with a manual clock: clicks, keys and ticks in, controls, timer and buffer out.
-#include "tests/app/DashboardTestSupport.h"
+#include "tests/support/DashboardTestSupport.h"
 
 #include "platform/window/CWinApp.h"
 #include "platform/window/ScriptedHost.h"

@@ -1,7 +1,7 @@
 // The "Metric" setting through the dialog and the application object, on a temporary
 // registry hive: the stored value picks the check box, a toggle stores exactly 0 or 1,
 // and the key path is named after the executable.
-#include "tests/app/DashboardTestSupport.h"
+#include "tests/support/DashboardTestSupport.h"
 
 #include "app/CDashboardApp.h"
 #include "platform/window/CWinApp.h"

@@ -1,6 +1,6 @@
 // The dashboard's hold on the emulated display and shell: the platform queries, full
 // screen with the "Tray" rule, and the display orientation rule.
-#include "tests/app/DashboardTestSupport.h"
+#include "tests/support/DashboardTestSupport.h"
 
 #include <gtest/gtest.h>
 

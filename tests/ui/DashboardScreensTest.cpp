@@ -4,7 +4,7 @@
 #include "platform/gdi/BitmapCompare.h"
 #include "platform/window/CWinApp.h"
 #include "res/LoadResourceBitmap.h"
-#include "tests/app/DashboardTestSupport.h"
+#include "tests/support/DashboardTestSupport.h"
 #include "ui/ButtonPictures.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/ScreenRenderers.h"

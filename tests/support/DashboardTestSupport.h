@@ -59,41 +59,14 @@ private:
 // The emulated device of one test, in a temporary directory.
 class CTestEnvironment {
 public:
-    explicit CTestEnvironment(DeviceProfile profile = {})
-        : driver(std::make_shared<CTestGpsDriver>()), m_backend(driver)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-app-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        root = pattern;
-        std::filesystem::create_directories(root / "device" / "Program Files" / "Wayfen");
-        profile.deviceRoot = (root / "device").string();
-        SetActiveDevice(profile);
-        ResetEmulatedShell();
-        SetRegistryHiveFile(root / "registry.ini");
-        SetWindowClock(&clock);
-    }
-    ~CTestEnvironment()
-    {
-        SetWindowHost(nullptr);
-        SetWindowClock(nullptr);
-        SetRegistryHiveFile({});
-        SetActiveDevice(DeviceProfile{});
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
+    explicit CTestEnvironment(DeviceProfile profile = {});
+    ~CTestEnvironment();
     CTestEnvironment(const CTestEnvironment&) = delete;
     CTestEnvironment& operator=(const CTestEnvironment&) = delete;
 
     std::filesystem::path SentenceLog() const { return root / "device" / "Program Files" / "Wayfen" / "GPSdata.txt"; }
 
-    std::string HiveText() const
-    {
-        std::ifstream in(root / "registry.ini");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string HiveText() const;
 
     std::filesystem::path root;
     ManualWindowClock clock;
