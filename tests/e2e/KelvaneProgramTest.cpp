@@ -1,9 +1,10 @@
 // The kelvane executable itself: its command line, and the demo device in a real
 // window on a private Xvfb display, driven with xdotool and read back with
 // ImageMagick's import.
-#include "tests/e2e/ChildProcess.h"
 #include "tests/e2e/XDisplay.h"
 #include "tests/support/Captures.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TemporaryDirectory.h"
 #include "res/ArtworkResources.h"
 #include "ui/ScreenLayouts.h"
 
@@ -26,17 +27,6 @@ const std::string KELVANE = KELVANE_BINARY_DIR "/app/kelvane";
 
 class KelvaneTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kelvane-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
     std::string Write(const std::string& name, const std::string& text)
     {
         fs::path file = m_dir / name;
@@ -44,7 +34,7 @@ protected:
         return file.string();
     }
     // No display and no settings of the user's: nothing can leak either way.
-    std::map<std::string, std::string> QuietEnvironment() const
+    EnvironmentChanges QuietEnvironment() const
     {
         return {{"DISPLAY", ""},
                 {"WAYLAND_DISPLAY", ""},
@@ -52,7 +42,8 @@ protected:
                 {"XDG_CONFIG_HOME", (m_dir / "config").string()},
                 {"XDG_DATA_HOME", (m_dir / "data").string()}};
     }
-    fs::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-e2e"};
+    const fs::path m_dir = m_temporary.Path();
 };
 
 TEST_F(KelvaneTest, CommandLineTakesItsOptionsAndRefusesTheRest)
@@ -91,12 +82,12 @@ TEST_F(KelvaneTest, CommandLineTakesItsOptionsAndRefusesTheRest)
     for (const Case& c : cases) {
         std::vector<std::string> argv = {KELVANE};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        RunResult run = RunToEnd(argv, QuietEnvironment(), m_dir.string());
+        ProcessOutput run = RunProcess(argv, seconds(20), QuietEnvironment());
         std::string shown;
         for (const auto& a : c.args)
             shown += a + " ";
         SCOPED_TRACE(shown);
-        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.exitCode, c.status) << run.err;
         EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         if (c.status != 0) {
@@ -110,8 +101,8 @@ TEST_F(KelvaneTest, WithoutItsDisplayItFailsAndSaysWhy)
 {
     auto env = QuietEnvironment();
     env["SDL_VIDEODRIVER"] = "x11"; // and no DISPLAY
-    RunResult run = RunToEnd({KELVANE, "--device", "qvga"}, env, m_dir.string());
-    EXPECT_EQ(run.status, 1);
+    ProcessOutput run = RunProcess({KELVANE, "--device", "qvga"}, seconds(20), env);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("kelvane: cannot open the window"), std::string::npos) << run.err;
 }
 
@@ -119,8 +110,8 @@ TEST_F(KelvaneTest, WithoutItsDisplayItFailsAndSaysWhy)
 // missing display is an error.
 TEST_F(KelvaneTest, WithNoDisplayAtAllItFailsAndSaysWhy)
 {
-    RunResult run = RunToEnd({KELVANE, "--device", "qvga"}, QuietEnvironment(), m_dir.string());
-    EXPECT_EQ(run.status, 1);
+    ProcessOutput run = RunProcess({KELVANE, "--device", "qvga"}, seconds(20), QuietEnvironment());
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("kelvane: cannot open the window: no display"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.err;
 }
@@ -149,35 +140,35 @@ protected:
         ASSERT_TRUE(m_display.Start(m_dir, std::to_string(DISPLAY_W) + "x" + std::to_string(DISPLAY_H) + "x24"))
             << ReadFileText((m_dir / "xvfb.err").string());
     }
-    std::map<std::string, std::string> DisplayEnvironment() const
+    EnvironmentChanges DisplayEnvironment() const
     {
         auto env = QuietEnvironment();
         env["DISPLAY"] = m_display.Name();
         return env;
     }
-    RunResult X(const std::vector<std::string>& argv)
+    ProcessOutput X(const std::vector<std::string>& argv)
     {
-        return RunToEnd(argv, DisplayEnvironment(), m_dir.string(), seconds(10));
+        return RunProcess(argv, seconds(10), DisplayEnvironment());
     }
     bool Shoot(Screenshot& shot)
     {
         std::string file = (m_dir / "shot.rgb").string();
-        RunResult run = X({"import", "-window", "root", "-depth", "8", "rgb:" + file});
+        ProcessOutput run = X({"import", "-window", "root", "-depth", "8", "rgb:" + file});
         shot.width = DISPLAY_W;
         shot.height = DISPLAY_H;
         shot.rgb = ReadFileText(file);
-        return run.status == 0 && shot.rgb.size() == static_cast<std::size_t>(DISPLAY_W) * DISPLAY_H * 3;
+        return run.exitCode == 0 && shot.rgb.size() == static_cast<std::size_t>(DISPLAY_W) * DISPLAY_H * 3;
     }
     // The top-left corner of the window named Kelvane, once it is mapped.
     std::optional<std::pair<int, int>> FindWindow(milliseconds limit)
     {
         auto deadline = steady_clock::now() + limit;
         do {
-            RunResult run = X({"xdotool", "search", "--onlyvisible", "--name", "^Kelvane$", "getwindowgeometry",
+            ProcessOutput run = X({"xdotool", "search", "--onlyvisible", "--name", "^Kelvane$", "getwindowgeometry",
                                "--shell"});
             auto x = run.out.find("\nX=");
             auto y = run.out.find("\nY=");
-            if (run.status == 0 && x != std::string::npos && y != std::string::npos)
+            if (run.exitCode == 0 && x != std::string::npos && y != std::string::npos)
                 return std::pair{std::atoi(run.out.c_str() + x + 3), std::atoi(run.out.c_str() + y + 3)};
             std::this_thread::sleep_for(milliseconds(50));
         } while (steady_clock::now() < deadline);
@@ -236,8 +227,8 @@ protected:
     {
         std::string profile = Write("device.ini", profileText);
         m_started = steady_clock::now();
-        ASSERT_TRUE(m_kelvane.Start({KELVANE, "--device", profile}, DisplayEnvironment(),
-                                    (m_dir / "kelvane.out").string(), (m_dir / "kelvane.err").string()));
+        ASSERT_TRUE(m_kelvane.Start({KELVANE, "--device", profile}, m_dir / "kelvane.out", m_dir / "kelvane.err",
+                                    DisplayEnvironment()));
     }
 
     // Waits for the first frame (bar colour at both ends of the bar), then checks
@@ -262,8 +253,8 @@ protected:
         // A real click on Detail View switches the screen: its button dims, View
         // lights up, and the page above the bar is another picture.
         auto [cx, cy] = place.Centre(frame.detailButton);
-        RunResult click = X({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "click", "1"});
-        ASSERT_EQ(click.status, 0) << click.err;
+        ProcessOutput click = X({"xdotool", "mousemove", std::to_string(cx), std::to_string(cy), "click", "1"});
+        ASSERT_EQ(click.exitCode, 0) << click.err;
         Screenshot after;
         bool switched = false;
         auto clicked = steady_clock::now();
@@ -284,8 +275,8 @@ protected:
     {
         // The chip starts its epochs on whole seconds: give it time for a few before ending.
         std::this_thread::sleep_until(m_started + milliseconds(3500));
-        RunResult key = X({"xdotool", "key", "Escape"});
-        ASSERT_EQ(key.status, 0) << key.err;
+        ProcessOutput key = X({"xdotool", "key", "Escape"});
+        ASSERT_EQ(key.exitCode, 0) << key.err;
         auto status = m_kelvane.Wait(seconds(10));
         ASSERT_TRUE(status) << "Escape did not end the dashboard";
         EXPECT_EQ(*status, 0) << ReadFileText((m_dir / "kelvane.err").string());
@@ -339,7 +330,7 @@ TEST_F(KelvaneEndingTest, SigtermSigintAndAHangUpEachEndItWithTheLogWritten)
         ExpectAnOrderlyEnd(0);
         ExpectTheSentenceLog(root);
         fs::remove_all(root);
-        m_kelvane.Kill();
+        m_kelvane.End();
     }
 }
 
@@ -401,11 +392,11 @@ TEST_F(KelvaneDashboardTest, TheWindowCarriesTheProgramIcon)
 {
     Start("[Device]\nBase=demo\nRoot=" + (m_dir / "device").string() + "\n[Window]\nScale=1\n");
     ASSERT_TRUE(FindWindow(seconds(10))) << ReadFileText((m_dir / "kelvane.err").string());
-    RunResult search = X({"xdotool", "search", "--onlyvisible", "--name", "^Kelvane$"});
-    ASSERT_EQ(search.status, 0) << search.err;
+    ProcessOutput search = X({"xdotool", "search", "--onlyvisible", "--name", "^Kelvane$"});
+    ASSERT_EQ(search.exitCode, 0) << search.err;
     std::string window = search.out.substr(0, search.out.find('\n'));
-    RunResult property = X({"xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"});
-    ASSERT_EQ(property.status, 0) << property.err;
+    ProcessOutput property = X({"xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"});
+    ASSERT_EQ(property.exitCode, 0) << property.err;
 
     std::vector<unsigned long> values;
     std::size_t at = property.out.find('=');
@@ -482,9 +473,9 @@ TEST_F(KelvaneRotatedKioskTest, TheTurnedScreenFillsThePanelAndClicksLandWhereDr
 
     // A real click where Detail View is drawn switches the screen.
     const ScreenRect detail = Shown(frame.detailButton);
-    RunResult click = X({"xdotool", "mousemove", std::to_string((detail.left + detail.right) / 2),
+    ProcessOutput click = X({"xdotool", "mousemove", std::to_string((detail.left + detail.right) / 2),
                          std::to_string((detail.top + detail.bottom) / 2), "click", "1"});
-    ASSERT_EQ(click.status, 0) << click.err;
+    ASSERT_EQ(click.exitCode, 0) << click.err;
     Screenshot after;
     bool switched = false;
     auto clicked = steady_clock::now();
@@ -510,8 +501,7 @@ TEST_F(KelvaneDashboardTest, ReplayPlaysACaptureThroughTheSerialPath)
     std::string profile = Write("device.ini", "[Device]\nRoot=" + root.string() + "\n[Window]\nScale=1\n");
     m_started = steady_clock::now();
     ASSERT_TRUE(m_kelvane.Start({KELVANE, "--device", profile, "-u", "i", "--replay", capture.string(), "--loop"},
-                                DisplayEnvironment(), (m_dir / "kelvane.out").string(),
-                                (m_dir / "kelvane.err").string()));
+                                m_dir / "kelvane.out", m_dir / "kelvane.err", DisplayEnvironment()));
     ASSERT_TRUE(FindWindow(seconds(10))) << ReadFileText((m_dir / "kelvane.err").string());
     EndWithEscape();
 
@@ -533,11 +523,11 @@ TEST_F(KelvaneTest, ReplayOfAnotherTalkerSaysToUseGpsd)
     ASSERT_TRUE(fs::exists(capture)) << capture;
     auto env = QuietEnvironment();
     env["SDL_VIDEODRIVER"] = "x11"; // no display: it ends after the notes
-    RunResult run = RunToEnd({KELVANE, "--replay", capture.string()}, env, m_dir.string());
-    EXPECT_EQ(run.status, 1);
+    ProcessOutput run = RunProcess({KELVANE, "--replay", capture.string()}, seconds(20), env);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("$GNRMC"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("read through gpsd"), std::string::npos) << run.err;
-    RunResult quiet = RunToEnd({KELVANE, "--quiet", "--replay", capture.string()}, env, m_dir.string());
+    ProcessOutput quiet = RunProcess({KELVANE, "--quiet", "--replay", capture.string()}, seconds(20), env);
     EXPECT_EQ(quiet.err.find("read through gpsd"), std::string::npos) << quiet.err;
 }
 

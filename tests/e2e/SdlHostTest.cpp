@@ -316,6 +316,7 @@ TEST(SdlHostRegistration, ADestroyedHostIsNoLongerTheWindowHost)
 
 // The same host on a real X server, where a window manager is absent as on a kiosk.
 #include "tests/e2e/XDisplay.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace {
 
@@ -323,19 +324,12 @@ class SdlHostOnXTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kelvane-sdlx-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         ASSERT_TRUE(m_display.Start(m_dir, "800x600x24")) << ReadFileText((m_dir / "xvfb.err").string());
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("DISPLAY", m_display.Name().c_str(), 1);
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    std::filesystem::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-sdlx"};
+    const std::filesystem::path m_dir = m_temporary.Path();
     XDisplay m_display;
 };
 

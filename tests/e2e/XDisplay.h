@@ -1,7 +1,7 @@
 #pragma once
 // A private X display for a test: Xvfb picks a free number and writes it to
 // descriptor 3; the server is ended by its process id with the object.
-#include "tests/e2e/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <filesystem>
 #include <string>
@@ -14,8 +14,8 @@ public:
     {
         using namespace std::chrono;
         std::string numberFile = (dir / "display").string();
-        if (!m_server.Start({"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, {},
-                            (dir / "xvfb.out").string(), (dir / "xvfb.err").string(), numberFile))
+        if (!m_server.Start({"Xvfb", "-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, dir / "xvfb.out",
+                            dir / "xvfb.err", {}, numberFile))
             return false;
         auto deadline = steady_clock::now() + seconds(10);
         while (steady_clock::now() < deadline && m_server.Running()) {
@@ -30,7 +30,7 @@ public:
     }
     const std::string& Name() const { return m_name; }
     // Ends the server under its clients, as a crash or a closed session would.
-    void Stop() { m_server.Kill(); }
+    void Stop() { m_server.End(); }
 
 private:
     ChildProcess m_server;

@@ -61,25 +61,25 @@ public:
         const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (logFd < 0)
             return false;
-        m_pid = StartProcess(args, logFd, logFd);
+        const bool started = m_gpsd.Start(args, logFd, logFd);
         close(logFd);
-        return m_pid > 0;
+        m_running = started;
+        return started;
     }
 
     // Ends gpsd by its pid: SIGTERM, then SIGKILL if it has not gone in 5 s.
     void Stop()
     {
-        if (m_pid <= 0)
-            return;
-        EndProcess(m_pid, std::chrono::seconds(5));
-        m_pid = -1;
+        m_gpsd.End(std::chrono::seconds(5));
+        m_running = false;
     }
 
-    bool Running() const { return m_pid > 0; }
+    bool Running() const { return m_running; }
 
 private:
     std::filesystem::path m_directory;
     std::uint16_t m_port;
     std::vector<std::string> m_devices;
-    pid_t m_pid = -1;
+    ChildProcess m_gpsd;
+    bool m_running = false;
 };

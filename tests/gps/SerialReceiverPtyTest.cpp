@@ -17,6 +17,7 @@
 #include <iterator>
 #include <functional>
 #include <future>
+#include <list>
 #include <map>
 #include <memory>
 #include <thread>
@@ -321,22 +322,14 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
             ports[com] = std::move(port);
         }
         device.Apply();
-        struct Holders {
-            std::vector<pid_t> pids;
-            ~Holders()
-            {
-                for (pid_t pid : pids)
-                    EndProcess(pid);
-            }
-        } holders;
+        std::list<ChildProcess> holders; // each ended with the case
         for (const std::string& com : c.heldByChild) {
             // sleep with the slave as its standard output: it reads nothing,
             // locks nothing, and has the port open. With the master as its
             // error output it stands for a simulated chip in another program.
             TestPseudoTerminal& pty = ports[com]->Pty();
-            const pid_t pid = StartProcess({"sleep", "60"}, pty.Slave(), c.childHasMaster ? pty.Master() : -1);
-            ASSERT_GT(pid, 0);
-            holders.pids.push_back(pid);
+            ASSERT_TRUE(holders.emplace_back().Start({"sleep", "60"}, pty.Slave(),
+                                                     c.childHasMaster ? pty.Master() : -1));
         }
 
         ASSERT_TRUE(InstallProgramFolder());

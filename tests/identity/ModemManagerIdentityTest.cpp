@@ -31,14 +31,15 @@ int Quiet()
 
 bool RunToSuccess(const std::vector<std::string>& args)
 {
-    return WaitForExit(StartProcess(args, Quiet()), 15s) == 0;
+    ChildProcess helper;
+    return helper.Start(args, Quiet()) && helper.Wait(15s) == 0;
 }
 
-void End(pid_t& pid)
+void End(ChildProcess& process)
 {
-    if (pid > 0 && !EndProcess(pid, 5s))
+    const pid_t pid = process.Pid();
+    if (!process.End(5s))
         ADD_FAILURE() << "process " << pid << " needed SIGKILL";
-    pid = -1;
 }
 
 class ModemManagerIdentityTest : public ::testing::Test {
@@ -53,8 +54,8 @@ protected:
 
     void TearDown() override
     {
-        End(m_mockPid);
-        End(m_busPid);
+        End(m_mock);
+        End(m_bus);
         if (m_silentSocket >= 0)
             close(m_silentSocket);
         SetActiveDevice(DeviceProfile{});
@@ -71,10 +72,10 @@ protected:
         int out[2];
         ASSERT_EQ(pipe(out), 0);
         std::string address = "unix:path=" + (m_dir / "bus").string();
-        m_busPid = StartProcess({"dbus-daemon", "--session", "--nofork", "--address=" + address, "--print-address=1"},
-                         out[1]);
+        const bool started = m_bus.Start(
+            {"dbus-daemon", "--session", "--nofork", "--address=" + address, "--print-address=1"}, out[1]);
         close(out[1]);
-        ASSERT_GT(m_busPid, 0);
+        ASSERT_TRUE(started);
         // The daemon prints its address once it listens.
         std::string printed;
         pollfd fd{out[0], POLLIN, 0};
@@ -92,10 +93,10 @@ protected:
 
     void StartModemManager()
     {
-        m_mockPid = StartProcess({"/usr/bin/python3", "-m", "dbusmock", "--system", "-m", "org.freedesktop.ModemManager1",
-                           "/org/freedesktop/ModemManager1", "org.freedesktop.ModemManager1"},
-                          Quiet());
-        ASSERT_GT(m_mockPid, 0);
+        ASSERT_TRUE(m_mock.Start({"/usr/bin/python3", "-m", "dbusmock", "--system", "-m",
+                                  "org.freedesktop.ModemManager1", "/org/freedesktop/ModemManager1",
+                                  "org.freedesktop.ModemManager1"},
+                                 Quiet()));
         ASSERT_TRUE(RunToSuccess({"gdbus", "wait", "--system", "--timeout", "15", "org.freedesktop.ModemManager1"}));
     }
 
@@ -124,8 +125,8 @@ protected:
 
     TemporaryDirectory m_temporary{"kelvane-mm"};
     const std::filesystem::path m_dir = m_temporary.Path();
-    pid_t m_busPid = -1;
-    pid_t m_mockPid = -1;
+    ChildProcess m_bus;
+    ChildProcess m_mock;
     int m_silentSocket = -1;
 };
 
@@ -194,7 +195,7 @@ TEST_F(ModemManagerIdentityTest, NoModemManagerOrNoBusGivesAnEmptySerialNumberQu
         EXPECT_EQ(identity.GetSerialNumber(), L"");
         // Nothing to wait for here: well inside the bus timeouts.
         EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
-        End(m_busPid);
+        End(m_bus);
     }
 }
 

@@ -22,11 +22,11 @@ using namespace std::chrono_literals;
 const std::string SIMCHIP_TOOL = KELVANE_BINARY_DIR "/tools/kelvane-simchip";
 
 // The tool with its error output dropped: the refusals below are expected.
-pid_t Spawn(std::vector<std::string> args, int stdoutFd)
+bool Spawn(ChildProcess& tool, std::vector<std::string> args, int stdoutFd)
 {
     static const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     args.insert(args.begin(), SIMCHIP_TOOL);
-    return StartProcess(args, stdoutFd, devNull);
+    return tool.Start(args, stdoutFd, devNull);
 }
 
 // What the tool printed up to its first line end (the terminal's path), or
@@ -54,9 +54,9 @@ protected:
 TEST_F(SimChipToolTest, RecordsTheGeneratorsEpochs)
 {
     std::filesystem::path file = m_dir / "drive.nmea";
-    pid_t pid = Spawn({"--record", file.string(), "--epochs", "12", "--start", "1797897600", "--seed", "4"}, -1);
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(WaitForExit(pid, 10s), 0);
+    ChildProcess tool;
+    ASSERT_TRUE(Spawn(tool, {"--record", file.string(), "--epochs", "12", "--start", "1797897600", "--seed", "4"}, -1));
+    ASSERT_EQ(tool.Wait(10s), 0);
     std::ifstream in(file, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
@@ -87,13 +87,14 @@ TEST_F(SimChipToolTest, RefusesArgumentsItDoesNotKnow)
     };
     for (const std::vector<std::string>& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
-        pid_t pid = Spawn(args, -1);
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(WaitForExit(pid, 10s), 2);
+        ChildProcess tool;
+        ASSERT_TRUE(Spawn(tool, args, -1));
+        EXPECT_EQ(tool.Wait(10s), 2);
     }
     EXPECT_FALSE(std::filesystem::exists(m_dir / "a"));
-    pid_t pid = Spawn({"--record", (m_dir / "missing" / "a").string(), "--epochs", "2"}, -1);
-    EXPECT_EQ(WaitForExit(pid, 10s), 1);
+    ChildProcess tool;
+    Spawn(tool, {"--record", (m_dir / "missing" / "a").string(), "--epochs", "2"}, -1);
+    EXPECT_EQ(tool.Wait(10s), 1);
 }
 
 TEST_F(SimChipToolTest, HelpAndVersionGoToStandardOutputAndSucceed)
@@ -115,9 +116,10 @@ TEST_F(SimChipToolTest, ReplaysARecordingAndEndsAfterIt)
     std::ofstream(file, std::ios::binary) << "$GPGGA,100000,1\n$GPGSA,A\n$GPGGA,100001,1\n";
     int out[2];
     ASSERT_EQ(pipe(out), 0);
-    pid_t pid = Spawn({"--replay", file.string(), "--unpaced"}, out[1]);
+    ChildProcess tool;
+    const bool started = Spawn(tool, {"--replay", file.string(), "--unpaced"}, out[1]);
     close(out[1]);
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(started);
     std::string printed = ReadFirstLine(out[0]);
     close(out[0]);
     ASSERT_NE(printed.find('\n'), std::string::npos);
@@ -138,7 +140,7 @@ TEST_F(SimChipToolTest, ReplaysARecordingAndEndsAfterIt)
     }
     close(slave);
     EXPECT_EQ(text, expected);
-    EXPECT_EQ(WaitForExit(pid, 10s), 0) << "the end of the recording ends the program";
+    EXPECT_EQ(tool.Wait(10s), 0) << "the end of the recording ends the program";
 
     ProcessOutput directory = RunProcess({SIMCHIP_TOOL, "--replay", m_dir.string()}, 10s);
     EXPECT_EQ(directory.exitCode, 1);
@@ -150,9 +152,10 @@ TEST_F(SimChipToolTest, ServesAPseudoTerminalUntilTerminated)
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     std::filesystem::path link = m_dir / "gps0";
-    pid_t pid = Spawn({"--unpaced", "--link", link.string()}, out[1]);
+    ChildProcess tool;
+    const bool started = Spawn(tool, {"--unpaced", "--link", link.string()}, out[1]);
     close(out[1]);
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(started);
     std::string printed = ReadFirstLine(out[0]);
     close(out[0]);
     ASSERT_NE(printed.find('\n'), std::string::npos);
@@ -176,8 +179,8 @@ TEST_F(SimChipToolTest, ServesAPseudoTerminalUntilTerminated)
     EXPECT_EQ(text.rfind("$GPGGA,", 0), 0u) << text.substr(0, 80);
     EXPECT_NE(text.find("$GPVTG"), std::string::npos);
 
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(pid, 5s), 0);
+    ASSERT_EQ(kill(tool.Pid(), SIGTERM), 0);
+    EXPECT_EQ(tool.Wait(5s), 0);
     EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
@@ -185,9 +188,9 @@ TEST_F(SimChipToolTest, TheLinkReplacesAnEarlierLinkButNeverAFile)
 {
     const std::filesystem::path file = m_dir / "notes";
     std::ofstream(file) << "keep me";
-    pid_t refused = Spawn({"--unpaced", "--link", file.string()}, -1);
-    ASSERT_GT(refused, 0);
-    EXPECT_EQ(WaitForExit(refused, 10s), 1);
+    ChildProcess refused;
+    ASSERT_TRUE(Spawn(refused, {"--unpaced", "--link", file.string()}, -1));
+    EXPECT_EQ(refused.Wait(10s), 1);
     std::ifstream kept(file);
     std::stringstream content;
     content << kept.rdbuf();
@@ -197,15 +200,16 @@ TEST_F(SimChipToolTest, TheLinkReplacesAnEarlierLinkButNeverAFile)
     std::filesystem::create_symlink(m_dir / "gone", link); // left by a run that was killed
     int out[2];
     ASSERT_EQ(pipe(out), 0);
-    pid_t pid = Spawn({"--unpaced", "--link", link.string()}, out[1]);
+    ChildProcess tool;
+    const bool started = Spawn(tool, {"--unpaced", "--link", link.string()}, out[1]);
     close(out[1]);
-    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(started);
     std::string printed = ReadFirstLine(out[0]);
     close(out[0]);
     EXPECT_NE(printed.find('\n'), std::string::npos);
     EXPECT_EQ(std::filesystem::read_symlink(link).string() + "\n", printed);
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(WaitForExit(pid, 5s), 0);
+    ASSERT_EQ(kill(tool.Pid(), SIGTERM), 0);
+    EXPECT_EQ(tool.Wait(5s), 0);
 }
 
 } // namespace
