@@ -1,5 +1,5 @@
 // Driver-mode open, close and refresh against an in-process driver.
-#include "tests/gps/FakeGpsDriver.h"
+#include "tests/support/FakeGpsDriver.h"
 #include "tests/gps/ReceiverTestSupport.h"
 
 #include <gtest/gtest.h>

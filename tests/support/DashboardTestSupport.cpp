@@ -1,16 +1,12 @@
 #include "tests/support/DashboardTestSupport.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 CTestEnvironment::CTestEnvironment(DeviceProfile profile)
-    : driver(std::make_shared<CTestGpsDriver>()), m_backend(driver)
+    : driver(std::make_shared<CFakeGpsDriver>()), m_backend(driver)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-app-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    root = pattern;
+    driver->openError = GPS_ERROR_BAD_NET_NAME; // a refused open gives a reason
     std::filesystem::create_directories(root / "device" / "Program Files" / "Wayfen");
     profile.deviceRoot = (root / "device").string();
     SetActiveDevice(profile);
@@ -25,8 +21,6 @@ CTestEnvironment::~CTestEnvironment()
     SetWindowClock(nullptr);
     SetRegistryHiveFile({});
     SetActiveDevice(DeviceProfile{});
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 
 std::string CTestEnvironment::HiveText() const

@@ -11,6 +11,8 @@
 #include "platform/window/WindowHost.h"
 #include "platform/window/WindowManager.h"
 #include "ui/CDashboardDlg.h"
+#include "tests/support/FakeGpsDriver.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,43 +23,10 @@
 #include <stdexcept>
 #include <string>
 
-// An in-process driver: opens when told to, fills each query through `fill`.
-class CTestGpsDriver final : public IGpsDriverBackend {
-public:
-    GpsDeviceHandle OpenDevice(void*, void*, const wchar_t*, std::uint32_t) override
-    {
-        ++openCalls;
-        if (!openSucceeds) {
-            GPSSetLastError(GPS_ERROR_BAD_NET_NAME);
-            return nullptr;
-        }
-        return &m_handle;
-    }
-    std::uint32_t GetPosition(GpsDeviceHandle, GPS_POSITION* position, std::uint32_t, std::uint32_t) override
-    {
-        ++queries;
-        if (fill)
-            fill(*position);
-        return GPS_ERROR_SUCCESS;
-    }
-    std::uint32_t CloseDevice(GpsDeviceHandle) override
-    {
-        ++closeCalls;
-        return GPS_ERROR_SUCCESS;
-    }
-
-    bool openSucceeds = true;
-    std::function<void(GPS_POSITION&)> fill;
-    int openCalls = 0;
-    int queries = 0;
-    int closeCalls = 0;
-
-private:
-    int m_handle = 0;
-};
-
 // The emulated device of one test, in a temporary directory.
 class CTestEnvironment {
+    TemporaryDirectory m_directory{"kelvane-app"}; // first: all the rest lives in it
+
 public:
     explicit CTestEnvironment(DeviceProfile profile = {});
     ~CTestEnvironment();
@@ -68,9 +37,9 @@ public:
 
     std::string HiveText() const;
 
-    std::filesystem::path root;
+    std::filesystem::path root = m_directory.Path();
     ManualWindowClock clock;
-    std::shared_ptr<CTestGpsDriver> driver;
+    std::shared_ptr<CFakeGpsDriver> driver;
 
 private:
     CScopedGpsDriverBackend m_backend;
