@@ -10,7 +10,9 @@
 #include <cstring>
 
 #if defined(__clang__)
-#define KELVANE_INDEPENDENT_LANES _Pragma("clang loop vectorize(assume_safety)")
+// clang vectorises these blocks by itself; asked to, it fails the build (-Wpass-failed)
+// wherever a sanitizer's checks keep it from doing so, as in the fuzzing build.
+#define KELVANE_INDEPENDENT_LANES
 #elif defined(__GNUC__)
 #define KELVANE_INDEPENDENT_LANES _Pragma("GCC ivdep")
 #else
