@@ -3,6 +3,7 @@
 // and Start icon, the menu bar hidden, the window in the foreground, the Done button,
 // and the display kept at its native orientation.
 #include "platform/window/CWnd.h"
+#include "ui/DashboardShell.h"
 
 // TRUE when the system reports a platform type.
 BOOL HasPlatformType();
@@ -16,3 +17,12 @@ void SetFullScreen(CWnd* pWnd);
 void HideMenuBar(CWnd* pWnd);
 // A display at 90, 180 or 270 degrees is set back to 0 degrees.
 void ResetDisplayOrientation();
+
+// These rules as the dialog's shell (ui/DashboardShell.h); DashboardSystem installs them.
+class ShellRules final : public DashboardShell {
+public:
+    BOOL HasPlatformType() override { return ::HasPlatformType(); }
+    void SetFullScreen(CWnd* pWnd) override { ::SetFullScreen(pWnd); }
+    void HideMenuBar(CWnd* pWnd) override { ::HideMenuBar(pWnd); }
+    void ResetDisplayOrientation() override { ::ResetDisplayOrientation(); }
+};

@@ -2,6 +2,7 @@
 // chip when the device has one, opens the window and runs the dashboard.
 #include "app/CDashboardApp.h"
 #include "app/CommandLine.h"
+#include "app/DashboardSystem.h"
 #include "core/Notice.h"
 #include "platform/device/ActiveDevice.h"
 #include "platform/device/BuiltInProfiles.h"
@@ -11,7 +12,6 @@
 #include "platform/sim/CSimulatedChip.h"
 #include "platform/sim/NmeaReplayFile.h"
 #include "platform/window/WindowHost.h"
-#include "platform/window/WindowSystem.h"
 #include "res/ArtworkResources.h"
 
 #include <cstdio>
@@ -116,17 +116,14 @@ int main(int argc, char** argv)
         }
         device.portMap[device.simulatedChipPort] = chip.SlavePath();
     }
-    SetActiveDevice(device);
+    // The process-wide settings of this run, put back in order at the end of this scope.
+    DashboardSystem system(device);
 
     std::string error;
     if (!InstallProgramFolder(&error)) {
         // The dashboard still runs; only its sentence log has nowhere to go.
         Notice("cannot create the program folder, so no sentence log will be written: " + error);
     }
-
-    // The window model's process-wide objects, ended in order at the end of this scope.
-    WindowSystem windowSystem;
-    CScopedWindowSystem installedWindowSystem(windowSystem);
 
     SdlHost host;
     SdlHostOptions window;

@@ -40,7 +40,7 @@ library_rules=(
   "libmm-glib.h:platform/telephony"
   "glib:platform/device platform/registry platform/telephony"
   "gio:platform/telephony"
-  "X11:platform/sdl"
+  "X11:platform/sdl bench"
   "termios.h:platform/serial platform/sim tests bench"
   "pty.h:platform/serial tests bench"
 )

@@ -1,8 +1,8 @@
 #include "ui/CDashboardDlg.h"
 
-#include "app/Shell.h"
 #include "platform/window/CPaintDC.h"
 #include "platform/window/CWinApp.h"
+#include "ui/DashboardShell.h"
 #include "ui/ReadingsFromReceiver.h"
 
 #include <algorithm>
@@ -161,8 +161,8 @@ BOOL CDashboardDlg::OnInitDialog()
 
     ShowDoneButton();
     SetForegroundWindow();
-    SetFullScreen(this);
-    HideMenuBar(this);
+    CurrentDashboardShell().SetFullScreen(this);
+    CurrentDashboardShell().HideMenuBar(this);
 
     m_crButtonBar = BUTTON_BAR_COLOUR;
     m_crBackground = BACKGROUND_COLOUR;
@@ -303,7 +303,7 @@ void CDashboardDlg::OnHome()
 
 void CDashboardDlg::OnOK()
 {
-    if (!HasPlatformType()) {
+    if (!CurrentDashboardShell().HasPlatformType()) {
         CDialog::OnOK();
         return;
     }
@@ -334,9 +334,9 @@ void CDashboardDlg::OnPaint()
 {
     CPaintDC dc(this);
     SetForegroundWindow();
-    SetFullScreen(this);
+    CurrentDashboardShell().SetFullScreen(this);
     ShowDoneButton();
-    HideMenuBar(this);
+    CurrentDashboardShell().HideMenuBar(this);
 
     RECT rect;
     GetWindowRect(&rect);
@@ -361,5 +361,5 @@ BOOL CDashboardDlg::OnEraseBkgnd(CDC*)
 
 void CDashboardDlg::OnSize(UINT, int, int)
 {
-    ResetDisplayOrientation();
+    CurrentDashboardShell().ResetDisplayOrientation();
 }

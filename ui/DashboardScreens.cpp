@@ -1,8 +1,8 @@
 // The dialog's drawing operations: the frame every screen starts with, and the three screens
 // drawn into the off-screen buffer from the dialog's state.
-#include "app/Shell.h"
 #include "ui/ButtonPictures.h"
 #include "ui/CDashboardDlg.h"
+#include "ui/DashboardShell.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/ScreenLayouts.h"
 #include "ui/ScreenRenderers.h"
@@ -32,7 +32,7 @@ void MoveControl(const CWnd& dialog, int controlId, const ScreenRect& to)
 
 void CDashboardDlg::DrawScreenFrame(BOOL bFill)
 {
-    SetFullScreen(this);
+    CurrentDashboardShell().SetFullScreen(this);
     const ScreenRect window = ScreenArea(*this);
     const bool large = m_bLargeScreen != FALSE;
 
@@ -63,7 +63,7 @@ void CDashboardDlg::DrawScreenFrame(BOOL bFill)
 
 void CDashboardDlg::DrawDetailView()
 {
-    SetFullScreen(this);
+    CurrentDashboardShell().SetFullScreen(this);
     // The screen's base holds the frame's fills.
     DrawScreenFrame(FALSE);
     // The check box's current state decides the units, also while it is hidden.
@@ -74,7 +74,7 @@ void CDashboardDlg::DrawDetailView()
 
 void CDashboardDlg::DrawSatelliteView()
 {
-    SetFullScreen(this);
+    CurrentDashboardShell().SetFullScreen(this);
     DrawScreenFrame(FALSE);
     DrawSatelliteScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_satellites, ResourceArtwork(),
                         m_screenBase);
@@ -82,7 +82,7 @@ void CDashboardDlg::DrawSatelliteView()
 
 void CDashboardDlg::DrawHomeView()
 {
-    SetFullScreen(this);
+    CurrentDashboardShell().SetFullScreen(this);
     DrawScreenFrame();
     const ScreenRect window = ScreenArea(*this);
     const bool large = m_bLargeScreen != FALSE;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +57,18 @@ void SetActiveDevice(const DeviceProfile& profile)
 {
     std::lock_guard lock(g_deviceMutex);
     g_device = profile;
+}
+
+CScopedActiveDevice::CScopedActiveDevice(const DeviceProfile& profile)
+{
+    std::lock_guard lock(g_deviceMutex);
+    m_previous = std::exchange(g_device, profile);
+}
+
+CScopedActiveDevice::~CScopedActiveDevice()
+{
+    std::lock_guard lock(g_deviceMutex);
+    g_device = std::move(m_previous);
 }
 
 std::optional<std::filesystem::path> DeviceRoot()

@@ -10,6 +10,18 @@
 const DeviceProfile& ActiveDevice();
 void SetActiveDevice(const DeviceProfile& profile);
 
+// Makes `profile` the active device for the object's lifetime, then puts the earlier one back.
+class CScopedActiveDevice {
+public:
+    explicit CScopedActiveDevice(const DeviceProfile& profile);
+    ~CScopedActiveDevice();
+    CScopedActiveDevice(const CScopedActiveDevice&) = delete;
+    CScopedActiveDevice& operator=(const CScopedActiveDevice&) = delete;
+
+private:
+    DeviceProfile m_previous;
+};
+
 // The device root directory in which device paths resolve: the profile's root, else
 // kelvane/device in $XDG_DATA_HOME, in $HOME/.local/share, or in .local/share of the
 // home directory the password database gives. Never a folder other users share (where

@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -91,16 +92,13 @@ std::shared_ptr<CFontRasterizer> CFontRasterizer::Create(const FontRequest& requ
         request.width > MAX_PIXEL_SIZE)
         return fail("font size out of range");
 
-    // Renderers create their fonts every frame; one rasteriser per description keeps the glyph
-    // cache warm across frames.
-    using Key = std::tuple<std::wstring, int, int, bool, bool, bool>;
-    static std::mutex cacheLock;
-    static std::map<Key, std::shared_ptr<CFontRasterizer>> cache;
+    FontCache& cache = CurrentFontCache();
     const bool bold = request.weight >= FW_SEMIBOLD;
-    const Key key{request.faceName, request.height, request.width, bold, request.italic, request.antialiased};
+    const FontCache::Key key{request.faceName, request.height, request.width, bold, request.italic,
+                             request.antialiased};
     {
-        std::lock_guard<std::mutex> guard(cacheLock);
-        if (auto it = cache.find(key); it != cache.end())
+        std::lock_guard<std::mutex> guard(cache.m_lock);
+        if (auto it = cache.m_fonts.find(key); it != cache.m_fonts.end())
             return it->second;
     }
 
@@ -168,10 +166,35 @@ std::shared_ptr<CFontRasterizer> CFontRasterizer::Create(const FontRequest& requ
     }
 
     std::shared_ptr<CFontRasterizer> rasterizer(new CFontRasterizer(std::move(impl)));
-    std::lock_guard<std::mutex> guard(cacheLock);
-    if (cache.size() >= 64)
-        cache.clear();
-    return cache.emplace(key, rasterizer).first->second;
+    std::lock_guard<std::mutex> guard(cache.m_lock);
+    if (cache.m_fonts.size() >= 64)
+        cache.m_fonts.clear();
+    return cache.m_fonts.emplace(key, rasterizer).first->second;
+}
+
+namespace {
+std::atomic<FontCache*> g_installedFontCache{nullptr};
+} // namespace
+
+std::size_t FontCache::Size() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_fonts.size();
+}
+
+FontCache& CurrentFontCache()
+{
+    if (FontCache* installed = g_installedFontCache.load())
+        return *installed;
+    static FontCache fallback;
+    return fallback;
+}
+
+CScopedFontCache::CScopedFontCache(FontCache& cache) : m_previous(g_installedFontCache.exchange(&cache)) {}
+
+CScopedFontCache::~CScopedFontCache()
+{
+    g_installedFontCache.store(m_previous);
 }
 
 const FontRequest& CFontRasterizer::Request() const { return m_impl->request; }

@@ -15,11 +15,15 @@
 // platform's non-antialiased text was; on request antialiased (256 levels, light hinting).
 #include "platform/gdi/GdiTypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 struct FontRequest {
@@ -95,4 +99,39 @@ private:
     struct Impl;
     explicit CFontRasterizer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
+};
+
+// The rasterisers made so far, one per description: renderers create their fonts every
+// frame, and one rasteriser per description keeps the glyph cache warm across frames.
+// CFontRasterizer::Create fills the installed cache, else a default one that ends with the
+// process. Safe to use from several threads; install and uninstall on one thread only,
+// while no other is drawing.
+class FontCache {
+public:
+    FontCache() = default;
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+
+    std::size_t Size() const;
+
+private:
+    friend class CFontRasterizer;
+    using Key = std::tuple<std::wstring, int, int, bool, bool, bool>;
+    mutable std::mutex m_lock;
+    std::map<Key, std::shared_ptr<CFontRasterizer>> m_fonts;
+};
+
+// The installed font cache, else the default one.
+FontCache& CurrentFontCache();
+
+// Installs `cache` for the object's lifetime, then puts the earlier one back.
+class CScopedFontCache {
+public:
+    explicit CScopedFontCache(FontCache& cache);
+    ~CScopedFontCache();
+    CScopedFontCache(const CScopedFontCache&) = delete;
+    CScopedFontCache& operator=(const CScopedFontCache&) = delete;
+
+private:
+    FontCache* m_previous;
 };

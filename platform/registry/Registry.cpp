@@ -14,6 +14,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <system_error>
 
 namespace {
@@ -418,6 +419,18 @@ void SetRegistryHiveFile(const std::filesystem::path& hiveFile)
 {
     std::lock_guard lock(g_hiveMutex);
     g_hiveOverride = hiveFile;
+}
+
+CScopedRegistryHive::CScopedRegistryHive(const std::filesystem::path& hiveFile)
+{
+    std::lock_guard lock(g_hiveMutex);
+    m_previous = std::exchange(g_hiveOverride, hiveFile);
+}
+
+CScopedRegistryHive::~CScopedRegistryHive()
+{
+    std::lock_guard lock(g_hiveMutex);
+    g_hiveOverride = std::move(m_previous);
 }
 
 std::filesystem::path RegistryHiveFile()

@@ -39,5 +39,18 @@ bool RegSetDword(const RegistryPath& path, const std::wstring& valueName, std::u
 // Points the registry at another hive file (tests); an empty path restores the default.
 void SetRegistryHiveFile(const std::filesystem::path& hiveFile);
 
+// Points the registry at `hiveFile` (empty: the default) for the object's lifetime, then
+// puts the earlier choice back.
+class CScopedRegistryHive {
+public:
+    explicit CScopedRegistryHive(const std::filesystem::path& hiveFile);
+    ~CScopedRegistryHive();
+    CScopedRegistryHive(const CScopedRegistryHive&) = delete;
+    CScopedRegistryHive& operator=(const CScopedRegistryHive&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
 // The hive file in use.
 std::filesystem::path RegistryHiveFile();

@@ -1,7 +1,5 @@
 #include "platform/window/CButton.h"
 
-#include "res/LoadResourceBitmap.h"
-
 #include <utility>
 
 namespace {
@@ -18,9 +16,17 @@ bool LoadResourceBitmapInto(UINT id, CBitmap& out)
     out.DeleteObject();
     if (id == 0)
         return false;
-    if (g_loader)
-        return g_loader(id, out);
-    return LoadResourceBitmap(out, static_cast<int>(id));
+    return g_loader && g_loader(id, out);
+}
+
+CScopedResourceBitmapLoader::CScopedResourceBitmapLoader(ResourceBitmapLoader loader)
+    : m_previous(std::exchange(g_loader, std::move(loader)))
+{
+}
+
+CScopedResourceBitmapLoader::~CScopedResourceBitmapLoader()
+{
+    g_loader = std::move(m_previous);
 }
 
 int CButton::GetCheck() const

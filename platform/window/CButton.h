@@ -50,8 +50,21 @@ public:
 };
 
 // Loads resource bitmap `id` into `out`; false when the program has no such bitmap.
-// By default the program's embedded artwork (res/LoadResourceBitmap.h); a test may
-// install its own pictures, and an empty loader puts the default back.
+// The window model has no pictures of its own: the application registers the loader of
+// its artwork (a test may register its own pictures). With none registered, or an empty
+// one, nothing loads.
 using ResourceBitmapLoader = std::function<bool(UINT id, CBitmap& out)>;
 void SetResourceBitmapLoader(ResourceBitmapLoader loader);
 bool LoadResourceBitmapInto(UINT id, CBitmap& out);
+
+// Registers `loader` for the object's lifetime, then puts the earlier one back.
+class CScopedResourceBitmapLoader {
+public:
+    explicit CScopedResourceBitmapLoader(ResourceBitmapLoader loader);
+    ~CScopedResourceBitmapLoader();
+    CScopedResourceBitmapLoader(const CScopedResourceBitmapLoader&) = delete;
+    CScopedResourceBitmapLoader& operator=(const CScopedResourceBitmapLoader&) = delete;
+
+private:
+    ResourceBitmapLoader m_previous;
+};

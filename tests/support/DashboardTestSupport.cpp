@@ -9,9 +9,7 @@ CTestEnvironment::CTestEnvironment(DeviceProfile profile)
     driver->openError = GPS_ERROR_BAD_NET_NAME; // a refused open gives a reason
     std::filesystem::create_directories(root / "device" / "Program Files" / "Wayfen");
     profile.deviceRoot = (root / "device").string();
-    SetActiveDevice(profile);
-    ResetEmulatedShell();
-    SetRegistryHiveFile(root / "registry.ini");
+    m_system = std::make_unique<DashboardSystem>(profile, root / "registry.ini");
     SetWindowClock(&clock);
 }
 
@@ -19,8 +17,7 @@ CTestEnvironment::~CTestEnvironment()
 {
     SetWindowHost(nullptr);
     SetWindowClock(nullptr);
-    SetRegistryHiveFile({});
-    SetActiveDevice(DeviceProfile{});
+    m_system.reset();
 }
 
 std::string CTestEnvironment::HiveText() const

@@ -2,6 +2,7 @@
 // What the dashboard tests share: a temporary device (device root with the program's
 // folder, registry hive, profile), a manual window clock, an in-process GPS driver, and
 // a dashboard that counts its renderer calls and can be told to make one fail.
+#include "app/DashboardSystem.h"
 #include "app/Shell.h"
 #include "platform/device/ActiveDevice.h"
 #include "platform/gpsdriver/GpsDriver.h"
@@ -23,7 +24,8 @@
 #include <stdexcept>
 #include <string>
 
-// The emulated device of one test, in a temporary directory.
+// The emulated device of one test, in a temporary directory, with a fresh set of the
+// process-wide settings (DashboardSystem) for its lifetime.
 class CTestEnvironment {
     TemporaryDirectory m_directory{"kelvane-app"}; // first: all the rest lives in it
 
@@ -43,6 +45,7 @@ public:
 
 private:
     CScopedGpsDriverBackend m_backend;
+    std::unique_ptr<DashboardSystem> m_system;
 };
 
 inline DeviceProfile ProfileOfSize(int width, int height)

@@ -9,6 +9,7 @@
 #include "platform/gdi/BitmapCompare.h"
 #include "platform/gdi/PngFile.h"
 
+#include "tests/support/DashboardTestSupport.h"
 #include "tests/support/SampleFix.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,10 @@ void WriteDifference(const CBitmap& expected, const CBitmap& actual, const std::
     WritePng(diff, path);
 }
 
-class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {};
+class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {
+protected:
+    CTestEnvironment env; // with the process-wide settings, the program's pictures
+};
 
 TEST_P(ReferenceImages, ScreenMatchesItsReference)
 {

@@ -1,5 +1,6 @@
 #include "tools/trace/TracePng.h"
 
+#include "app/DashboardSystem.h"
 #include "platform/gdi/PngFile.h"
 #include "ui/DashboardSnapshot.h"
 
@@ -55,6 +56,8 @@ bool WriteTracePng(const std::string& path, const std::string& screen, int width
         *error = "unknown screen '" + screen + "'";
         return false;
     }
+    // The bar buttons show the program's pictures, as the dashboard registers them.
+    CScopedResourceBitmapLoader pictures(LoadArtworkBitmap);
     CBitmap frame;
     if (!ComposeDashboardScreen(which, width, height, tick.readings, tick.satellites, tick.metric, frame)) {
         *error = "cannot draw a " + std::to_string(width) + "x" + std::to_string(height) + " screen";
