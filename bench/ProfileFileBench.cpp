@@ -1,6 +1,7 @@
 // Reading a device profile file of many keys (all distinct until a last duplicate, so
 // the whole file is scanned): the time should grow in proportion to the key count.
 #include "platform/device/ProfileFile.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,12 +15,8 @@ namespace {
 
 void BM_ProfileWithManyKeys(benchmark::State& state)
 {
-    char pattern[] = "/tmp/kelvane-bench-profile-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const std::filesystem::path file = std::filesystem::path(pattern) / "device.ini";
+    const TemporaryDirectory folder("kelvane-bench-profile");
+    const std::filesystem::path file = folder.Path() / "device.ini";
     {
         std::ofstream out(file, std::ios::binary);
         out << "[Ports]\n";
@@ -32,7 +29,6 @@ void BM_ProfileWithManyKeys(benchmark::State& state)
         benchmark::DoNotOptimize(result.error);
     }
     state.SetComplexityN(state.range(0));
-    std::filesystem::remove_all(pattern);
 }
 BENCHMARK(BM_ProfileWithManyKeys)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,6 @@
 // The icon theme's PNGs: kelvane-artgen --icon draws the application icon at the size asked.
+#include "tests/support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,14 +15,6 @@ namespace {
 
 class IconFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kelvane-icons-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     // The generator's exit status for `--icon <args>`.
     int RunIcon(const std::string& args)
     {
@@ -29,7 +23,8 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::filesystem::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-icons"};
+    const std::filesystem::path m_dir = m_temporary.Path();
 };
 
 TEST_F(IconFiles, EachSizeIsDrawnAtThatSize)

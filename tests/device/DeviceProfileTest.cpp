@@ -2,6 +2,8 @@
 #include "platform/device/BuiltInProfiles.h"
 #include "platform/device/ProfileFile.h"
 
+#include "tests/support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,24 +57,14 @@ TEST(BuiltInProfiles, HoldTheDevicesTheyName)
 
 class ProfileFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kelvane-profile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
     fs::path Write(const std::string& text, const char* name = "device.ini")
     {
         fs::path file = m_dir / name;
         std::ofstream(file, std::ios::binary) << text;
         return file;
     }
-    fs::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-profile"};
+    const fs::path m_dir = m_temporary.Path();
 };
 
 TEST_F(ProfileFileTest, EveryKeyReachesTheProfile)

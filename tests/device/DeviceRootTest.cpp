@@ -2,6 +2,8 @@
 // folder made there: never a folder other users share, and private to the user.
 #include "platform/device/ActiveDevice.h"
 
+#include "tests/support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -55,18 +57,14 @@ class DeviceRootTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kelvane-root-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         SetActiveDevice(DeviceProfile{});
     }
     void TearDown() override
     {
         SetActiveDevice(DeviceProfile{});
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
     }
-    fs::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-root"};
+    const fs::path m_dir = m_temporary.Path();
 };
 
 TEST_F(DeviceRootTest, ComesFromTheProfileThenXdgDataHomeThenHomeThenThePasswordDatabase)

@@ -3,6 +3,8 @@
 // error message long or hold control characters.
 #include "platform/device/ProfileFile.h"
 
+#include "tests/support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,24 +20,14 @@ namespace {
 
 class ProfileLimitsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kelvane-profile-limits-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
     fs::path Write(const std::string& text, const char* name = "device.ini")
     {
         fs::path file = m_dir / name;
         std::ofstream(file, std::ios::binary) << text;
         return file;
     }
-    fs::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-profile-limits"};
+    const fs::path m_dir = m_temporary.Path();
 };
 
 constexpr std::size_t MIB = 1024 * 1024;

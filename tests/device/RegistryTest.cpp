@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include "tests/support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -34,17 +36,12 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kelvane-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         m_hive = m_dir / "kelvane" / "registry.ini";
         SetRegistryHiveFile(m_hive);
     }
     void TearDown() override
     {
         SetRegistryHiveFile({});
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
     }
     void StoreHive(const std::string& text)
     {
@@ -61,7 +58,8 @@ protected:
         return kept;
     }
 
-    fs::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-registry"};
+    const fs::path m_dir = m_temporary.Path();
     fs::path m_hive;
 };
 

@@ -3,6 +3,8 @@
 
 #include "tests/gdi/GdiTestSupport.h"
 
+#include "tests/support/TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,16 +16,10 @@ namespace {
 
 class PngFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-png-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::string Path(const char* name) const { return (m_dir / name).string(); }
 
-    std::filesystem::path m_dir;
+    TemporaryDirectory m_temporary{"kelvane-png"};
+    const std::filesystem::path m_dir = m_temporary.Path();
 };
 
 TEST_F(PngFileTest, ColourBitmapRoundTripsExactly)

@@ -6,6 +6,7 @@
 #include "platform/gdi/PngFile.h"
 
 #include "tests/gdi/GdiTestSupport.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -106,13 +107,11 @@ TEST(GdiReferenceScene, MatchesTheReviewedImage)
     ASSERT_TRUE(ReadPng(REFERENCE, reference, &error)) << error;
     const BitmapDifference diff = CompareBitmaps(reference, canvas.bitmap);
     if (!diff.Matches()) {
-        std::string dir = (std::filesystem::temp_directory_path() / "kelvane-scene-XXXXXX").string();
-        if (::mkdtemp(dir.data()) != nullptr) {
-            WritePng(canvas.bitmap, dir + "/scene_err.png");
-            ADD_FAILURE() << diff.Describe() << "; this run's picture: " << dir << "/scene_err.png";
-        } else {
-            ADD_FAILURE() << diff.Describe();
-        }
+        TemporaryDirectory dir("kelvane-scene");
+        dir.Keep();
+        const std::string picture = (dir.Path() / "scene_err.png").string();
+        WritePng(canvas.bitmap, picture);
+        ADD_FAILURE() << diff.Describe() << "; this run's picture: " << picture;
     }
 }
 

@@ -15,6 +15,8 @@ TemporaryDirectory::TemporaryDirectory(std::string_view prefix)
 
 TemporaryDirectory::~TemporaryDirectory()
 {
+    if (m_keep)
+        return;
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh directory under the system's temporary folder, removed with all its
-// contents when the object goes.
+// contents when the object goes (unless kept).
 #include <filesystem>
 #include <string_view>
 
@@ -13,7 +13,10 @@ public:
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
 
     const std::filesystem::path& Path() const { return m_path; }
+    // Leaves the directory in place, e.g. for a failing run's picture to look at.
+    void Keep() { m_keep = true; }
 
 private:
     std::filesystem::path m_path;
+    bool m_keep = false;
 };
