@@ -32,13 +32,13 @@ protected:
 };
 
 // Satellites already in the table before a refresh, to see which refreshes keep them.
-const std::vector<Row> EARLIER_ROWS = {{3, 10, 20, 30, 1}, {4, 11, 21, 31, 0}};
+const std::vector<SatelliteInfo> EARLIER_ROWS = {{3, 10, 20, 30, 1}, {4, 11, 21, 31, 0}};
 
 struct Expected {
     HRESULT status;
     double latitude, longitude, altitude, speedKmh, heading;
     std::int32_t inView, used, quality;
-    std::vector<Row> rows;
+    std::vector<SatelliteInfo> rows;
 };
 
 struct DriverCase {
@@ -80,9 +80,9 @@ void UsedPrns(GPS_POSITION& p, std::initializer_list<std::uint32_t> prns)
         p.rgdwSatellitesUsedPRNs[i++] = prn;
 }
 
-std::vector<Row> NumberedRows(int count, int used)
+std::vector<SatelliteInfo> NumberedRows(int count, int used)
 {
-    std::vector<Row> rows;
+    std::vector<SatelliteInfo> rows;
     for (int i = 0; i < count; ++i)
         rows.push_back({i + 1, 0, 0, 0, i < used ? 1 : 0});
     return rows;
@@ -227,7 +227,7 @@ TEST_F(DriverReceiverTest, RefreshFollowsTheRecordsValidityRules)
         EXPECT_EQ(receiver->GetSatellitesInView(), c.expected.inView);
         EXPECT_EQ(receiver->GetSatellitesUsed(), c.expected.used);
         EXPECT_EQ(receiver->GetFixQuality(), c.expected.quality);
-        EXPECT_EQ(TableRows(*receiver), c.expected.rows);
+        EXPECT_EQ(receiver->SatelliteTable(), c.expected.rows);
         receiver->Close();
     }
 }
@@ -300,7 +300,7 @@ TEST_F(DriverReceiverTest, RefreshWithoutAHandleFailsAndChangesNothing)
     EXPECT_EQ(driver->queries, 0);
     EXPECT_DOUBLE_EQ(receiver->m_dLatitude, 5.0);
     EXPECT_EQ(receiver->m_nSatellitesUsed, 3);
-    EXPECT_EQ(TableRows(*receiver), EARLIER_ROWS);
+    EXPECT_EQ(receiver->SatelliteTable(), EARLIER_ROWS);
 }
 
 TEST_F(DriverReceiverTest, OpenAndCloseReportTheDriversOutcome)
@@ -358,7 +358,7 @@ TEST_F(DriverReceiverTest, CloseKeepsTheLastValues)
     ASSERT_EQ(receiver->Close(), S_OK);
     EXPECT_DOUBLE_EQ(receiver->GetLatitudeMinutes(), -2010.0);
     EXPECT_DOUBLE_EQ(receiver->GetLongitudeMinutes(), 1095.0);
-    EXPECT_EQ(TableRows(*receiver), (std::vector<Row>{{17, 0, 0, 0, 1}}));
+    EXPECT_EQ(receiver->SatelliteTable(), (std::vector<SatelliteInfo>{{17, 0, 0, 0, 1}}));
 }
 
 TEST_F(DriverReceiverTest, ADestroyedReceiverClosesAHandleLeftOpen)
@@ -383,9 +383,9 @@ TEST_F(DriverReceiverTest, ANewReceiverReadsZero)
     EXPECT_EQ(receiver->GetLongitudeMinutes(), 0.0);
     EXPECT_EQ(receiver->m_nInView, 0);
     for (int i = 0; i < SATELLITE_TABLE_ROWS; ++i)
-        EXPECT_EQ((Row{receiver->m_rgPrn[i], receiver->m_rgElevation[i], receiver->m_rgAzimuth[i],
+        EXPECT_EQ((SatelliteInfo{receiver->m_rgPrn[i], receiver->m_rgElevation[i], receiver->m_rgAzimuth[i],
                        receiver->m_rgSnr[i], receiver->m_rgUsed[i]}),
-                  (Row{0, 0, 0, 0, 0}));
+                  (SatelliteInfo{0, 0, 0, 0, 0}));
 }
 
 } // namespace

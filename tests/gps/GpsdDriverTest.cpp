@@ -172,12 +172,9 @@ TEST_F(GpsdTest, DriverModeRefreshFollowsGpsdThroughAStopAndARestart)
     EXPECT_EQ(receiver.GetSatellitesUsed(), 8);
     EXPECT_EQ(receiver.GetFixQuality(), 1);
 
-    std::vector<Row> rows;
-    receiver.LockTable(true);
-    rows = TableRows(receiver);
-    receiver.LockTable(false);
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.prn < b.prn; });
-    const std::vector<Row> expected = {
+    std::vector<SatelliteInfo> rows = receiver.SatelliteTable(); // a copy under the table's lock
+    std::sort(rows.begin(), rows.end(), [](const SatelliteInfo& a, const SatelliteInfo& b) { return a.prn < b.prn; });
+    const std::vector<SatelliteInfo> expected = {
         {2, 51, 62, 43, 1}, {4, 19, 159, 41, 1}, {5, 6, 289, 38, 1}, {7, 79, 48, 42, 1},
         {8, 4, 58, 36, 0}, {9, 23, 313, 42, 1}, {10, 7, 189, 0, 0}, {15, 12, 41, 42, 1},
         {26, 36, 256, 42, 1}, {27, 27, 138, 42, 1}, {29, 2, 117, 0, 0},
@@ -406,14 +403,14 @@ TEST(GpsdSimulatedChipTest, DriverModeRefreshShowsWhatTheChipSent)
 
         // The satellite table is from an epoch close to the position's (gpsd reports
         // the sky and the fix separately): same PRNs, geometry and used marks.
-        std::vector<Row> rows = TableRows(receiver);
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.prn < b.prn; });
+        std::vector<SatelliteInfo> rows = receiver.SatelliteTable();
+        std::sort(rows.begin(), rows.end(), [](const SatelliteInfo& a, const SatelliteInfo& b) { return a.prn < b.prn; });
         bool matched = false;
         for (auto e = std::max(epochs.begin(), sent - 2); e != epochs.end() && e <= sent + 2 && !matched; ++e) {
-            std::vector<Row> expected;
+            std::vector<SatelliteInfo> expected;
             for (const SimulatedSatellite& s : e->satellites)
                 expected.push_back({s.prn, s.elevation, s.azimuth, std::max(s.snr, 0), s.used ? 1 : 0});
-            std::sort(expected.begin(), expected.end(), [](const Row& a, const Row& b) { return a.prn < b.prn; });
+            std::sort(expected.begin(), expected.end(), [](const SatelliteInfo& a, const SatelliteInfo& b) { return a.prn < b.prn; });
             if (expected.size() > static_cast<std::size_t>(SATELLITE_TABLE_ROWS))
                 continue;
             matched = rows == expected;

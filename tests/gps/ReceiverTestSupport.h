@@ -1,36 +1,19 @@
 #pragma once
 // Shared pieces of the receiver tests: a temporary device root, the active
-// device profile that picks the source, and a view of the satellite table.
+// device profile that picks the source, and rows put into the satellite table.
 #include "gps/CGpsReceiver.h"
 #include "platform/device/ActiveDevice.h"
+#include "tests/support/SatelliteInfoPrint.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
 inline constexpr const char* SERIAL_HANDSET = "351695012345678";
 
-struct Row {
-    std::int32_t prn, elevation, azimuth, snr, used;
-    friend bool operator==(const Row&, const Row&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Row& r)
-    {
-        return out << "{" << r.prn << "," << r.elevation << "," << r.azimuth << "," << r.snr << "," << r.used << "}";
-    }
-};
-
-inline std::vector<Row> TableRows(const CGpsReceiver& receiver)
-{
-    std::vector<Row> rows;
-    for (int i = 0; i < receiver.m_nInView && i < SATELLITE_TABLE_ROWS; ++i)
-        rows.push_back({receiver.m_rgPrn[i], receiver.m_rgElevation[i], receiver.m_rgAzimuth[i], receiver.m_rgSnr[i],
-                        receiver.m_rgUsed[i]});
-    return rows;
-}
-
-inline void SetTableRows(CGpsReceiver& receiver, const std::vector<Row>& rows)
+// Puts rows into the table as a source would have left them.
+inline void SetTableRows(CGpsReceiver& receiver, const std::vector<SatelliteInfo>& rows)
 {
     receiver.m_nInView = static_cast<std::int32_t>(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {

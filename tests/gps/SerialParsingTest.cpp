@@ -16,14 +16,14 @@ const std::wstring GSV_1_OF_3 = Stored(L"$GPGSV,3,1,11,07,79,048,42,02,51,062,43
 const std::wstring GSV_2_OF_3 = Stored(L"$GPGSV,3,2,11,09,23,313,42,04,19,159,41,15,12,041,42,10,07,189,00*7E");
 const std::wstring GSV_3_OF_3 = Stored(L"$GPGSV,3,3,11,05,06,289,38,08,04,058,36,29,02,117,*4D");
 
-const std::vector<Row> EARLIER_ROWS = {{4, 10, 20, 30, 0}, {5, 11, 21, 31, 0}, {9, 12, 22, 32, 0}};
+const std::vector<SatelliteInfo> EARLIER_ROWS = {{4, 10, 20, 30, 0}, {5, 11, 21, 31, 0}, {9, 12, 22, 32, 0}};
 
 struct SerialCase {
     const char* name;
     std::vector<std::wstring> gsv;
     std::wstring gsa;
     std::int32_t inView;
-    std::vector<Row> rows;
+    std::vector<SatelliteInfo> rows;
 };
 
 const SerialCase SERIAL_CASES[] = {
@@ -99,7 +99,7 @@ TEST_F(SerialReceiverTest, StoredSentencesBecomeTheSatelliteTable)
         receiver.m_reader.m_strGsaSentence = c.gsa;
         EXPECT_EQ(receiver.Refresh(), S_OK);
         EXPECT_EQ(receiver.GetSatellitesInView(), c.inView);
-        EXPECT_EQ(TableRows(receiver), c.rows);
+        EXPECT_EQ(receiver.SatelliteTable(), c.rows);
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(SerialReceiverTest, MarksAccumulateWhileNoGroupArrives)
     ASSERT_EQ(receiver.Refresh(), S_OK);
     receiver.m_reader.m_strGsaSentence = Stored(L"$GPGSA,A,3,09,0,0,0,0,0,0,0,0,0,0,0,2.5,1.3,2.1*39");
     ASSERT_EQ(receiver.Refresh(), S_OK);
-    EXPECT_EQ(TableRows(receiver), (std::vector<Row>{{4, 10, 20, 30, 1}, {5, 11, 21, 31, 0}, {9, 12, 22, 32, 1}}));
+    EXPECT_EQ(receiver.SatelliteTable(), (std::vector<SatelliteInfo>{{4, 10, 20, 30, 1}, {5, 11, 21, 31, 0}, {9, 12, 22, 32, 1}}));
 }
 
 TEST_F(SerialReceiverTest, ReadingsAreCopiedAndTheFixFollowsSatellitesUsed)
@@ -177,7 +177,7 @@ TEST_F(SerialReceiverTest, InViewIsAtLeastTheUsedCount)
         ASSERT_EQ(receiver.Refresh(), S_OK);
         EXPECT_EQ(receiver.GetSatellitesInView(), c.inView);
         EXPECT_EQ(receiver.GetSatellitesUsed(), c.used);
-        EXPECT_EQ(TableRows(receiver).size(), c.rows);
+        EXPECT_EQ(receiver.SatelliteTable().size(), c.rows);
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(SerialReceiverTest, ParsersCalledDirectlyKeepToTwelveRows)
     receiver.ParseSatellitesInView(group);
     EXPECT_EQ(receiver.m_nInView, SATELLITE_TABLE_ROWS);
     receiver.MarkSatellitesUsed(L"\n$GPGSA,A,3,1,2,3,4,1,2,3,4,1,2,3,4,1,2,3,4,1,2*00\r");
-    EXPECT_EQ(TableRows(receiver).size(), 12u);
+    EXPECT_EQ(receiver.SatelliteTable().size(), 12u);
 }
 
 // What the screens and the trace tool take of the table: the valid rows, in

@@ -125,7 +125,7 @@ const char* const EPOCH_ONE =
     "$GPGSV,3,2,11,09,23,313,42,04,19,159,41,15,12,041,42,10,07,189,00*7E\r\n"
     "$GPGSV,3,3,11,05,06,289,38,08,04,058,36,29,02,117,*4D\r\n";
 
-const std::vector<Row> EPOCH_ONE_ROWS = {
+const std::vector<SatelliteInfo> EPOCH_ONE_ROWS = {
     {7, 79, 48, 42, 1}, {2, 51, 62, 43, 1}, {26, 36, 256, 42, 1}, {27, 27, 138, 42, 0}, {9, 23, 313, 42, 0},
     {4, 19, 159, 41, 0}, {15, 12, 41, 42, 0}, {5, 6, 289, 38, 0}, {8, 4, 58, 36, 0},
 };
@@ -137,8 +137,8 @@ TEST_F(SerialPtyTest, ARefreshAfterSentencesGivesTheReadingsAndRows)
     ASSERT_EQ(receiver.Open(), S_OK);
     ASSERT_NO_THROW(chip.Write(EPOCH_ONE));
     // The GSA comes before the group, so it marks the rows of the refresh after the group.
-    ASSERT_TRUE(RefreshUntil(receiver, [&] { return TableRows(receiver) == EPOCH_ONE_ROWS; }))
-        << ::testing::PrintToString(TableRows(receiver));
+    ASSERT_TRUE(RefreshUntil(receiver, [&] { return receiver.SatelliteTable() == EPOCH_ONE_ROWS; }))
+        << ::testing::PrintToString(receiver.SatelliteTable());
     EXPECT_NEAR(receiver.m_dLatitude, 48.1173, 1e-9);
     EXPECT_NEAR(receiver.m_dLongitude, 11.516666666666667, 1e-9);
     EXPECT_EQ(receiver.GetSatellitesUsed(), 8);
@@ -152,7 +152,7 @@ TEST_F(SerialPtyTest, ARefreshAfterSentencesGivesTheReadingsAndRows)
     EXPECT_EQ(receiver.Close(), S_OK);
     EXPECT_EQ(receiver.m_reader.m_dLatitude.load(), 0.0);
     EXPECT_NEAR(receiver.m_dLatitude, 48.1173, 1e-9);
-    EXPECT_EQ(TableRows(receiver), EPOCH_ONE_ROWS);
+    EXPECT_EQ(receiver.SatelliteTable(), EPOCH_ONE_ROWS);
 }
 
 // The chip stops in the middle of a GSV group (cable pulled, or a lost last
@@ -164,7 +164,7 @@ TEST_F(SerialPtyTest, AnUnfinishedGroupDoesNotBlockTheRefresh)
     CGpsReceiver receiver;
     ASSERT_EQ(receiver.Open(), S_OK);
     ASSERT_NO_THROW(chip.Write(EPOCH_ONE));
-    ASSERT_TRUE(RefreshUntil(receiver, [&] { return TableRows(receiver) == EPOCH_ONE_ROWS; }));
+    ASSERT_TRUE(RefreshUntil(receiver, [&] { return receiver.SatelliteTable() == EPOCH_ONE_ROWS; }));
 
     // The first message of a new group, then a position: once the position is
     // decoded, the reader holds the lock for the group that never ends.
@@ -187,7 +187,7 @@ TEST_F(SerialPtyTest, AnUnfinishedGroupDoesNotBlockTheRefresh)
         << "the reader was expected to hold its lock";
     EXPECT_NEAR(receiver.m_dLatitude, 48.5, 1e-9);
     EXPECT_EQ(receiver.GetSatellitesInView(), 11);
-    EXPECT_EQ(TableRows(receiver), EPOCH_ONE_ROWS);
+    EXPECT_EQ(receiver.SatelliteTable(), EPOCH_ONE_ROWS);
 
     // The group completes: the next refresh shows it.
     ASSERT_NO_THROW(chip.Write(rest));
@@ -251,16 +251,16 @@ bool WaitUntilReaderEnds(const CGpsReceiver& receiver)
 struct Shown {
     double latitude;
     std::int32_t used, inView, fixQuality;
-    std::vector<Row> rows;
+    std::vector<SatelliteInfo> rows;
 };
 
-void ExpectShown(const CGpsReceiver& receiver, const Shown& expected)
+void ExpectShown(CGpsReceiver& receiver, const Shown& expected)
 {
     EXPECT_NEAR(receiver.m_dLatitude, expected.latitude, 1e-9);
     EXPECT_EQ(receiver.GetSatellitesUsed(), expected.used);
     EXPECT_EQ(receiver.GetSatellitesInView(), expected.inView);
     EXPECT_EQ(receiver.GetFixQuality(), expected.fixQuality);
-    EXPECT_EQ(TableRows(receiver), expected.rows);
+    EXPECT_EQ(receiver.SatelliteTable(), expected.rows);
 }
 
 const Shown EPOCH_ONE_SHOWN = {48.1173, 8, 11, 1, EPOCH_ONE_ROWS};
@@ -355,7 +355,7 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
             ASSERT_TRUE(SendAndRefresh(receiver, chip.Pty(), c.before));
         }
         if (c.before == EPOCH_ONE) {
-            ASSERT_EQ(TableRows(receiver), EPOCH_ONE_ROWS);
+            ASSERT_EQ(receiver.SatelliteTable(), EPOCH_ONE_ROWS);
         }
         if (c.fault == Fault::PullAndReplug) {
             chip.Pull();
@@ -479,7 +479,7 @@ TEST_F(SerialPtyTest, CapturesFromRealReceivers)
         std::int32_t used;
         double altitude, speedKmh, heading;
         std::int32_t inView;
-        std::vector<Row> rows;
+        std::vector<SatelliteInfo> rows;
     };
     const CaptureCase cases[] = {
         // Last GGA 5200.8514,N,00421.7851,E,1,09,0.9,7.7; VTG 000.0 T, 000.0 K; the last group's
@@ -502,10 +502,10 @@ TEST_F(SerialPtyTest, CapturesFromRealReceivers)
         ASSERT_EQ(receiver.Open(), S_OK);
         ASSERT_NO_THROW(chip.Write(CaptureAsSerialStream(CapturePath(c.file))));
         const auto settled = [&] {
-            return std::abs(receiver.m_dLatitude - c.latitude) < 1e-9 && TableRows(receiver) == c.rows
+            return std::abs(receiver.m_dLatitude - c.latitude) < 1e-9 && receiver.SatelliteTable() == c.rows
                 && receiver.GetSatellitesUsed() == c.used && std::abs(receiver.GetHeading() - c.heading) < 1e-9;
         };
-        EXPECT_TRUE(RefreshUntil(receiver, settled)) << ::testing::PrintToString(TableRows(receiver));
+        EXPECT_TRUE(RefreshUntil(receiver, settled)) << ::testing::PrintToString(receiver.SatelliteTable());
         EXPECT_NEAR(receiver.m_dLongitude, c.longitude, 1e-9);
         EXPECT_NEAR(receiver.GetAltitude(), c.altitude, 1e-9);
         EXPECT_NEAR(receiver.GetSpeedKmh(), c.speedKmh, 1e-9);
