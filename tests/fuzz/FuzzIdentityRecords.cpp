@@ -2,7 +2,7 @@
 // sizes and offsets a service reports, the query reads and allocates only
 // within bounds and closes what it opened.
 #include "gps/CDeviceIdentity.h"
-#include "platform/telephony/FakeTelephony.h"
+#include "tests/support/FakeTelephony.h"
 #include "platform/telephony/LineRecords.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // line it picks, what it copies, the sizes it asks with, and that every path
 // out of it closes what it opened.
 #include "gps/CDeviceIdentity.h"
-#include "platform/telephony/FakeTelephony.h"
+#include "tests/support/FakeTelephony.h"
 #include "platform/telephony/LineRecords.h"
 
 #include <gtest/gtest.h>

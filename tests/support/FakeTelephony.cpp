@@ -1,4 +1,4 @@
-#include "platform/telephony/FakeTelephony.h"
+#include "tests/support/FakeTelephony.h"
 
 #include "platform/telephony/LineRecords.h"
 
