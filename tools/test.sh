@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kelvane and runs every test.
-#   tools/test.sh            normal build (warnings as errors under CI=true)
+#   tools/test.sh            the layers' include check, normal build (warnings as errors under CI=true)
 #   tools/test.sh asan       AddressSanitizer + UndefinedBehaviorSanitizer build, all tests
 #   tools/test.sh tsan       ThreadSanitizer build, the threaded tests
 #   tools/test.sh fuzz [S]   libFuzzer targets, S seconds each (default 60)
@@ -27,6 +27,8 @@ configure() { # build-dir extra-args...
 
 case "$mode" in
   normal)
+    # Includes against the direction of the layers fail before anything is built.
+    tools/check-layers.sh
     configure build
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;
