@@ -1,7 +1,7 @@
 #include "platform/gdi/BitmapCompare.h"
 #include "platform/gdi/PngFile.h"
 
-#include "tests/gdi/GdiTestSupport.h"
+#include "tests/platform/gdi/GdiTestSupport.h"
 
 #include "tests/support/TemporaryDirectory.h"
 

@@ -1,7 +1,7 @@
 // The simulated chip's sentences: well formed, consistent with each other and
 // with the state they describe, and moving the way a car and the sky do.
 #include "platform/sim/CNmeaGenerator.h"
-#include "tests/sim/SentenceCheck.h"
+#include "tests/platform/sim/SentenceCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -315,7 +315,7 @@ TEST(SdlHostRegistration, ADestroyedHostIsNoLongerTheWindowHost)
 } // namespace
 
 // The same host on a real X server, where a window manager is absent as on a kiosk.
-#include "tests/e2e/XDisplay.h"
+#include "tests/support/XDisplay.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/gdi/CDC.h"
 
-#include "tests/gdi/GdiTestSupport.h"
+#include "tests/platform/gdi/GdiTestSupport.h"
 
 #include <gtest/gtest.h>
 

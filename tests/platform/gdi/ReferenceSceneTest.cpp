@@ -5,7 +5,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/PngFile.h"
 
-#include "tests/gdi/GdiTestSupport.h"
+#include "tests/platform/gdi/GdiTestSupport.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 
 namespace {
 
-const std::string REFERENCE = std::string(KELVANE_SOURCE_DIR) + "/tests/gdi/reference/scene.png";
+const std::string REFERENCE = std::string(KELVANE_SOURCE_DIR) + "/tests/platform/gdi/reference/scene.png";
 
 void DrawScene(CDC& dc)
 {

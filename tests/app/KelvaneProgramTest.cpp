@@ -1,7 +1,7 @@
 // The kelvane executable itself: its command line, and the demo device in a real
 // window on a private Xvfb display, driven with xdotool and read back with
 // ImageMagick's import.
-#include "tests/e2e/XDisplay.h"
+#include "tests/support/XDisplay.h"
 #include "tests/support/Captures.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryDirectory.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/artwork/ArtworkProbe.h"
+#include "tests/res/ArtworkProbe.h"
 
 namespace {
 

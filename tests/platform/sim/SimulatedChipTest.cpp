@@ -1,7 +1,7 @@
 // The simulated chip on a real pseudo-terminal: a reader opening the slave gets
 // whole epochs, and the writer never hangs on a reader that is slow or absent.
 #include "platform/sim/CSimulatedChip.h"
-#include "tests/sim/SentenceCheck.h"
+#include "tests/platform/sim/SentenceCheck.h"
 
 #include <gtest/gtest.h>
 
