@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 PixelRect FitScreen(int areaW, int areaH, int screenW, int screenH)
 {
@@ -99,4 +100,42 @@ WindowSize DesktopWindowSize(int screenW, int screenH, double scale, int usableW
     size.w = std::max(1, static_cast<int>(std::lround(screenW * scale)));
     size.h = std::max(1, static_cast<int>(std::lround(screenH * scale)));
     return size;
+}
+
+std::vector<PixelRect> CopyChangedPixels(const std::uint32_t* frame, int frameStride, std::uint32_t* shown,
+                                         int shownStride, int w, int h, std::size_t maxRects)
+{
+    std::vector<PixelRect> changed;
+    if (w <= 0 || h <= 0)
+        return changed;
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+    bool inRun = false; // the last rectangle is still growing downwards
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* from = frame + static_cast<std::size_t>(y) * frameStride;
+        std::uint32_t* to = shown + static_cast<std::size_t>(y) * shownStride;
+        if (std::memcmp(from, to, rowBytes) == 0) {
+            inRun = false;
+            continue;
+        }
+        int left = 0;
+        while (from[left] == to[left])
+            ++left;
+        int right = w;
+        while (from[right - 1] == to[right - 1])
+            --right;
+        std::memcpy(to + left, from + left, static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
+        if (inRun || (!changed.empty() && changed.size() >= maxRects)) {
+            // Grow the last rectangle over this row (and any unchanged rows between).
+            PixelRect& last = changed.back();
+            const int x0 = std::min(last.x, left);
+            const int x1 = std::max(last.x + last.w, right);
+            last.x = x0;
+            last.w = x1 - x0;
+            last.h = y + 1 - last.y;
+        } else {
+            changed.push_back({left, y, right - left, 1});
+        }
+        inRun = true;
+    }
+    return changed;
 }

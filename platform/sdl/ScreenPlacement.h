@@ -3,6 +3,7 @@
 // goes on the desktop. Pure arithmetic, kept apart from SDL so it is tested directly.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 struct PixelRect {
     int x = 0;
@@ -58,3 +59,11 @@ struct WindowSize {
     bool operator==(const WindowSize&) const = default;
 };
 WindowSize DesktopWindowSize(int screenW, int screenH, double scale, int usableW, int usableH);
+
+// Brings `shown` (row stride shownStride) up to `frame` (row stride frameStride), both
+// w x h pixels, copying only the pixels that differ, and returns the rectangles that
+// changed (empty when nothing did) for the window system to send on. Runs of changed
+// rows make one rectangle each, as wide as their changes; past maxRects the rest
+// join the last one.
+std::vector<PixelRect> CopyChangedPixels(const std::uint32_t* frame, int frameStride, std::uint32_t* shown,
+                                         int shownStride, int w, int h, std::size_t maxRects = 32);

@@ -67,10 +67,6 @@ SdlHost::~SdlHost()
         return; // nothing of the window system answers any more: the process end frees it
     if (m_busyCursor)
         SDL_FreeCursor(m_busyCursor);
-    if (m_texture)
-        SDL_DestroyTexture(m_texture);
-    if (m_renderer)
-        SDL_DestroyRenderer(m_renderer);
     if (m_window)
         SDL_DestroyWindow(m_window);
     if (m_sdlStarted)
@@ -137,11 +133,9 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
         w = size.w;
         h = size.h;
     }
-    // One frame a second needs no GPU: SDL's software renderer on the window's
-    // framebuffer keeps the GL stack (about 90 MB resident under Mesa) out of the
-    // process. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
-    // environment still choose otherwise.
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // One frame a second needs no GPU: the window's own framebuffer (shared memory
+    // with the X server) keeps the GL stack (about 90 MB resident under Mesa) out of
+    // the process. SDL_FRAMEBUFFER_ACCELERATION in the environment still chooses otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     m_window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
@@ -149,13 +143,8 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
         return fail("cannot create the window");
     WatchDisplayLoss(m_window);
     SetIcon(options.icon);
-    m_renderer = SDL_CreateRenderer(m_window, -1, 0);
-    if (!m_renderer)
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!m_renderer)
-        return fail("cannot create a renderer");
-    if (!EnsureTexture(m_screenWidth, m_screenHeight))
-        return fail("cannot create the screen texture");
+    if (!FetchSurface())
+        return fail("cannot reach the window's framebuffer");
     m_busyCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT); // null: no busy cursor on this display
 
     // Until the first frame arrives the window shows the device's background.
@@ -177,75 +166,148 @@ void SdlHost::SetIcon(const SdlHostIcon& icon)
     SDL_FreeSurface(surface);
 }
 
-bool SdlHost::EnsureTexture(int width, int height)
+bool SdlHost::FetchSurface()
 {
-    if (m_texture && width == m_screenWidth && height == m_screenHeight)
-        return true;
-    if (m_texture)
-        SDL_DestroyTexture(m_texture);
-    const ShownSize shown = RotatedSize(width, height, m_rotation);
-    m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, shown.w, shown.h);
-    m_screenWidth = width;
-    m_screenHeight = height;
-    return m_texture != nullptr;
+    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    if (surface != m_surface || (surface && (surface->w != m_surfaceW || surface->h != m_surfaceH)))
+        m_framebufferCurrent = false; // a new framebuffer holds nothing yet
+    m_surface = surface;
+    m_surfaceW = surface ? surface->w : 0;
+    m_surfaceH = surface ? surface->h : 0;
+    return surface != nullptr;
+}
+
+bool SdlHost::ShowsDirectly() const
+{
+    if (!m_surface || m_rotation != 0 || m_surface->format->format != SDL_PIXELFORMAT_RGB888)
+        return false;
+    const PixelRect at = ScreenRect();
+    return at.w == m_screenWidth && at.h == m_screenHeight;
 }
 
 void SdlHost::Present(const SurfaceView& view)
 {
-    if (DisplayLost() || !m_renderer || !view.pixels || view.width <= 0 || view.height <= 0 || view.stride < view.width)
+    if (DisplayLost() || !m_window || !view.pixels || view.width <= 0 || view.height <= 0 || view.stride < view.width)
         return;
-    if (!EnsureTexture(view.width, view.height))
-        return;
-    if (m_rotation == 0) {
-        SDL_UpdateTexture(m_texture, nullptr, view.pixels, view.stride * 4);
-    } else {
-        // Turned once per frame at the screen's own size, which costs little;
-        // the scaling to the panel is the renderer's.
-        const ShownSize shown = RotatedSize(view.width, view.height, m_rotation);
-        m_shown.resize(static_cast<std::size_t>(shown.w) * shown.h);
-        RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_shown.data());
-        SDL_UpdateTexture(m_texture, nullptr, m_shown.data(), shown.w * 4);
+    if (view.width != m_screenWidth || view.height != m_screenHeight) {
+        m_screenWidth = view.width;
+        m_screenHeight = view.height;
+        m_framebufferCurrent = false;
     }
-    PresentTexture();
+    if (!FetchSurface())
+        return;
+    if (!ShowsDirectly()) {
+        const ShownSize shown = RotatedSize(view.width, view.height, m_rotation);
+        const std::size_t size = static_cast<std::size_t>(shown.w) * shown.h;
+        if (m_rotation != 0) {
+            m_frame.resize(size);
+            RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_frame.data());
+        } else if (m_frame.size() == size) {
+            if (CopyChangedPixels(view.pixels, view.stride, m_frame.data(), shown.w, shown.w, shown.h).empty() &&
+                m_framebufferCurrent)
+                return; // the same frame again
+        } else {
+            m_frame.resize(size);
+            for (int y = 0; y < shown.h; ++y)
+                std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * shown.w,
+                            view.pixels + static_cast<std::size_t>(y) * view.stride,
+                            static_cast<std::size_t>(shown.w) * sizeof(std::uint32_t));
+        }
+        ShowWhole();
+        return;
+    }
+    // Pixel for pixel: the framebuffer is the last frame, so only what differs is
+    // copied and sent.
+    std::vector<std::uint32_t>().swap(m_frame);
+    const PixelRect at = ScreenRect();
+    if (SDL_MUSTLOCK(m_surface) && SDL_LockSurface(m_surface) != 0)
+        return;
+    const int pitch = m_surface->pitch / 4;
+    auto* origin = static_cast<std::uint32_t*>(m_surface->pixels) + static_cast<std::size_t>(at.y) * pitch + at.x;
+    std::vector<SDL_Rect> rects;
+    if (!m_framebufferCurrent) {
+        if (at.w < m_surface->w || at.h < m_surface->h)
+            SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 0, 0, 0));
+        for (int y = 0; y < at.h; ++y)
+            std::memcpy(origin + static_cast<std::size_t>(y) * pitch,
+                        view.pixels + static_cast<std::size_t>(y) * view.stride,
+                        static_cast<std::size_t>(at.w) * sizeof(std::uint32_t));
+        rects.push_back({0, 0, m_surface->w, m_surface->h});
+    } else {
+        for (const PixelRect& r : CopyChangedPixels(view.pixels, view.stride, origin, pitch, at.w, at.h))
+            rects.push_back({r.x + at.x, r.y + at.y, r.w, r.h});
+    }
+    if (SDL_MUSTLOCK(m_surface))
+        SDL_UnlockSurface(m_surface);
+    m_shownAt = at;
+    m_framebufferCurrent = true;
+    if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(m_window, rects.data(), static_cast<int>(rects.size()));
+}
+
+void SdlHost::ShowWhole()
+{
+    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
+    if (m_frame.size() != static_cast<std::size_t>(shown.w) * shown.h || !FetchSurface())
+        return;
+    const PixelRect at = ScreenRect();
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(m_frame.data(), shown.w, shown.h, 32, shown.w * 4,
+                                                            SDL_PIXELFORMAT_RGB888);
+    if (!frame)
+        return;
+    // Only letterbox bars need clearing; a screen that fills the window covers the rest.
+    if (at.x > 0 || at.y > 0 || at.w < m_surface->w || at.h < m_surface->h)
+        SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 0, 0, 0));
+    SDL_Rect dest{at.x, at.y, at.w, at.h};
+    // Enlarged, each pixel is repeated (crisp, and a fraction of the cost of a filtered
+    // stretch over a large panel); reduced, pixels are blended so thin lines do not drop out.
+    if (at.w == shown.w && at.h == shown.h)
+        SDL_BlitSurface(frame, nullptr, m_surface, &dest);
+    else if (at.w < shown.w && m_surface->format->format == SDL_PIXELFORMAT_RGB888)
+        SDL_SoftStretchLinear(frame, nullptr, m_surface, &dest);
+    else
+        SDL_BlitScaled(frame, nullptr, m_surface, &dest);
+    SDL_FreeSurface(frame);
+    m_shownAt = at;
+    m_framebufferCurrent = true;
+    SDL_UpdateWindowSurface(m_window);
+    if (ShowsDirectly())
+        std::vector<std::uint32_t>().swap(m_frame); // from now on the framebuffer holds it
+}
+
+void SdlHost::Reshow()
+{
+    if (!m_surface || !m_framebufferCurrent)
+        return;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSizeInPixels(m_window, &w, &h);
+    if (w == m_surfaceW && h == m_surfaceH && SDL_UpdateWindowSurface(m_window) == 0)
+        return;
+    // Resized: the old framebuffer is still there until fetched again; shown pixel for
+    // pixel, it is the only copy of the last frame, so save it first.
+    if (m_frame.empty() && m_shownAt.w == m_screenWidth && m_shownAt.h == m_screenHeight) {
+        m_frame.resize(static_cast<std::size_t>(m_screenWidth) * m_screenHeight);
+        const int pitch = m_surface->pitch / 4;
+        const auto* origin =
+            static_cast<const std::uint32_t*>(m_surface->pixels) + static_cast<std::size_t>(m_shownAt.y) * pitch +
+            m_shownAt.x;
+        for (int y = 0; y < m_screenHeight; ++y)
+            std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * m_screenWidth,
+                        origin + static_cast<std::size_t>(y) * pitch,
+                        static_cast<std::size_t>(m_screenWidth) * sizeof(std::uint32_t));
+    }
+    ShowWhole();
 }
 
 PixelRect SdlHost::ScreenRect() const
 {
     int w = 0;
     int h = 0;
-    if (m_renderer)
-        SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    if (m_window)
+        SDL_GetWindowSizeInPixels(m_window, &w, &h);
     const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
     return FitScreen(w, h, shown.w, shown.h);
-}
-
-void SdlHost::RenderTexture()
-{
-    PixelRect view = ScreenRect();
-    SDL_Rect dest{view.x, view.y, view.w, view.h};
-    // Enlarged, each pixel is repeated (crisp, and a fraction of the cost of a
-    // filtered stretch over a large panel); reduced, pixels are blended so thin
-    // lines do not drop out.
-    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
-    SDL_SetTextureScaleMode(m_texture, view.w >= shown.w ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    // Only letterbox bars need clearing; a screen that fills the output covers
-    // every pixel, and clearing it first was one more pass over the frame.
-    int outputW = 0;
-    int outputH = 0;
-    SDL_GetRendererOutputSize(m_renderer, &outputW, &outputH);
-    if (view.x > 0 || view.y > 0 || view.w < outputW || view.h < outputH) {
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer);
-    }
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest);
-}
-
-void SdlHost::PresentTexture()
-{
-    if (!m_texture)
-        return;
-    RenderTexture();
-    SDL_RenderPresent(m_renderer);
 }
 
 bool SdlHost::Translate(const SDL_Event& sdlEvent, HostEvent* event)
@@ -260,7 +322,7 @@ bool SdlHost::Translate(const SDL_Event& sdlEvent, HostEvent* event)
             return true;
         }
         if (sdlEvent.window.event == SDL_WINDOWEVENT_EXPOSED || sdlEvent.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            PresentTexture(); // the window system lost the contents: show the last frame again
+            Reshow(); // the window system lost the contents: show the last frame again
         return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -370,12 +432,14 @@ void SdlHost::SetBusyCursor(bool busy)
 
 bool SdlHost::ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height)
 {
-    if (DisplayLost() || !m_renderer || !m_texture || SDL_GetRendererOutputSize(m_renderer, &width, &height) != 0)
+    if (DisplayLost() || !m_window)
         return false;
+    Reshow(); // after a resize the framebuffer is fetched again and drawn whole
+    if (!FetchSurface())
+        return false;
+    width = m_surface->w;
+    height = m_surface->h;
     pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    // The back buffer is undefined after a present: draw the frame again to read it.
-    RenderTexture();
-    bool read = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4) == 0;
-    SDL_RenderPresent(m_renderer);
-    return read;
+    return SDL_ConvertPixels(width, height, m_surface->format->format, m_surface->pixels, m_surface->pitch,
+                             SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4) == 0;
 }

@@ -11,8 +11,7 @@
 #include <vector>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 struct SDL_Cursor;
 union SDL_Event;
 
@@ -45,8 +44,10 @@ public:
 
     bool WaitEvent(HostEvent* event, std::optional<std::chrono::milliseconds> timeout) override;
 
-    // Copies the surface into a streaming texture once and presents it whole:
-    // the window is never seen half drawn.
+    // Brings the window's framebuffer up to the surface and sends the window system
+    // what changed, in one update: the window is never seen half drawn. At one to one
+    // and unturned only the changed pixels are copied; otherwise the frame is kept,
+    // turned and scaled whole.
     void Present(const SurfaceView& view) override;
 
     void SetBusyCursor(bool busy) override;
@@ -60,20 +61,33 @@ public:
 private:
     // What an SDL event means to the dialog; false for the host's own events.
     bool Translate(const SDL_Event& sdlEvent, HostEvent* event);
-    void RenderTexture();
-    void PresentTexture();
-    bool EnsureTexture(int width, int height);
+    // The window's framebuffer, fetched again after a resize: false without one.
+    bool FetchSurface();
+    // Whether the framebuffer shows the screen pixel for pixel, unturned, in its own format.
+    bool ShowsDirectly() const;
+    // Draws the kept frame (or the framebuffer's own picture of the screen, saved before
+    // a resize) over the whole framebuffer and sends it.
+    void ShowWhole();
+    // After an exposure or a resize: the last frame again.
+    void Reshow();
     void SetIcon(const SdlHostIcon& icon);
 
     SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
+    // The framebuffer last fetched: it stays valid until fetched again, so after a
+    // resize it still holds the last frame.
+    SDL_Surface* m_surface = nullptr;
+    int m_surfaceW = 0;
+    int m_surfaceH = 0;
+    PixelRect m_shownAt; // where the last frame lies in m_surface
     SDL_Cursor* m_busyCursor = nullptr;
     bool m_sdlStarted = false;
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     int m_rotation = 0;
-    std::vector<std::uint32_t> m_shown; // the turned frame, when turned
+    // The frame as shown (turned), kept only when the framebuffer cannot hold it pixel
+    // for pixel; shown directly, the framebuffer itself is the last frame.
+    std::vector<std::uint32_t> m_frame;
+    bool m_framebufferCurrent = false; // the framebuffer shows the last frame
     std::uint32_t m_wakeEvent = 0;
     std::int32_t m_wakeGeneration = 0;
 };

@@ -139,4 +139,51 @@ TEST(ScreenPlacement, DesktopWindowUsesTheScaleOrFitsTheDesktop)
     }
 }
 
+// Frames of 6 x 4 with a padded stride on both sides; each case changes some pixels
+// of a copy of the shown frame and expects exactly the changed rectangles.
+TEST(ScreenPlacement, OnlyChangedPixelsAreCopiedAndReported)
+{
+    constexpr int W = 6, H = 4, FRAME_STRIDE = 8, SHOWN_STRIDE = 7;
+    constexpr std::uint32_t PAD = 0xDEAD;
+    struct Case {
+        const char* name;
+        std::vector<ScreenPixel> changed;
+        std::size_t maxRects;
+        std::vector<PixelRect> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", {}, 32, {}},
+        {"one pixel", {{3, 2}}, 32, {{3, 2, 1, 1}}},
+        {"the corners of one row", {{0, 1}, {5, 1}}, 32, {{0, 1, 6, 1}}},
+        {"adjacent rows join, as wide as both", {{1, 0}, {4, 1}}, 32, {{1, 0, 4, 2}}},
+        {"an unchanged row parts them", {{2, 0}, {2, 2}, {3, 3}}, 32, {{2, 0, 1, 1}, {2, 2, 2, 2}}},
+        {"past the limit the rest joins the last", {{0, 0}, {5, 2}}, 1, {{0, 0, 6, 3}}},
+        {"first and last pixel of the frame", {{0, 0}, {5, 3}}, 32, {{0, 0, 1, 1}, {5, 3, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> shown(SHOWN_STRIDE * H, PAD);
+        std::vector<std::uint32_t> frame(FRAME_STRIDE * H, PAD);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                shown[y * SHOWN_STRIDE + x] = frame[y * FRAME_STRIDE + x] = 0x100u * y + x;
+        for (ScreenPixel p : c.changed)
+            frame[p.y * FRAME_STRIDE + p.x] = 0xFF0000;
+        EXPECT_EQ(CopyChangedPixels(frame.data(), FRAME_STRIDE, shown.data(), SHOWN_STRIDE, W, H, c.maxRects),
+                  c.expected)
+            << c.name;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x)
+                EXPECT_EQ(shown[y * SHOWN_STRIDE + x], frame[y * FRAME_STRIDE + x]) << c.name << " at " << x << "," << y;
+            EXPECT_EQ(shown[y * SHOWN_STRIDE + W], PAD) << c.name << ": past the row, row " << y;
+        }
+    }
+}
+
+TEST(ScreenPlacement, AnEmptyFrameChangesNothing)
+{
+    std::uint32_t pixel = 1;
+    EXPECT_TRUE(CopyChangedPixels(&pixel, 1, &pixel, 1, 0, 1).empty());
+    EXPECT_TRUE(CopyChangedPixels(&pixel, 1, &pixel, 1, 1, 0).empty());
+}
+
 } // namespace

@@ -1,5 +1,5 @@
-// The SDL host on SDL's offscreen video driver: frames read back with
-// SDL_RenderReadPixels, input injected with SDL_PushEvent.
+// The SDL host on SDL's offscreen video driver: frames read back from
+// the window framebuffer, input injected with SDL_PushEvent.
 #include "platform/sdl/SdlHost.h"
 
 #include <SDL.h>
@@ -301,6 +301,74 @@ TEST_F(SdlHostTest, ASurfaceOfAnotherSizeIsShownWhole)
     ASSERT_TRUE(m_host.ReadWindowPixels(pixels, w, h));
     EXPECT_EQ(pixels[static_cast<std::size_t>(h / 2) * w + w / 2] & 0xFFFFFF, BAR);
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0u) << "bars above and below";
+}
+
+TEST_F(SdlHostTest, LaterFramesShowTheirChangesAndKeepTheRest)
+{
+    OpenHost(240, 320, 1.0);
+    PresentFrame();
+    std::vector<std::uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+    // A block, a lone pixel at the far corner, then the block put back.
+    for (int round = 0; round < 3; ++round) {
+        const std::uint32_t block = round == 1 ? 0x0000FF : BACKGROUND;
+        for (int y = 100; y < 120; ++y)
+            for (int x = 30; x < 90; ++x)
+                m_frame[static_cast<std::size_t>(y) * m_w * 2 + x] = block;
+        m_frame[static_cast<std::size_t>(m_h - 1) * m_w * 2 + m_w - 1] = round == 0 ? BAR : 0x00FF00;
+        PresentFrame();
+        ASSERT_TRUE(m_host.ReadWindowPixels(pixels, w, h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF,
+                          m_frame[static_cast<std::size_t>(y) * m_w * 2 + x])
+                    << "round " << round << " at " << x << "," << y;
+    }
+}
+
+TEST_F(SdlHostTest, ATurnedScreenIsShownTurned)
+{
+    SdlHostOptions options;
+    options.screenWidth = 240;
+    options.screenHeight = 320;
+    options.scale = 1.0;
+    options.rotation = 90;
+    std::string error;
+    ASSERT_TRUE(m_host.Open(options, &error)) << error;
+    std::vector<std::uint32_t> frame(240 * 320, BACKGROUND);
+    frame[0] = 0xF7941E;               // top left of the screen ...
+    frame[319 * 240 + 0] = 0x0000FF;   // ... and bottom left
+    for (int pass = 0; pass < 2; ++pass) { // the second one the same again
+        m_host.Present({frame.data(), 240, 320, 240});
+        std::vector<std::uint32_t> pixels;
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(m_host.ReadWindowPixels(pixels, w, h));
+        ASSERT_EQ(std::pair(w, h), std::pair(320, 240));
+        EXPECT_EQ(pixels[319] & 0xFFFFFF, 0xF7941Eu) << "turned clockwise, top left goes top right";
+        EXPECT_EQ(pixels[0] & 0xFFFFFF, 0x0000FFu) << "and bottom left goes top left";
+        EXPECT_EQ(pixels[static_cast<std::size_t>(239) * w + 319] & 0xFFFFFF, BACKGROUND);
+    }
+}
+
+TEST_F(SdlHostTest, AResizedWindowShowsTheLastFrameScaled)
+{
+    OpenHost(240, 320, 1.0);
+    PresentFrame();
+    for (int scale : {2, 1}) { // from one to one to enlarged and back
+        SDL_SetWindowSize(m_host.Window(), 240 * scale, 320 * scale);
+        EXPECT_FALSE(NextEvent(std::chrono::milliseconds(50))); // the host's own resize
+        std::vector<std::uint32_t> pixels;
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(m_host.ReadWindowPixels(pixels, w, h));
+        ASSERT_EQ(std::pair(w, h), std::pair(240 * scale, 320 * scale));
+        auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
+        EXPECT_EQ(at(scale - 1, scale - 1), 0xF7941Eu) << scale;
+        EXPECT_EQ(at(w / 2, h / 2), BACKGROUND) << scale;
+        EXPECT_EQ(at(w - 1, h - 1), BAR) << scale;
+    }
 }
 
 TEST(SdlHostRegistration, ADestroyedHostIsNoLongerTheWindowHost)
