@@ -124,7 +124,10 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit)
 
 bool ChildProcess::Running()
 {
-    return m_pid > 0 && !Wait(std::chrono::milliseconds(0)) && m_pid > 0;
+    if (m_pid <= 0)
+        return false;
+    const bool ended = Wait(std::chrono::milliseconds(0)).has_value();
+    return !ended && m_pid > 0; // Wait gives the pid up when it is not ours to wait for
 }
 
 bool ChildProcess::End(std::chrono::milliseconds grace)
