@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -82,6 +83,10 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
     };
     if (m_window)
         return true;
+    // The dialog reads keys, never text, so the input method SDL opens on X needs no
+    // compose table: Xlib would otherwise parse the locale's whole one (about 0.5 MB
+    // of heap and most of the start-up's CPU). A table the user names is still read.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
         return fail("cannot start SDL video");
     m_sdlStarted = true;
@@ -147,9 +152,13 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
         return fail("cannot reach the window's framebuffer");
     m_busyCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT); // null: no busy cursor on this display
 
-    // Until the first frame arrives the window shows the device's background.
-    std::vector<std::uint32_t> blank(static_cast<std::size_t>(m_screenWidth) * m_screenHeight, 0x00636363);
-    Present({blank.data(), m_screenWidth, m_screenHeight, m_screenWidth});
+    // Until the first frame arrives the window shows the device's background, drawn
+    // straight into the framebuffer.
+    const PixelRect at = ScreenRect();
+    const SDL_Rect screen{at.x, at.y, at.w, at.h};
+    SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 0, 0, 0));
+    SDL_FillRect(m_surface, &screen, SDL_MapRGB(m_surface->format, 0x63, 0x63, 0x63));
+    SDL_UpdateWindowSurface(m_window);
     return true;
 }
 

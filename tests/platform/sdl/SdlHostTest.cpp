@@ -303,6 +303,19 @@ TEST_F(SdlHostTest, ASurfaceOfAnotherSizeIsShownWhole)
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0u) << "bars above and below";
 }
 
+TEST_F(SdlHostTest, BeforeTheFirstFrameTheScreenShowsTheBackgroundInBlackBars)
+{
+    OpenHost(240, 320, 1.0, true);
+    std::vector<std::uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(m_host.ReadWindowPixels(pixels, w, h));
+    const PixelRect view = m_host.ScreenRect();
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(view.x + view.w / 2, view.y + view.h / 2), BACKGROUND);
+    EXPECT_EQ(at(0, 0), view.x > 0 || view.y > 0 ? 0u : BACKGROUND);
+}
+
 TEST_F(SdlHostTest, LaterFramesShowTheirChangesAndKeepTheRest)
 {
     OpenHost(240, 320, 1.0);
