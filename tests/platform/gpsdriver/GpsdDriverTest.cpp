@@ -2,12 +2,14 @@
 // pseudo-terminal: position, satellites and used marks from the stream; gpsd
 // stopped mid-run reads as zeros; a restarted gpsd is picked up.
 #include "core/Units.h"
+#include "gps/CGpsReceiver.h"
 #include "platform/gpsdriver/GpsdBackend.h"
 #include "platform/gpsdriver/GpsdSession.h"
 #include "platform/sim/CSimulatedChip.h"
-#include "tests/gps/GpsdProcess.h"
-#include "tests/gps/NmeaEpochFeeder.h"
-#include "tests/gps/ReceiverTestSupport.h"
+#include "tests/platform/gpsdriver/GpsdProcess.h"
+#include "tests/platform/gpsdriver/NmeaEpochFeeder.h"
+#include "tests/support/SatelliteInfoPrint.h"
+#include "tests/support/TestDevice.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
