@@ -4,6 +4,7 @@
 #include "platform/window/CWinApp.h"
 #include "tests/support/DashboardTestSupport.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/ScreenLayouts.h"
 #include "ui/ScreenRenderers.h"
 
 #include "tests/support/SampleFix.h"
@@ -38,7 +39,10 @@ std::vector<SatelliteInfo> Sky()
     return list;
 }
 
-bool Large(const benchmark::State& state) { return state.range(0) > 500 || state.range(1) > 500; }
+bool Large(const benchmark::State& state)
+{
+    return IsLargeScreenSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
 
 void BM_DetailView(benchmark::State& state)
 {

@@ -2,17 +2,15 @@
 
 #include "platform/window/CPaintDC.h"
 #include "platform/window/CWinApp.h"
+#include "ui/DashboardColours.h"
 #include "ui/DashboardShell.h"
 #include "ui/ReadingsFromReceiver.h"
 
 #include <algorithm>
 #include <cstring>
 
-
 namespace {
 
-constexpr COLORREF BUTTON_BAR_COLOUR = 0x848484;
-constexpr COLORREF BACKGROUND_COLOUR = 0x636363;
 constexpr wchar_t METRIC_VALUE_NAME[] = L"Metric";
 
 // Runs the action however the scope ends, by return or by exception, so a
@@ -79,10 +77,7 @@ DialogTemplate DashboardDialogTemplate()
 
 BOOL IsLargeScreen(const RECT& windowRect)
 {
-    return windowRect.bottom - windowRect.top > LARGE_SCREEN_THRESHOLD ||
-                   windowRect.right - windowRect.left > LARGE_SCREEN_THRESHOLD
-               ? TRUE
-               : FALSE;
+    return IsLargeScreenSize(windowRect.right - windowRect.left, windowRect.bottom - windowRect.top) ? TRUE : FALSE;
 }
 
 CDashboardDlg::CDashboardDlg(CWnd* pParent)

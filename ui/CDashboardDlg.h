@@ -12,14 +12,13 @@
 #include "ui/CMyButton.h"
 #include "ui/DashboardReadings.h"
 #include "ui/ScreenBase.h"
+#include "ui/ScreenLayouts.h"
 
 #include <optional>
 #include <vector>
 
 inline constexpr UINT_PTR REFRESH_TIMER_ID = 1234;
 inline constexpr UINT REFRESH_PERIOD_MS = 1000;
-// A window taller or wider than this (pixels) uses the large artwork set.
-inline constexpr int LARGE_SCREEN_THRESHOLD = 500;
 
 // Dialog template and controls
 inline constexpr int IDD_KELVANE_DIALOG = 102;
@@ -40,8 +39,7 @@ using SatelliteList = std::vector<SatelliteInfo>;
 // Dialog template 102.
 DialogTemplate DashboardDialogTemplate();
 
-// The large-screen rule: TRUE when the window (screen coordinates) is taller or wider
-// than LARGE_SCREEN_THRESHOLD pixels; a side of exactly 500 is not large.
+// The large-screen rule (IsLargeScreenSize) for a window in screen coordinates.
 BOOL IsLargeScreen(const RECT& windowRect);
 
 class CDashboardDlg : public CDialog {
@@ -118,8 +116,3 @@ public:
 private:
     FrameInputs CurrentFrameInputs(SatelliteList satellites) const;
 };
-
-// Draws `bitmap` at (x, y) in `pDC`, leaving every pixel of exactly the key colour
-// 0x636363 undrawn; the destination's background mode is TRANSPARENT afterwards, its
-// background and text colours as before.
-void DrawTransparentBitmap(CDC* pDC, int x, int y, CBitmap* pBitmap, int width, int height);

@@ -42,7 +42,7 @@ void CDashboardDlg::DrawScreenFrame(BOOL bFill)
     LoadButtonPictures(m_btnDetail, IDC_DETAIL_VIEW, large);
 
     if (bFill) {
-        FillScreenFrame(m_dcMem, window, large);
+        FillScreenFrame(m_dcMem, window, large, m_crButtonBar, m_crBackground);
         // The buffer no longer holds the screen's base.
         m_screenBase.ForgetBuffer();
     }

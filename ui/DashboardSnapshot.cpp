@@ -19,7 +19,7 @@ bool ComposeDashboardScreen(DashboardScreen screen, int width, int height, const
     CBitmap* old = dc.SelectObject(&frame);
 
     const ScreenRect window{0, 0, width, height};
-    const bool large = width > 500 || height > 500;
+    const bool large = IsLargeScreenSize(width, height);
     FillScreenFrame(dc, window, large);
     switch (screen) {
     case DashboardScreen::Satellite:

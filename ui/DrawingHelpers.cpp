@@ -85,9 +85,10 @@ void CopyPicture(CDC& destination, CBitmap* picture, ScreenPoint at)
     });
 }
 
-void FillScreenFrame(CDC& buffer, const ScreenRect& window, bool largeScreen)
+void FillScreenFrame(CDC& buffer, const ScreenRect& window, bool largeScreen, COLORREF barColour,
+                     COLORREF pageColour)
 {
     const FrameLayout frame = ComputeFrameLayout(window, largeScreen);
-    buffer.FillSolidRect(ToRect(frame.whole), BUTTON_BAR_COLOUR);
-    buffer.FillSolidRect(ToRect(frame.page), BACKGROUND_COLOUR);
+    buffer.FillSolidRect(ToRect(frame.whole), barColour);
+    buffer.FillSolidRect(ToRect(frame.page), pageColour);
 }

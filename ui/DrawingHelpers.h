@@ -2,6 +2,7 @@
 // Drawing steps every screen shares: the transparent picture copy, the font convention and
 // the frame's fills.
 #include "platform/gdi/CDC.h"
+#include "ui/DashboardColours.h"
 #include "ui/ScreenGeometry.h"
 
 #include <utility>
@@ -24,7 +25,8 @@ void CopyPicture(CDC& destination, CBitmap* picture, ScreenPoint at);
 
 // The frame's two fills: the whole window in the bar colour, then the page above the bar in
 // the background colour, which stays the buffer's background colour afterwards.
-void FillScreenFrame(CDC& buffer, const ScreenRect& window, bool largeScreen);
+void FillScreenFrame(CDC& buffer, const ScreenRect& window, bool largeScreen,
+                     COLORREF barColour = BUTTON_BAR_COLOUR, COLORREF pageColour = BACKGROUND_COLOUR);
 
 // The rectangles that drawing steps change on a context, one per step, through the context's
 // bounds accumulation, which is switched on for the collector's life and off again after

@@ -8,6 +8,14 @@
 #include <string>
 #include <vector>
 
+// A window taller or wider than this (pixels) uses the large artwork set; a side of
+// exactly 500 is not large.
+inline constexpr int LARGE_SCREEN_THRESHOLD = 500;
+inline bool IsLargeScreenSize(int width, int height)
+{
+    return width > LARGE_SCREEN_THRESHOLD || height > LARGE_SCREEN_THRESHOLD;
+}
+
 // Scale of every offset and length: 2 with the large artwork set, else 1.
 inline int ArtworkScale(bool largeScreen) { return largeScreen ? 2 : 1; }
 // The button bar's height, which is also each bar button's side.
