@@ -275,32 +275,53 @@ std::string SetChipPort(const std::string& value, DeviceProfile& profile)
     return {};
 }
 
-const std::map<std::string, std::map<std::string, Setter>>& Schema()
+// Every group and key a profile may hold, with what each sets; groups listed in the
+// order a profile file is written, which is how messages name them.
+struct ProfileSchema {
+    std::map<std::string, std::map<std::string, Setter>> groups;
+    std::vector<std::string> groupOrder;
+
+    void Add(const std::string& group, const std::string& key, Setter setter)
+    {
+        if (!groups.contains(group))
+            groupOrder.push_back(group);
+        groups[group][key] = std::move(setter);
+    }
+    std::string GroupList() const
+    {
+        std::string list;
+        for (const auto& group : groupOrder)
+            list += (list.empty() ? "" : ", ") + group;
+        return list;
+    }
+};
+
+const ProfileSchema& Schema()
 {
     static const auto schema = [] {
-        std::map<std::string, std::map<std::string, Setter>> s;
-        s["Device"]["Base"] = nullptr; // applied before everything else
-        s["Device"]["Root"] = nullptr; // needs the file's folder
-        s["Display"]["Width"] = SizeSetter(&DeviceProfile::screenWidth);
-        s["Display"]["Height"] = SizeSetter(&DeviceProfile::screenHeight);
-        s["Display"]["Orientation"] = SetOrientation;
-        s["Shell"]["PlatformType"] = SetPlatformType;
-        s["Shell"]["Version"] = SetVersion;
-        s["Identity"]["Source"] = SetIdentitySource;
-        s["Identity"]["Manufacturer"] = IdentitySetter(&DeviceIdentityStrings::manufacturer);
-        s["Identity"]["Model"] = IdentitySetter(&DeviceIdentityStrings::model);
-        s["Identity"]["Revision"] = IdentitySetter(&DeviceIdentityStrings::revision);
-        s["Identity"]["SerialNumber"] = IdentitySetter(&DeviceIdentityStrings::serialNumber);
-        s["Identity"]["SubscriberNumber"] = IdentitySetter(&DeviceIdentityStrings::subscriberNumber);
+        ProfileSchema s;
+        s.Add("Device", "Base", nullptr); // applied before everything else
+        s.Add("Device", "Root", nullptr); // needs the file's folder
+        s.Add("Display", "Width", SizeSetter(&DeviceProfile::screenWidth));
+        s.Add("Display", "Height", SizeSetter(&DeviceProfile::screenHeight));
+        s.Add("Display", "Orientation", SetOrientation);
+        s.Add("Shell", "PlatformType", SetPlatformType);
+        s.Add("Shell", "Version", SetVersion);
+        s.Add("Identity", "Source", SetIdentitySource);
+        s.Add("Identity", "Manufacturer", IdentitySetter(&DeviceIdentityStrings::manufacturer));
+        s.Add("Identity", "Model", IdentitySetter(&DeviceIdentityStrings::model));
+        s.Add("Identity", "Revision", IdentitySetter(&DeviceIdentityStrings::revision));
+        s.Add("Identity", "SerialNumber", IdentitySetter(&DeviceIdentityStrings::serialNumber));
+        s.Add("Identity", "SubscriberNumber", IdentitySetter(&DeviceIdentityStrings::subscriberNumber));
         for (char n = '1'; n <= '9'; ++n) {
             std::string com = std::string("COM") + n;
-            s["Ports"][com] = PortSetter(com + ":");
+            s.Add("Ports", com, PortSetter(com + ":"));
         }
-        s["Gps"]["Gpsd"] = SetGpsd;
-        s["Window"]["Scale"] = SetScale;
-        s["Window"]["FullScreen"] = SetFullScreen;
-        s["Window"]["Rotate"] = SetRotate;
-        s["Simulator"]["ChipPort"] = SetChipPort;
+        s.Add("Gps", "Gpsd", SetGpsd);
+        s.Add("Window", "Scale", SetScale);
+        s.Add("Window", "FullScreen", SetFullScreen);
+        s.Add("Window", "Rotate", SetRotate);
+        s.Add("Simulator", "ChipPort", SetChipPort);
         return s;
     }();
     return schema;
@@ -400,13 +421,13 @@ ProfileResult LoadProfileFile(const std::filesystem::path& file)
         return fileName + ":" + std::to_string(entry.line) + ": [" + Shown(entry.group) + "] " + Shown(entry.key) + ": ";
     };
     for (const auto& [group, line] : layout.groupLines) {
-        if (!Schema().contains(group))
+        if (!Schema().groups.contains(group))
             return {std::nullopt, fileName + ":" + std::to_string(line) + ": unknown group [" + Shown(group) +
-                                      "] (known: Device, Display, Shell, Identity, Ports, Gps, Window, Simulator)"};
+                                      "] (known: " + Schema().GroupList() + ")"};
     }
     std::map<std::string, std::string> values; // "Group/Key" -> unescaped value
     for (const auto& entry : layout.keys) {
-        const auto& keys = Schema().at(entry.group);
+        const auto& keys = Schema().groups.at(entry.group);
         if (!keys.contains(entry.key))
             return {std::nullopt, where(entry) + "unknown key (known in [" + entry.group + "]: " + ListKeys(keys) + ")"};
         char* value = g_key_file_get_string(keyFile.get(), entry.group.c_str(), entry.key.c_str(), &error);
@@ -452,7 +473,7 @@ ProfileResult LoadProfileFile(const std::filesystem::path& file)
             profile->deviceRoot = root.lexically_normal().string();
             continue;
         }
-        std::string problem = Schema().at(entry.group).at(entry.key)(value, *profile);
+        std::string problem = Schema().groups.at(entry.group).at(entry.key)(value, *profile);
         if (!problem.empty())
             return {std::nullopt, where(entry) + QuotingValueSafely(problem, value)};
     }
