@@ -14,7 +14,6 @@
 #include <unordered_map>
 
 struct CFontRasterizer::Impl {
-    FontRequest request;
     ResolvedFace face;
     FontMetrics metrics;
     FT_Library library = nullptr;
@@ -108,7 +107,6 @@ std::shared_ptr<CFontRasterizer> CFontRasterizer::Create(const FontRequest& requ
         return fail(why);
 
     auto impl = std::make_unique<Impl>();
-    impl->request = request;
     impl->face = *face;
     if (FT_Init_FreeType(&impl->library) != 0)
         return fail("FreeType could not be initialised");
@@ -197,7 +195,6 @@ CScopedFontCache::~CScopedFontCache()
     g_installedFontCache.store(m_previous);
 }
 
-const FontRequest& CFontRasterizer::Request() const { return m_impl->request; }
 const ResolvedFace& CFontRasterizer::Face() const { return m_impl->face; }
 const FontMetrics& CFontRasterizer::Metrics() const { return m_impl->metrics; }
 

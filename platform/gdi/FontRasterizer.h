@@ -82,7 +82,6 @@ public:
     CFontRasterizer(const CFontRasterizer&) = delete;
     CFontRasterizer& operator=(const CFontRasterizer&) = delete;
 
-    const FontRequest& Request() const;
     const ResolvedFace& Face() const;
     const FontMetrics& Metrics() const;
 

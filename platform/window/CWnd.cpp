@@ -138,26 +138,6 @@ void CWnd::GetWindowRect(RECT* rect) const
     }
 }
 
-void CWnd::GetClientRect(RECT* rect) const
-{
-    if (!rect)
-        return;
-    if (!m_hWnd) {
-        *rect = RECT{};
-        return;
-    }
-    *rect = RECT{0, 0, std::max(0, m_state.rect.right - m_state.rect.left),
-                 std::max(0, m_state.rect.bottom - m_state.rect.top)};
-}
-
-void CWnd::SetWindowText(const wchar_t* text)
-{
-    if (!m_hWnd)
-        return;
-    m_state.text = text ? text : L"";
-    Invalidate(FALSE);
-}
-
 std::wstring CWnd::GetWindowText() const
 {
     return m_hWnd ? m_state.text : std::wstring();
@@ -247,11 +227,6 @@ void CWnd::EndWaitCursor()
     WindowManager::Instance().EndWaitCursor();
 }
 
-void CWnd::RestoreWaitCursor()
-{
-    // The cursor is the model's count, nothing can change it behind our back.
-}
-
 CWaitCursor::CWaitCursor()
 {
     WindowManager::Instance().BeginWaitCursor();
@@ -260,8 +235,4 @@ CWaitCursor::CWaitCursor()
 CWaitCursor::~CWaitCursor()
 {
     WindowManager::Instance().EndWaitCursor();
-}
-
-void CWaitCursor::Restore()
-{
 }

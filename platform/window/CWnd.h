@@ -50,9 +50,7 @@ public:
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);
     void MoveWindow(const RECT* rect, BOOL bRepaint = TRUE);
     void GetWindowRect(RECT* rect) const; // screen coordinates
-    void GetClientRect(RECT* rect) const; // (0, 0, width, height)
 
-    void SetWindowText(const wchar_t* text);
     std::wstring GetWindowText() const;
     int GetDlgCtrlID() const;
     DWORD GetStyle() const;
@@ -80,7 +78,6 @@ public:
     // The framework's busy cursor (counted; shown while the count is above zero).
     void BeginWaitCursor();
     void EndWaitCursor();
-    void RestoreWaitCursor();
 
 protected:
     friend class WindowManager;
@@ -113,5 +110,4 @@ public:
     ~CWaitCursor();
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
-    void Restore();
 };
