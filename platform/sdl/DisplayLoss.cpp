@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<bool> g_lost{false};
 std::atomic<bool> g_quitQueued{false};
+std::atomic<bool> g_closing{false};
 
 void Say(const char* text)
 {
@@ -36,6 +37,8 @@ int OnIoError(Display*)
 void OnIoErrorExit(Display*, void*)
 {
     g_lost = true;
+    if (g_closing.load())
+        _exit(1); // no wait for an answer that cannot come (see MarkWindowClosing)
     if (g_quitQueued.exchange(true))
         return;
     SDL_Event quit{};
@@ -74,4 +77,9 @@ bool WatchDisplayLoss(SDL_Window* window)
 bool DisplayLost()
 {
     return g_lost.load();
+}
+
+void MarkWindowClosing()
+{
+    g_closing = true;
 }

@@ -15,3 +15,9 @@ bool WatchDisplayLoss(SDL_Window* window);
 // host must not call SDL's video functions any more (destroying a window waits for
 // an answer from the server that never comes).
 bool DisplayLost();
+
+// The host is tearing its window down. Destroying a window waits for the server's
+// answer, and on a connection that breaks meanwhile Xlib would loop for ever; the
+// dialog has ended and its log is written, so the loss then ends the process at once,
+// with the status of an ending caused by the loss (1).
+void MarkWindowClosing();

@@ -66,6 +66,7 @@ SdlHost::~SdlHost()
         SetWindowHost(nullptr);
     if (DisplayLost())
         return; // nothing of the window system answers any more: the process end frees it
+    MarkWindowClosing();
     if (m_busyCursor)
         SDL_FreeCursor(m_busyCursor);
     if (m_window)

@@ -414,6 +414,26 @@ protected:
     XDisplay m_display;
 };
 
+// The server going while the window is torn down: Xlib would wait for its answer for
+// ever, spinning; the process ends at once instead, as on any loss of the display.
+TEST_F(SdlHostOnXTest, ADisplayLostWhileTheWindowClosesEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                SdlHost host;
+                SdlHostOptions options;
+                std::string error;
+                if (!host.Open(options, &error))
+                    std::_Exit(3);
+                m_display.Stop(); // nothing has noticed yet: the destructor meets the broken connection
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
 TEST_F(SdlHostOnXTest, KioskWindowCoversTheDisplay)
 {
     SdlHost host;
