@@ -29,15 +29,15 @@ public:
     FontCache& Fonts() { return m_fonts; }
 
 private:
-    CScopedActiveDevice m_device; // first: the shell's record is read from the device
-    CScopedRegistryHive m_hive;
+    ScopedActiveDevice m_device; // first: the shell's record is read from the device
+    ScopedRegistryHive m_hive;
     FontCache m_fonts;
-    CScopedFontCache m_installedFonts;
+    ScopedFontCache m_installedFonts;
     WindowSystem m_windows;
-    CScopedWindowSystem m_installedWindows;
+    ScopedWindowSystem m_installedWindows;
     ShellRules m_shell;
-    CScopedDashboardShell m_installedShell;
-    CScopedResourceBitmapLoader m_pictures;
+    ScopedDashboardShell m_installedShell;
+    ScopedResourceBitmapLoader m_pictures;
 };
 
 // The program's embedded artwork, as the window model's picture loader.

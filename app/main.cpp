@@ -9,7 +9,7 @@
 #include "platform/device/ProfileFile.h"
 #include "platform/sdl/DisplayLoss.h"
 #include "platform/sdl/SdlHost.h"
-#include "platform/sim/CSimulatedChip.h"
+#include "platform/sim/SimulatedChip.h"
 #include "platform/sim/NmeaReplayFile.h"
 #include "platform/window/WindowHost.h"
 #include "res/ArtworkResources.h"
@@ -86,8 +86,8 @@ int main(int argc, char** argv)
         theApp.OverrideProfileInt(L"Metric", *options.metric ? 1 : 0);
 
     // A replay goes where the demo handset's chip would: through the serial path.
-    CNmeaReplayFile replay;
-    CSimulatedChip::Options chipOptions;
+    NmeaReplayFile replay;
+    SimulatedChip::Options chipOptions;
     if (!options.replayFile.empty()) {
         std::string why;
         if (!replay.Open(options.replayFile, options.loop, &why)) {
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     }
 
     // The demo handset's GPS chip: a pseudo-terminal whose slave is its COM port.
-    CSimulatedChip chip(chipOptions);
+    SimulatedChip chip(chipOptions);
     if (!device.simulatedChipPort.empty()) {
         if (!chip.Start()) {
             std::fprintf(stderr, "kelvane: cannot start the simulated GPS chip on a pseudo-terminal\n");

@@ -23,7 +23,7 @@ void UseDriverHandset()
 void BM_GpsdQuery(benchmark::State& state)
 {
     UseDriverHandset();
-    CGpsdDriverBackend backend;
+    GpsdDriverBackend backend;
     GpsDeviceHandle handle = backend.OpenDevice(nullptr, nullptr, nullptr, 0);
     GPS_POSITION position{};
     for (auto _ : state) {
@@ -36,7 +36,7 @@ void BM_GpsdQuery(benchmark::State& state)
 BENCHMARK(BM_GpsdQuery);
 
 // A driver that reports 12 satellites and a full fix on every query.
-class CFullRecordDriver final : public IGpsDriverBackend {
+class FullRecordDriver final : public IGpsDriverBackend {
 public:
     GpsDeviceHandle OpenDevice(void*, void*, const wchar_t*, std::uint32_t) override { return this; }
     std::uint32_t GetPosition(GpsDeviceHandle, GPS_POSITION* p, std::uint32_t, std::uint32_t) override
@@ -59,7 +59,7 @@ public:
 void BM_DriverRefresh(benchmark::State& state)
 {
     UseDriverHandset();
-    CScopedGpsDriverBackend installed(std::make_shared<CFullRecordDriver>());
+    ScopedGpsDriverBackend installed(std::make_shared<FullRecordDriver>());
     CGpsReceiver receiver;
     receiver.Open();
     for (auto _ : state)

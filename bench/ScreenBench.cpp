@@ -105,12 +105,12 @@ void FillPosition(GPS_POSITION& p, std::uint32_t tick)
 // View (1), through the window model: refresh, copy, render, paint.
 void BM_WholeTick(benchmark::State& state)
 {
-    CTestEnvironment env(ProfileOfSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    TestEnvironment env(ProfileOfSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     std::uint32_t queries = 0;
     env.driver->fill = [&queries](GPS_POSITION& p) { FillPosition(p, queries++); };
     CWinApp app{L"kelvane"};
     app.SetRegistryKey(L"Kelvane");
-    std::optional<CTestDashboard> dlg;
+    std::optional<TestDashboard> dlg;
     dlg.emplace();
     if (!dlg->Create()) {
         state.SkipWithError("the dashboard could not be created");

@@ -64,7 +64,7 @@ public:
     CMyButton m_btnHome;            // 1002 "Home"
     CMyButton m_btnDetail;          // 1005 "Detail View"
     CButton m_chkMetric;            // 1004 "Use metric system", checked = metric
-    CScreenBase m_screenBase;       // what does not move of the current screen
+    ScreenBase m_screenBase;       // what does not move of the current screen
 
     // The screen renderers: each draws the whole screen into m_dcMem, starting with
     // DrawScreenFrame. Virtual so a test can stand in a failing one.

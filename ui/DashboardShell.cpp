@@ -21,12 +21,12 @@ DashboardShell& CurrentDashboardShell()
     return g_installed ? *g_installed : none;
 }
 
-CScopedDashboardShell::CScopedDashboardShell(DashboardShell& shell) : m_previous(g_installed)
+ScopedDashboardShell::ScopedDashboardShell(DashboardShell& shell) : m_previous(g_installed)
 {
     g_installed = &shell;
 }
 
-CScopedDashboardShell::~CScopedDashboardShell()
+ScopedDashboardShell::~ScopedDashboardShell()
 {
     g_installed = m_previous;
 }

@@ -27,12 +27,12 @@ public:
 DashboardShell& CurrentDashboardShell();
 
 // Installs `shell` for the object's lifetime, then puts the earlier one back.
-class CScopedDashboardShell {
+class ScopedDashboardShell {
 public:
-    explicit CScopedDashboardShell(DashboardShell& shell);
-    ~CScopedDashboardShell();
-    CScopedDashboardShell(const CScopedDashboardShell&) = delete;
-    CScopedDashboardShell& operator=(const CScopedDashboardShell&) = delete;
+    explicit ScopedDashboardShell(DashboardShell& shell);
+    ~ScopedDashboardShell();
+    ScopedDashboardShell(const ScopedDashboardShell&) = delete;
+    ScopedDashboardShell& operator=(const ScopedDashboardShell&) = delete;
 
 private:
     DashboardShell* m_previous;

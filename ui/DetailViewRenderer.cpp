@@ -197,7 +197,7 @@ public:
 
         // The buffer gets its own selections back however the frame ends; a tool that failed
         // to be made selects nothing.
-        CDCStateSaver saved(buffer);
+        DCStateSaver saved(buffer);
         buffer.SelectObject(&orangePen);
         buffer.SelectObject(&labelFont);
         buffer.SelectObject(&orangeBrush);
@@ -316,7 +316,7 @@ void RenderDetailView(CDC& buffer, const ScreenRect& window, bool largeScreen, c
 }
 
 void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
-                      bool metric, ScreenArtwork& artwork, CScreenBase& base)
+                      bool metric, ScreenArtwork& artwork, ScreenBase& base)
 {
     DetailFrame frame(window, largeScreen, readings, metric, artwork);
     const ScreenBaseKey key = frame.BaseKey();

@@ -34,7 +34,7 @@ public:
         const SatelliteLayout& l = m_layout;
         const int s = l.s;
         CPen outlinePen(PS_SOLID, 1, ORANGE_COLOUR);
-        CDCStateSaver saved(buffer);
+        DCStateSaver saved(buffer);
         StretchPicture(buffer, m_background, l.background);
         if (m_dial != nullptr)
             DrawTransparentBitmap(&buffer, l.dial.left, l.dial.top, m_dial, m_dial->Width(), m_dial->Height());
@@ -67,7 +67,7 @@ public:
         CreateDashboardFont(labelFont, 11 * l.s, FW_NORMAL);
 
         // The buffer gets its own selections back however the frame ends.
-        CDCStateSaver saved(buffer);
+        DCStateSaver saved(buffer);
         buffer.SelectObject(&labelFont);
         for (int i = 0; i < SATELLITE_SLOTS; ++i) {
             const SatelliteInfo& r = satellites[static_cast<std::size_t>(i)];
@@ -120,7 +120,7 @@ void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen
 }
 
 void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen,
-                         std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, CScreenBase& base)
+                         std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, ScreenBase& base)
 {
     SatelliteFrame frame(window, largeScreen, artwork);
     const ScreenBaseKey key = frame.BaseKey();

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-CScreenBase::~CScreenBase()
+ScreenBase::~ScreenBase()
 {
     m_coverDc.DeleteDC();
     m_dc.DeleteDC();
 }
 
-CDC* CScreenBase::RebuildCover(const ScreenRect& area)
+CDC* ScreenBase::RebuildCover(const ScreenRect& area)
 {
     m_bCover = false;
     m_coverDc.DeleteDC();
@@ -24,14 +24,14 @@ CDC* CScreenBase::RebuildCover(const ScreenRect& area)
     return &m_coverDc;
 }
 
-void CScreenBase::DrawCover(CDC& buffer)
+void ScreenBase::DrawCover(CDC& buffer)
 {
     if (m_bHeld && m_bCover)
         buffer.TransparentBlt(m_coverArea.left, m_coverArea.top, m_coverArea.Width(), m_coverArea.Height(), &m_coverDc,
                               0, 0, m_coverArea.Width(), m_coverArea.Height(), COVER_KEY);
 }
 
-CDC* CScreenBase::Rebuild(const ScreenBaseKey& key)
+CDC* ScreenBase::Rebuild(const ScreenBaseKey& key)
 {
     Clear();
     const int width = key.window.right - key.window.left;
@@ -57,7 +57,7 @@ CDC* CScreenBase::Rebuild(const ScreenBaseKey& key)
     return &m_dc;
 }
 
-void CScreenBase::Restore(CDC& buffer)
+void ScreenBase::Restore(CDC& buffer)
 {
     const bool known = m_buffer == &buffer && m_bufferBitmap == buffer.GetCurrentBitmap();
     const std::vector<ScreenRect> drawnOver = std::move(m_drawnOver);
@@ -78,7 +78,7 @@ void CScreenBase::Restore(CDC& buffer)
     }
 }
 
-void CScreenBase::DrewOver(CDC& buffer, std::vector<ScreenRect> rects)
+void ScreenBase::DrewOver(CDC& buffer, std::vector<ScreenRect> rects)
 {
     if (!m_bHeld)
         return;
@@ -87,14 +87,14 @@ void CScreenBase::DrewOver(CDC& buffer, std::vector<ScreenRect> rects)
     m_drawnOver = std::move(rects);
 }
 
-void CScreenBase::ForgetBuffer()
+void ScreenBase::ForgetBuffer()
 {
     m_buffer = nullptr;
     m_bufferBitmap = nullptr;
     m_drawnOver.clear();
 }
 
-void CScreenBase::Clear()
+void ScreenBase::Clear()
 {
     m_bHeld = false;
     m_bCover = false;

@@ -27,12 +27,12 @@ struct ScreenBaseKey {
     friend bool operator==(const ScreenBaseKey&, const ScreenBaseKey&) = default;
 };
 
-class CScreenBase {
+class ScreenBase {
 public:
-    CScreenBase() = default;
-    ~CScreenBase();
-    CScreenBase(const CScreenBase&) = delete;
-    CScreenBase& operator=(const CScreenBase&) = delete;
+    ScreenBase() = default;
+    ~ScreenBase();
+    ScreenBase(const ScreenBase&) = delete;
+    ScreenBase& operator=(const ScreenBase&) = delete;
 
     bool Holds(const ScreenBaseKey& key) const { return m_bHeld && m_key == key; }
     // A context to draw the base of `key` into, over the window's area from (0, 0) (its width

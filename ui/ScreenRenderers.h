@@ -25,9 +25,9 @@ void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen
 // (drawn into it first when it does not hold this screen yet): the same pixels in the
 // window's area as the fills followed by the Render... function of the screen.
 void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
-                      bool metric, ScreenArtwork& artwork, CScreenBase& base);
+                      bool metric, ScreenArtwork& artwork, ScreenBase& base);
 void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen,
-                         std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, CScreenBase& base);
+                         std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, ScreenBase& base);
 
 // Draws the logo, the information panel and the check box's label; returns where the check
 // box goes. The label uses the buffer's current font; background mode and text colour stay set.

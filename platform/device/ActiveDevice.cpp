@@ -59,13 +59,13 @@ void SetActiveDevice(const DeviceProfile& profile)
     g_device = profile;
 }
 
-CScopedActiveDevice::CScopedActiveDevice(const DeviceProfile& profile)
+ScopedActiveDevice::ScopedActiveDevice(const DeviceProfile& profile)
 {
     std::lock_guard lock(g_deviceMutex);
     m_previous = std::exchange(g_device, profile);
 }
 
-CScopedActiveDevice::~CScopedActiveDevice()
+ScopedActiveDevice::~ScopedActiveDevice()
 {
     std::lock_guard lock(g_deviceMutex);
     g_device = std::move(m_previous);

@@ -11,12 +11,12 @@ const DeviceProfile& ActiveDevice();
 void SetActiveDevice(const DeviceProfile& profile);
 
 // Makes `profile` the active device for the object's lifetime, then puts the earlier one back.
-class CScopedActiveDevice {
+class ScopedActiveDevice {
 public:
-    explicit CScopedActiveDevice(const DeviceProfile& profile);
-    ~CScopedActiveDevice();
-    CScopedActiveDevice(const CScopedActiveDevice&) = delete;
-    CScopedActiveDevice& operator=(const CScopedActiveDevice&) = delete;
+    explicit ScopedActiveDevice(const DeviceProfile& profile);
+    ~ScopedActiveDevice();
+    ScopedActiveDevice(const ScopedActiveDevice&) = delete;
+    ScopedActiveDevice& operator=(const ScopedActiveDevice&) = delete;
 
 private:
     DeviceProfile m_previous;

@@ -14,7 +14,7 @@ struct CDC::SavedState {
     CBrush* brush;
     CFont* font;
     std::shared_ptr<BitmapSurface> surface;
-    std::shared_ptr<const CFontRasterizer> fontRasterizer;
+    std::shared_ptr<const FontRasterizer> fontRasterizer;
     LOGFONTW logFont;
     int penStyle;
     int penWidth;

@@ -151,7 +151,7 @@ private:
     CFont* m_pFont = nullptr;
     // What is drawn with: kept alive here even if a selected object is destroyed.
     std::shared_ptr<BitmapSurface> m_surface;
-    std::shared_ptr<const CFontRasterizer> m_fontRasterizer;
+    std::shared_ptr<const FontRasterizer> m_fontRasterizer;
     LOGFONTW m_logFont{};
     int m_nPenStyle = PS_SOLID;
     int m_nPenWidth = 1;
@@ -171,16 +171,16 @@ private:
 // Saves the context's state (CDC::SaveDC) and restores it when it goes out of scope, however
 // the scope ends, like a painter's save and restore: a drawing step that selects its own
 // tools and colours leaves the context as it found it on every path.
-class CDCStateSaver {
+class DCStateSaver {
 public:
-    explicit CDCStateSaver(CDC& dc) : m_dc(dc), m_nSaved(dc.SaveDC()) {}
-    ~CDCStateSaver()
+    explicit DCStateSaver(CDC& dc) : m_dc(dc), m_nSaved(dc.SaveDC()) {}
+    ~DCStateSaver()
     {
         if (m_nSaved > 0)
             m_dc.RestoreDC(m_nSaved);
     }
-    CDCStateSaver(const CDCStateSaver&) = delete;
-    CDCStateSaver& operator=(const CDCStateSaver&) = delete;
+    DCStateSaver(const DCStateSaver&) = delete;
+    DCStateSaver& operator=(const DCStateSaver&) = delete;
 
 private:
     CDC& m_dc;

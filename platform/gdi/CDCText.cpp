@@ -57,7 +57,7 @@ struct Box {
 
 // Draws one run with its cell's top-left corner at (x, y); returns its advance width and adds
 // what it drew to `drawn`.
-long long DrawRun(RasterTarget& target, const CFontRasterizer& font, long long x, long long y,
+long long DrawRun(RasterTarget& target, const FontRasterizer& font, long long x, long long y,
                   std::wstring_view text, const int* dx, const RunStyle& style, const Clip& clip, Box& drawn)
 {
     const FontMetrics& metrics = font.Metrics();
@@ -128,7 +128,7 @@ std::wstring_view TextOf(const wchar_t* text, long long count)
 
 // The lines of a DrawTextW call: broken at "\n" (carriage returns dropped) unless single-line,
 // and at spaces where a word would pass the right edge with DT_WORDBREAK.
-std::vector<std::wstring> LayoutLines(std::wstring_view text, UINT format, const CFontRasterizer& font,
+std::vector<std::wstring> LayoutLines(std::wstring_view text, UINT format, const FontRasterizer& font,
                                       long long maxWidth)
 {
     std::vector<std::wstring> paragraphs(1);
@@ -196,7 +196,7 @@ int CDC::DrawTextW(const wchar_t* text, int count, RECT* rect, UINT format)
 {
     if (!m_bCreated || rect == nullptr || !m_fontRasterizer)
         return 0;
-    const CFontRasterizer& font = *m_fontRasterizer;
+    const FontRasterizer& font = *m_fontRasterizer;
     const long long lineHeight = font.Metrics().height;
     const long long rectWidth = static_cast<long long>(rect->right) - rect->left;
     const long long rectHeight = static_cast<long long>(rect->bottom) - rect->top;

@@ -13,7 +13,7 @@
 #include <tuple>
 #include <unordered_map>
 
-struct CFontRasterizer::Impl {
+struct FontRasterizer::Impl {
     ResolvedFace face;
     FontMetrics metrics;
     FT_Library library = nullptr;
@@ -46,7 +46,7 @@ constexpr int MAX_PIXEL_SIZE = 1000;
 
 } // namespace
 
-GlyphImage CFontRasterizer::Impl::Render(wchar_t ch) const
+GlyphImage FontRasterizer::Impl::Render(wchar_t ch) const
 {
     GlyphImage glyph;
     // Index 0 is the face's missing-glyph box, which is what an unknown character shows.
@@ -77,12 +77,12 @@ GlyphImage CFontRasterizer::Impl::Render(wchar_t ch) const
     return glyph;
 }
 
-CFontRasterizer::CFontRasterizer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-CFontRasterizer::~CFontRasterizer() = default;
+FontRasterizer::FontRasterizer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+FontRasterizer::~FontRasterizer() = default;
 
-std::shared_ptr<CFontRasterizer> CFontRasterizer::Create(const FontRequest& request, std::string* error)
+std::shared_ptr<FontRasterizer> FontRasterizer::Create(const FontRequest& request, std::string* error)
 {
-    auto fail = [error](std::string message) -> std::shared_ptr<CFontRasterizer> {
+    auto fail = [error](std::string message) -> std::shared_ptr<FontRasterizer> {
         if (error)
             *error = std::move(message);
         return nullptr;
@@ -163,7 +163,7 @@ std::shared_ptr<CFontRasterizer> CFontRasterizer::Create(const FontRequest& requ
         impl->renderMode = FT_RENDER_MODE_MONO;
     }
 
-    std::shared_ptr<CFontRasterizer> rasterizer(new CFontRasterizer(std::move(impl)));
+    std::shared_ptr<FontRasterizer> rasterizer(new FontRasterizer(std::move(impl)));
     std::lock_guard<std::mutex> guard(cache.m_lock);
     if (cache.m_fonts.size() >= 64)
         cache.m_fonts.clear();
@@ -188,17 +188,17 @@ FontCache& CurrentFontCache()
     return fallback;
 }
 
-CScopedFontCache::CScopedFontCache(FontCache& cache) : m_previous(g_installedFontCache.exchange(&cache)) {}
+ScopedFontCache::ScopedFontCache(FontCache& cache) : m_previous(g_installedFontCache.exchange(&cache)) {}
 
-CScopedFontCache::~CScopedFontCache()
+ScopedFontCache::~ScopedFontCache()
 {
     g_installedFontCache.store(m_previous);
 }
 
-const ResolvedFace& CFontRasterizer::Face() const { return m_impl->face; }
-const FontMetrics& CFontRasterizer::Metrics() const { return m_impl->metrics; }
+const ResolvedFace& FontRasterizer::Face() const { return m_impl->face; }
+const FontMetrics& FontRasterizer::Metrics() const { return m_impl->metrics; }
 
-const GlyphImage& CFontRasterizer::Glyph(wchar_t ch) const
+const GlyphImage& FontRasterizer::Glyph(wchar_t ch) const
 {
     std::lock_guard<std::mutex> guard(m_impl->lock);
     auto it = m_impl->glyphs.find(ch);
@@ -207,7 +207,7 @@ const GlyphImage& CFontRasterizer::Glyph(wchar_t ch) const
     return it->second;  // elements of an unordered_map keep their address
 }
 
-SIZE CFontRasterizer::MeasureText(std::wstring_view text) const
+SIZE FontRasterizer::MeasureText(std::wstring_view text) const
 {
     long long width = 0;
     for (wchar_t ch : text)
@@ -215,7 +215,7 @@ SIZE CFontRasterizer::MeasureText(std::wstring_view text) const
     return SIZE{static_cast<LONG>(std::min<long long>(width, 0x7FFFFFFF)), m_impl->metrics.height};
 }
 
-TextMask CFontRasterizer::RenderText(std::wstring_view text) const
+TextMask FontRasterizer::RenderText(std::wstring_view text) const
 {
     TextMask mask;
     const SIZE size = MeasureText(text);

@@ -73,14 +73,14 @@ struct TextMask {
     std::vector<std::uint8_t> coverage;  // width x height, row-major, 0..255
 };
 
-class CFontRasterizer {
+class FontRasterizer {
 public:
     // Resolves the face and sizes it. Returns nullptr (and the reason in `error`) on failure.
-    static std::shared_ptr<CFontRasterizer> Create(const FontRequest& request,
+    static std::shared_ptr<FontRasterizer> Create(const FontRequest& request,
                                                    std::string* error = nullptr);
-    ~CFontRasterizer();
-    CFontRasterizer(const CFontRasterizer&) = delete;
-    CFontRasterizer& operator=(const CFontRasterizer&) = delete;
+    ~FontRasterizer();
+    FontRasterizer(const FontRasterizer&) = delete;
+    FontRasterizer& operator=(const FontRasterizer&) = delete;
 
     const ResolvedFace& Face() const;
     const FontMetrics& Metrics() const;
@@ -96,13 +96,13 @@ public:
 
 private:
     struct Impl;
-    explicit CFontRasterizer(std::unique_ptr<Impl> impl);
+    explicit FontRasterizer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
 
 // The rasterisers made so far, one per description: renderers create their fonts every
 // frame, and one rasteriser per description keeps the glyph cache warm across frames.
-// CFontRasterizer::Create fills the installed cache, else a default one that ends with the
+// FontRasterizer::Create fills the installed cache, else a default one that ends with the
 // process. Safe to use from several threads; install and uninstall on one thread only,
 // while no other is drawing.
 class FontCache {
@@ -114,22 +114,22 @@ public:
     std::size_t Size() const;
 
 private:
-    friend class CFontRasterizer;
+    friend class FontRasterizer;
     using Key = std::tuple<std::wstring, int, int, bool, bool, bool>;
     mutable std::mutex m_lock;
-    std::map<Key, std::shared_ptr<CFontRasterizer>> m_fonts;
+    std::map<Key, std::shared_ptr<FontRasterizer>> m_fonts;
 };
 
 // The installed font cache, else the default one.
 FontCache& CurrentFontCache();
 
 // Installs `cache` for the object's lifetime, then puts the earlier one back.
-class CScopedFontCache {
+class ScopedFontCache {
 public:
-    explicit CScopedFontCache(FontCache& cache);
-    ~CScopedFontCache();
-    CScopedFontCache(const CScopedFontCache&) = delete;
-    CScopedFontCache& operator=(const CScopedFontCache&) = delete;
+    explicit ScopedFontCache(FontCache& cache);
+    ~ScopedFontCache();
+    ScopedFontCache(const ScopedFontCache&) = delete;
+    ScopedFontCache& operator=(const ScopedFontCache&) = delete;
 
 private:
     FontCache* m_previous;

@@ -108,7 +108,7 @@ bool CFont::CreateFontIndirectW(const LOGFONTW* description)
     request.weight = description->lfWeight == FW_DONTCARE ? FW_NORMAL : description->lfWeight;
     request.italic = description->lfItalic != 0;
     request.antialiased = description->lfQuality == ANTIALIASED_QUALITY;
-    auto rasterizer = CFontRasterizer::Create(request);
+    auto rasterizer = FontRasterizer::Create(request);
     if (!rasterizer)
         return false;
     m_logFont = *description;

@@ -12,7 +12,7 @@
 #include <vector>
 
 class CDC;
-class CFontRasterizer;
+class FontRasterizer;
 
 // The pixels of a bitmap. A colour bitmap (32 bits per pixel) stores 0x00RRGGBB in each
 // element (the platform's 32-bit DIB layout, SDL's XRGB8888); a monochrome bitmap
@@ -154,7 +154,7 @@ public:
 
     // Copies the description the font was created from; returns 0 for an empty font.
     int GetLogFont(LOGFONTW* description) const;
-    const std::shared_ptr<const CFontRasterizer>& Rasterizer() const { return m_rasterizer; }
+    const std::shared_ptr<const FontRasterizer>& Rasterizer() const { return m_rasterizer; }
 
     // SYSTEM_FONT: "MS Sans Serif", cell height 16, normal weight. nullptr for other indices
     // (and when no face is installed).
@@ -162,7 +162,7 @@ public:
 
 private:
     LOGFONTW m_logFont{};
-    std::shared_ptr<const CFontRasterizer> m_rasterizer;
+    std::shared_ptr<const FontRasterizer> m_rasterizer;
 };
 
 class CBitmap : public CGdiObject {

@@ -17,7 +17,7 @@ std::shared_ptr<IGpsDriverBackend> CurrentBackend()
     if (g_installed)
         return g_installed;
     // Built on first use and kept for the process, as the platform's driver would be.
-    static const std::shared_ptr<IGpsDriverBackend> real = std::make_shared<CGpsdDriverBackend>();
+    static const std::shared_ptr<IGpsDriverBackend> real = std::make_shared<GpsdDriverBackend>();
     return real;
 }
 

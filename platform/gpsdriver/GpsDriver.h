@@ -50,15 +50,15 @@ public:
 std::shared_ptr<IGpsDriverBackend> InstallGpsDriverBackend(std::shared_ptr<IGpsDriverBackend> backend);
 
 // Installs a backend for the lifetime of this object, then puts back the previous one.
-class CScopedGpsDriverBackend {
+class ScopedGpsDriverBackend {
 public:
-    explicit CScopedGpsDriverBackend(std::shared_ptr<IGpsDriverBackend> backend)
+    explicit ScopedGpsDriverBackend(std::shared_ptr<IGpsDriverBackend> backend)
         : m_previous(InstallGpsDriverBackend(std::move(backend)))
     {
     }
-    ~CScopedGpsDriverBackend() { InstallGpsDriverBackend(std::move(m_previous)); }
-    CScopedGpsDriverBackend(const CScopedGpsDriverBackend&) = delete;
-    CScopedGpsDriverBackend& operator=(const CScopedGpsDriverBackend&) = delete;
+    ~ScopedGpsDriverBackend() { InstallGpsDriverBackend(std::move(m_previous)); }
+    ScopedGpsDriverBackend(const ScopedGpsDriverBackend&) = delete;
+    ScopedGpsDriverBackend& operator=(const ScopedGpsDriverBackend&) = delete;
 
 private:
     std::shared_ptr<IGpsDriverBackend> m_previous;

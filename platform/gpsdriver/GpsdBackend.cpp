@@ -25,13 +25,13 @@ GpsdAddress ActiveGpsdAddress()
     return {device.gpsdHost, std::to_string(device.gpsdPort), device.gpsdDevice};
 }
 
-CGpsdDriverBackend::CGpsdDriverBackend() = default;
+GpsdDriverBackend::GpsdDriverBackend() = default;
 
-CGpsdDriverBackend::CGpsdDriverBackend(GpsdAddress address) : m_fixedAddress(std::move(address)) {}
+GpsdDriverBackend::GpsdDriverBackend(GpsdAddress address) : m_fixedAddress(std::move(address)) {}
 
-CGpsdDriverBackend::~CGpsdDriverBackend()
+GpsdDriverBackend::~GpsdDriverBackend()
 {
-    std::map<GpsDeviceHandle, std::shared_ptr<CGpsdSession>> sessions;
+    std::map<GpsDeviceHandle, std::shared_ptr<GpsdSession>> sessions;
     {
         std::lock_guard lock(m_mutex);
         sessions.swap(m_sessions);
@@ -40,16 +40,16 @@ CGpsdDriverBackend::~CGpsdDriverBackend()
         session->Stop();
 }
 
-GpsDeviceHandle CGpsdDriverBackend::OpenDevice(void*, void*, const wchar_t*, std::uint32_t)
+GpsDeviceHandle GpsdDriverBackend::OpenDevice(void*, void*, const wchar_t*, std::uint32_t)
 {
     GpsdAddress address = m_fixedAddress ? *m_fixedAddress : ActiveGpsdAddress();
     if (!IsValidGpsdAddress(address)) {
         GPSSetLastError(GPS_ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::shared_ptr<CGpsdSession> session;
+    std::shared_ptr<GpsdSession> session;
     try {
-        session = std::make_shared<CGpsdSession>(std::move(address));
+        session = std::make_shared<GpsdSession>(std::move(address));
     } catch (const std::system_error&) {
         GPSSetLastError(GPS_ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -63,17 +63,17 @@ GpsDeviceHandle CGpsdDriverBackend::OpenDevice(void*, void*, const wchar_t*, std
     return handle;
 }
 
-std::shared_ptr<CGpsdSession> CGpsdDriverBackend::Find(GpsDeviceHandle handle)
+std::shared_ptr<GpsdSession> GpsdDriverBackend::Find(GpsDeviceHandle handle)
 {
     std::lock_guard lock(m_mutex);
     auto it = m_sessions.find(handle);
     return it == m_sessions.end() ? nullptr : it->second;
 }
 
-std::uint32_t CGpsdDriverBackend::GetPosition(GpsDeviceHandle hGPSDevice, GPS_POSITION* pGPSPosition,
+std::uint32_t GpsdDriverBackend::GetPosition(GpsDeviceHandle hGPSDevice, GPS_POSITION* pGPSPosition,
                                               std::uint32_t dwMaximumAge, std::uint32_t)
 {
-    std::shared_ptr<CGpsdSession> session = Find(hGPSDevice);
+    std::shared_ptr<GpsdSession> session = Find(hGPSDevice);
     if (!session) {
         GPSSetLastError(GPS_ERROR_INVALID_HANDLE);
         return GPS_ERROR_INVALID_HANDLE;
@@ -87,9 +87,9 @@ std::uint32_t CGpsdDriverBackend::GetPosition(GpsDeviceHandle hGPSDevice, GPS_PO
     return GPS_ERROR_SUCCESS;
 }
 
-std::uint32_t CGpsdDriverBackend::CloseDevice(GpsDeviceHandle hGPSDevice)
+std::uint32_t GpsdDriverBackend::CloseDevice(GpsDeviceHandle hGPSDevice)
 {
-    std::shared_ptr<CGpsdSession> session;
+    std::shared_ptr<GpsdSession> session;
     {
         std::lock_guard lock(m_mutex);
         auto it = m_sessions.find(hGPSDevice);
@@ -106,8 +106,8 @@ std::uint32_t CGpsdDriverBackend::CloseDevice(GpsDeviceHandle hGPSDevice)
     return GPS_ERROR_SUCCESS;
 }
 
-bool CGpsdDriverBackend::IsConnected(GpsDeviceHandle hGPSDevice)
+bool GpsdDriverBackend::IsConnected(GpsDeviceHandle hGPSDevice)
 {
-    std::shared_ptr<CGpsdSession> session = Find(hGPSDevice);
+    std::shared_ptr<GpsdSession> session = Find(hGPSDevice);
     return session && session->IsConnected();
 }

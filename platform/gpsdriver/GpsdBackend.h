@@ -25,15 +25,15 @@ bool IsValidGpsdAddress(const GpsdAddress& address);
 // The gpsd address of the active device profile (gpsdHost, gpsdPort).
 GpsdAddress ActiveGpsdAddress();
 
-class CGpsdSession;
+class GpsdSession;
 
-class CGpsdDriverBackend final : public IGpsDriverBackend {
+class GpsdDriverBackend final : public IGpsDriverBackend {
 public:
     // Connects to the active device's gpsd, read at each open.
-    CGpsdDriverBackend();
+    GpsdDriverBackend();
     // Connects to this address, whatever the active device says.
-    explicit CGpsdDriverBackend(GpsdAddress address);
-    ~CGpsdDriverBackend() override;
+    explicit GpsdDriverBackend(GpsdAddress address);
+    ~GpsdDriverBackend() override;
 
     // Null with GPS_ERROR_INVALID_PARAMETER for an invalid address.
     GpsDeviceHandle OpenDevice(void* hNewLocationData, void* hDeviceStateChange,
@@ -50,9 +50,9 @@ public:
     bool IsConnected(GpsDeviceHandle hGPSDevice);
 
 private:
-    std::shared_ptr<CGpsdSession> Find(GpsDeviceHandle handle);
+    std::shared_ptr<GpsdSession> Find(GpsDeviceHandle handle);
 
     std::optional<GpsdAddress> m_fixedAddress;
     std::mutex m_mutex;
-    std::map<GpsDeviceHandle, std::shared_ptr<CGpsdSession>> m_sessions;
+    std::map<GpsDeviceHandle, std::shared_ptr<GpsdSession>> m_sessions;
 };

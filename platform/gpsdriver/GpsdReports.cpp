@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-CGpsdReports::CGpsdReports(std::string device) : m_device(std::move(device)) {}
+GpsdReports::GpsdReports(std::string device) : m_device(std::move(device)) {}
 
 namespace {
 
@@ -38,13 +38,13 @@ bool IsDeactivation(std::string_view json)
 
 } // namespace
 
-bool CGpsdReports::Follows(std::string_view path) const
+bool GpsdReports::Follows(std::string_view path) const
 {
     // A report without a device path (an old gpsd) is taken as this device's.
     return m_device.empty() || path.empty() || path == m_device;
 }
 
-void CGpsdReports::Deactivated(std::string_view path)
+void GpsdReports::Deactivated(std::string_view path)
 {
     // Without a path every receiver's parts go; with one, those it sent.
     if (m_hasFix && (path.empty() || m_fixDevice.empty() || path == m_fixDevice))
@@ -53,7 +53,7 @@ void CGpsdReports::Deactivated(std::string_view path)
         m_hasSky = false;
 }
 
-void CGpsdReports::Absorb(const gps_data_t& data, std::string_view json, Clock::time_point now)
+void GpsdReports::Absorb(const gps_data_t& data, std::string_view json, Clock::time_point now)
 {
     if (IsDeactivation(json)) {
         const std::string_view path = StringMember(json, "path").value_or("");
@@ -78,13 +78,13 @@ void CGpsdReports::Absorb(const gps_data_t& data, std::string_view json, Clock::
     }
 }
 
-void CGpsdReports::Forget()
+void GpsdReports::Forget()
 {
     m_hasFix = false;
     m_hasSky = false;
 }
 
-void CGpsdReports::Fill(GPS_POSITION& record, Clock::time_point now, std::chrono::milliseconds maxAge) const
+void GpsdReports::Fill(GPS_POSITION& record, Clock::time_point now, std::chrono::milliseconds maxAge) const
 {
     record.dwValidFields = 0;
     if (m_hasFix && (m_fix.dwValidFields != 0 || m_fix.FixQuality != GPS_FIX_QUALITY_UNKNOWN)

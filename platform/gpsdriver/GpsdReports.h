@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-class CGpsdReports {
+class GpsdReports {
 public:
     using Clock = std::chrono::steady_clock;
 
     // `device`: the one receiver whose reports count; empty: every receiver.
-    explicit CGpsdReports(std::string device = {});
+    explicit GpsdReports(std::string device = {});
 
     // Takes in one report received at `now`: `data` as gps_read left it, with
     // `data.set` cleared before the read (libgps adds a report's set bits to

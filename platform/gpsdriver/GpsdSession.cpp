@@ -41,7 +41,7 @@ bool PeerClosed(int fd)
 
 } // namespace
 
-struct CGpsdSession::State {
+struct GpsdSession::State {
     explicit State(GpsdAddress a) : address(std::move(a)), reports(address.device)
     {
         wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -61,7 +61,7 @@ struct CGpsdSession::State {
     bool stopRequested = false;
     bool finished = false;
     bool connected = false;
-    CGpsdReports reports;
+    GpsdReports reports;
 
     // Waits up to `delay` (forever when negative); true when a stop was requested.
     bool WaitForStop(std::chrono::milliseconds delay)
@@ -122,7 +122,7 @@ struct CGpsdSession::State {
             bool any = false;
             for (;;) {
                 errno = 0;
-                // Each report states its own set bits only (see CGpsdReports::Absorb).
+                // Each report states its own set bits only (see GpsdReports::Absorb).
                 data.set = 0;
                 message[0] = '\0';
                 const int n = gps_read(&data, message, static_cast<int>(sizeof message));
@@ -142,15 +142,15 @@ struct CGpsdSession::State {
     }
 };
 
-CGpsdSession::CGpsdSession(GpsdAddress address)
+GpsdSession::GpsdSession(GpsdAddress address)
     : m_state(std::make_shared<State>(std::move(address)))
 {
-    m_thread = std::thread(&CGpsdSession::Run, m_state);
+    m_thread = std::thread(&GpsdSession::Run, m_state);
 }
 
-CGpsdSession::~CGpsdSession() { Stop(); }
+GpsdSession::~GpsdSession() { Stop(); }
 
-void CGpsdSession::Stop()
+void GpsdSession::Stop()
 {
     if (!m_thread.joinable())
         return;
@@ -170,20 +170,20 @@ void CGpsdSession::Stop()
         m_thread.detach();
 }
 
-bool CGpsdSession::IsConnected() const
+bool GpsdSession::IsConnected() const
 {
     std::lock_guard lock(m_state->mutex);
     return m_state->connected;
 }
 
-void CGpsdSession::Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxAge) const
+void GpsdSession::Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxAge) const
 {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_state->mutex);
     m_state->reports.Fill(record, now, maxAge);
 }
 
-void CGpsdSession::Run(std::shared_ptr<State> state)
+void GpsdSession::Run(std::shared_ptr<State> state)
 {
     const std::string where = HostPort(state->address);
     // Said once before the first connection; after a loss the notice of the loss

@@ -8,14 +8,14 @@
 #include <memory>
 #include <thread>
 
-class CGpsdSession {
+class GpsdSession {
 public:
     // Starts the connection thread; throws std::system_error when it cannot start.
-    explicit CGpsdSession(GpsdAddress address);
+    explicit GpsdSession(GpsdAddress address);
     // Stops the thread (as Stop).
-    ~CGpsdSession();
-    CGpsdSession(const CGpsdSession&) = delete;
-    CGpsdSession& operator=(const CGpsdSession&) = delete;
+    ~GpsdSession();
+    GpsdSession(const GpsdSession&) = delete;
+    GpsdSession& operator=(const GpsdSession&) = delete;
 
     // Fills the record's data fields from the latest reports of a device that is
     // still active, each left out when gpsd sent it more than maxAge ago.

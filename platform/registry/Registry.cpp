@@ -421,13 +421,13 @@ void SetRegistryHiveFile(const std::filesystem::path& hiveFile)
     g_hiveOverride = hiveFile;
 }
 
-CScopedRegistryHive::CScopedRegistryHive(const std::filesystem::path& hiveFile)
+ScopedRegistryHive::ScopedRegistryHive(const std::filesystem::path& hiveFile)
 {
     std::lock_guard lock(g_hiveMutex);
     m_previous = std::exchange(g_hiveOverride, hiveFile);
 }
 
-CScopedRegistryHive::~CScopedRegistryHive()
+ScopedRegistryHive::~ScopedRegistryHive()
 {
     std::lock_guard lock(g_hiveMutex);
     g_hiveOverride = std::move(m_previous);

@@ -41,12 +41,12 @@ void SetRegistryHiveFile(const std::filesystem::path& hiveFile);
 
 // Points the registry at `hiveFile` (empty: the default) for the object's lifetime, then
 // puts the earlier choice back.
-class CScopedRegistryHive {
+class ScopedRegistryHive {
 public:
-    explicit CScopedRegistryHive(const std::filesystem::path& hiveFile);
-    ~CScopedRegistryHive();
-    CScopedRegistryHive(const CScopedRegistryHive&) = delete;
-    CScopedRegistryHive& operator=(const CScopedRegistryHive&) = delete;
+    explicit ScopedRegistryHive(const std::filesystem::path& hiveFile);
+    ~ScopedRegistryHive();
+    ScopedRegistryHive(const ScopedRegistryHive&) = delete;
+    ScopedRegistryHive& operator=(const ScopedRegistryHive&) = delete;
 
 private:
     std::filesystem::path m_previous;

@@ -1,6 +1,6 @@
 #include "platform/sim/NmeaRecording.h"
 
-#include "platform/sim/CNmeaGenerator.h"
+#include "platform/sim/NmeaGenerator.h"
 
 #include <fstream>
 
@@ -10,7 +10,7 @@ bool WriteNmeaRecording(const std::filesystem::path& path, std::int64_t startUni
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
-    CNmeaGenerator generator(startUnixTime, seed);
+    NmeaGenerator generator(startUnixTime, seed);
     for (int i = 0; i < epochs; ++i) {
         std::string text = generator.NextEpoch();
         out.write(text.data(), static_cast<std::streamsize>(text.size()));

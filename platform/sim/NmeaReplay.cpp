@@ -42,7 +42,7 @@ int TimeFieldIndex(std::string_view type)
 
 } // namespace
 
-void CNmeaLineSplitter::EndLine(std::vector<std::string>* lines)
+void NmeaLineSplitter::EndLine(std::vector<std::string>* lines)
 {
     if (m_tooLong)
         ++m_long;
@@ -52,7 +52,7 @@ void CNmeaLineSplitter::EndLine(std::vector<std::string>* lines)
     m_tooLong = false;
 }
 
-void CNmeaLineSplitter::Feed(std::string_view bytes, std::vector<std::string>* lines)
+void NmeaLineSplitter::Feed(std::string_view bytes, std::vector<std::string>* lines)
 {
     for (char c : bytes) {
         if (m_pendingCr) {
@@ -78,7 +78,7 @@ void CNmeaLineSplitter::Feed(std::string_view bytes, std::vector<std::string>* l
     }
 }
 
-void CNmeaLineSplitter::Finish(std::vector<std::string>* lines)
+void NmeaLineSplitter::Finish(std::vector<std::string>* lines)
 {
     if (m_pendingCr) {
         m_pendingCr = false;
@@ -95,7 +95,7 @@ std::string_view SentenceTime(std::string_view sentence)
     return index < 0 ? std::string_view{} : Field(sentence, index);
 }
 
-std::optional<std::string> CNmeaEpochGrouper::Add(std::string_view line)
+std::optional<std::string> NmeaEpochGrouper::Add(std::string_view line)
 {
     if (line.empty() || line.front() == '#')
         return std::nullopt;
@@ -123,7 +123,7 @@ std::optional<std::string> CNmeaEpochGrouper::Add(std::string_view line)
     return finished;
 }
 
-std::optional<std::string> CNmeaEpochGrouper::Finish()
+std::optional<std::string> NmeaEpochGrouper::Finish()
 {
     if (m_epoch.empty())
         return std::nullopt;
@@ -134,7 +134,7 @@ std::optional<std::string> CNmeaEpochGrouper::Finish()
     return epoch;
 }
 
-void CNmeaStreamCheck::Add(std::string_view line, bool afterLineFeed)
+void NmeaStreamCheck::Add(std::string_view line, bool afterLineFeed)
 {
     const bool firstLine = m_lines++ == 0;
     if (line.empty() || line.front() != '$')
@@ -161,7 +161,7 @@ void CNmeaStreamCheck::Add(std::string_view line, bool afterLineFeed)
     }
 }
 
-std::string CNmeaStreamCheck::OtherTalkers() const
+std::string NmeaStreamCheck::OtherTalkers() const
 {
     std::string list;
     for (const std::string& tag : m_otherTalkers)
@@ -169,7 +169,7 @@ std::string CNmeaStreamCheck::OtherTalkers() const
     return list;
 }
 
-std::string CNmeaStreamCheck::OtherTalkersNote() const
+std::string NmeaStreamCheck::OtherTalkersNote() const
 {
     if (m_otherTalkers.empty())
         return {};
@@ -177,7 +177,7 @@ std::string CNmeaStreamCheck::OtherTalkersNote() const
            SerialSentenceList() + " only: receivers like this one are read through gpsd";
 }
 
-std::string CNmeaStreamCheck::WhyNothingDecodes() const
+std::string NmeaStreamCheck::WhyNothingDecodes() const
 {
     if (m_decodable > 0)
         return {};

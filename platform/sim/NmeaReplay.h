@@ -10,7 +10,7 @@
 
 // Lines at CR LF, LF or a bare CR, in pieces of any size. A line longer than
 // MAX_LINE bytes is no NMEA sentence: it is dropped whole and counted.
-class CNmeaLineSplitter {
+class NmeaLineSplitter {
 public:
     static constexpr std::size_t MAX_LINE = 1024;
 
@@ -44,7 +44,7 @@ std::string_view SentenceTime(std::string_view sentence);
 // time field differs from the epoch's (or, for a stream without times, before
 // a second sentence of a timed type). Comment lines ("#...") and empty lines
 // are dropped; every sentence leaves with a CR LF end.
-class CNmeaEpochGrouper {
+class NmeaEpochGrouper {
 public:
     // The finished epoch when this line starts a new one.
     std::optional<std::string> Add(std::string_view line);
@@ -59,7 +59,7 @@ private:
 
 // What a stream holds for the serial handset model, which decodes only
 // $GPGGA, $GPRMC, $GPVTG, $GPGSV and $GPGSA, each on a line after a CR LF.
-class CNmeaStreamCheck {
+class NmeaStreamCheck {
 public:
     // One line without its end; afterLineFeed: the line before it ended in LF.
     void Add(std::string_view line, bool afterLineFeed);

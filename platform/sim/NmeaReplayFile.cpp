@@ -30,13 +30,13 @@ std::FILE* OpenRegularFile(const std::string& path, std::string* error)
     return file;
 }
 
-CNmeaReplayFile::~CNmeaReplayFile()
+NmeaReplayFile::~NmeaReplayFile()
 {
     if (m_file)
         std::fclose(m_file);
 }
 
-bool CNmeaReplayFile::Open(const std::string& path, bool loop, std::string* error)
+bool NmeaReplayFile::Open(const std::string& path, bool loop, std::string* error)
 {
     m_path = path;
     m_loop = loop;
@@ -47,7 +47,7 @@ bool CNmeaReplayFile::Open(const std::string& path, bool loop, std::string* erro
         return false;
     }
     // Check the first part before playing, so a note can come at once.
-    CNmeaLineSplitter splitter;
+    NmeaLineSplitter splitter;
     std::vector<std::string> lines;
     std::string piece(PIECE, '\0');
     std::size_t total = 0;
@@ -81,19 +81,19 @@ bool CNmeaReplayFile::Open(const std::string& path, bool loop, std::string* erro
     return Rewind();
 }
 
-bool CNmeaReplayFile::Rewind()
+bool NmeaReplayFile::Rewind()
 {
     if (std::fseek(m_file, 0, SEEK_SET) != 0)
         return false;
-    m_splitter = CNmeaLineSplitter();
-    m_grouper = CNmeaEpochGrouper();
+    m_splitter = NmeaLineSplitter();
+    m_grouper = NmeaEpochGrouper();
     m_lines.clear();
     m_nextLine = 0;
     m_atEnd = false;
     return true;
 }
 
-bool CNmeaReplayFile::ReadPiece()
+bool NmeaReplayFile::ReadPiece()
 {
     std::string piece(PIECE, '\0');
     std::size_t n = std::fread(piece.data(), 1, piece.size(), m_file);
@@ -108,7 +108,7 @@ bool CNmeaReplayFile::ReadPiece()
     return !m_lines.empty();
 }
 
-std::optional<std::string> CNmeaReplayFile::NextEpoch()
+std::optional<std::string> NmeaReplayFile::NextEpoch()
 {
     if (!m_file)
         return std::nullopt;

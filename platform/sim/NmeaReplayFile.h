@@ -13,12 +13,12 @@
 // reason ("is a directory", "is not a regular file", the system's error).
 std::FILE* OpenRegularFile(const std::string& path, std::string* error);
 
-class CNmeaReplayFile {
+class NmeaReplayFile {
 public:
-    CNmeaReplayFile() = default;
-    ~CNmeaReplayFile();
-    CNmeaReplayFile(const CNmeaReplayFile&) = delete;
-    CNmeaReplayFile& operator=(const CNmeaReplayFile&) = delete;
+    NmeaReplayFile() = default;
+    ~NmeaReplayFile();
+    NmeaReplayFile(const NmeaReplayFile&) = delete;
+    NmeaReplayFile& operator=(const NmeaReplayFile&) = delete;
 
     // loop: start again after the last epoch. False with the reason when the
     // file cannot be read or holds no sentence at all.
@@ -29,7 +29,7 @@ public:
     std::optional<std::string> NextEpoch();
 
     // What the first part of the recording holds for the serial path.
-    const CNmeaStreamCheck& Check() const { return m_check; }
+    const NmeaStreamCheck& Check() const { return m_check; }
 
 private:
     bool Rewind();
@@ -39,10 +39,10 @@ private:
     std::FILE* m_file = nullptr;
     bool m_loop = false;
     bool m_atEnd = false;
-    CNmeaLineSplitter m_splitter;
-    CNmeaEpochGrouper m_grouper;
+    NmeaLineSplitter m_splitter;
+    NmeaEpochGrouper m_grouper;
     std::vector<std::string> m_lines;
     std::size_t m_nextLine = 0;
     std::vector<std::string> m_ready; // finished epochs not yet taken
-    CNmeaStreamCheck m_check;
+    NmeaStreamCheck m_check;
 };

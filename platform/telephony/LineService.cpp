@@ -35,9 +35,9 @@ LineResult CheckRecordSize(std::span<std::byte> record, std::uint32_t fixedSize)
 
 } // namespace
 
-CLineService::CLineService(SourceFactory makeSource) : m_makeSource(std::move(makeSource)) {}
+LineService::LineService(SourceFactory makeSource) : m_makeSource(std::move(makeSource)) {}
 
-LineResult CLineService::FindDevice(HLINEAPP app, std::uint32_t deviceId, Application** application)
+LineResult LineService::FindDevice(HLINEAPP app, std::uint32_t deviceId, Application** application)
 {
     auto it = m_apps.find(app);
     if (it == m_apps.end())
@@ -48,7 +48,7 @@ LineResult CLineService::FindDevice(HLINEAPP app, std::uint32_t deviceId, Applic
     return LINE_OK;
 }
 
-LineResult CLineService::InitializeEx(HLINEAPP* app, const std::wstring&, std::uint32_t* numDevices,
+LineResult LineService::InitializeEx(HLINEAPP* app, const std::wstring&, std::uint32_t* numDevices,
                                       std::uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params)
 {
     if (!app || !numDevices || !apiVersion || !params)
@@ -76,7 +76,7 @@ LineResult CLineService::InitializeEx(HLINEAPP* app, const std::wstring&, std::u
     return LINE_OK;
 }
 
-LineResult CLineService::NegotiateAPIVersion(HLINEAPP app, std::uint32_t deviceId, std::uint32_t low,
+LineResult LineService::NegotiateAPIVersion(HLINEAPP app, std::uint32_t deviceId, std::uint32_t low,
                                              std::uint32_t high, std::uint32_t* apiVersion,
                                              LINEEXTENSIONID* extensionId)
 {
@@ -93,7 +93,7 @@ LineResult CLineService::NegotiateAPIVersion(HLINEAPP app, std::uint32_t deviceI
     return LINE_OK;
 }
 
-LineResult CLineService::GetDevCaps(HLINEAPP app, std::uint32_t deviceId, std::uint32_t apiVersion,
+LineResult LineService::GetDevCaps(HLINEAPP app, std::uint32_t deviceId, std::uint32_t apiVersion,
                                     std::uint32_t extVersion, std::span<std::byte> record)
 {
     std::lock_guard lock(m_mutex);
@@ -113,7 +113,7 @@ LineResult CLineService::GetDevCaps(HLINEAPP app, std::uint32_t deviceId, std::u
     return LINE_OK;
 }
 
-LineResult CLineService::Open(HLINEAPP app, std::uint32_t deviceId, HLINE* line, std::uint32_t apiVersion,
+LineResult LineService::Open(HLINEAPP app, std::uint32_t deviceId, HLINE* line, std::uint32_t apiVersion,
                               std::uint32_t extVersion, std::uintptr_t, std::uint32_t privileges,
                               std::uint32_t, const void*)
 {
@@ -134,7 +134,7 @@ LineResult CLineService::Open(HLINEAPP app, std::uint32_t deviceId, HLINE* line,
     return LINE_OK;
 }
 
-LineResult CLineService::NegotiateExtVersion(HLINEAPP app, std::uint32_t deviceId, std::uint32_t apiVersion,
+LineResult LineService::NegotiateExtVersion(HLINEAPP app, std::uint32_t deviceId, std::uint32_t apiVersion,
                                              std::uint32_t low, std::uint32_t high, std::uint32_t* extVersion)
 {
     if (!extVersion)
@@ -152,7 +152,7 @@ LineResult CLineService::NegotiateExtVersion(HLINEAPP app, std::uint32_t deviceI
     return LINE_OK;
 }
 
-LineResult CLineService::GetGeneralInfo(HLINE line, std::span<std::byte> record)
+LineResult LineService::GetGeneralInfo(HLINE line, std::span<std::byte> record)
 {
     std::lock_guard lock(m_mutex);
     auto lineIt = m_lines.find(line);
@@ -177,7 +177,7 @@ LineResult CLineService::GetGeneralInfo(HLINE line, std::span<std::byte> record)
     return LINE_OK;
 }
 
-LineResult CLineService::Close(HLINE line)
+LineResult LineService::Close(HLINE line)
 {
     std::lock_guard lock(m_mutex);
     if (m_lines.erase(line) == 0)
@@ -185,7 +185,7 @@ LineResult CLineService::Close(HLINE line)
     return LINE_OK;
 }
 
-LineResult CLineService::Shutdown(HLINEAPP app)
+LineResult LineService::Shutdown(HLINEAPP app)
 {
     std::lock_guard lock(m_mutex);
     if (m_apps.erase(app) == 0)
@@ -195,13 +195,13 @@ LineResult CLineService::Shutdown(HLINEAPP app)
     return LINE_OK;
 }
 
-std::size_t CLineService::OpenApplications() const
+std::size_t LineService::OpenApplications() const
 {
     std::lock_guard lock(m_mutex);
     return m_apps.size();
 }
 
-std::size_t CLineService::OpenLines() const
+std::size_t LineService::OpenLines() const
 {
     std::lock_guard lock(m_mutex);
     return m_lines.size();

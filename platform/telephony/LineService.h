@@ -10,10 +10,10 @@
 #include <memory>
 #include <mutex>
 
-class CLineService final : public ITelephony {
+class LineService final : public ITelephony {
 public:
     using SourceFactory = std::function<std::unique_ptr<ILineDeviceSource>()>;
-    explicit CLineService(SourceFactory makeSource);
+    explicit LineService(SourceFactory makeSource);
 
     LineResult InitializeEx(HLINEAPP* app, const std::wstring& appName, std::uint32_t* numDevices,
                             std::uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params) override;

@@ -16,7 +16,7 @@ ITelephony& Service()
         return *service;
     // The backend is chosen afresh at every initialisation, so a profile set
     // after start-up is honoured.
-    static CLineService service(MakeLineSourceForActiveDevice);
+    static LineService service(MakeLineSourceForActiveDevice);
     return service;
 }
 

@@ -19,12 +19,12 @@ bool LoadResourceBitmapInto(UINT id, CBitmap& out)
     return g_loader && g_loader(id, out);
 }
 
-CScopedResourceBitmapLoader::CScopedResourceBitmapLoader(ResourceBitmapLoader loader)
+ScopedResourceBitmapLoader::ScopedResourceBitmapLoader(ResourceBitmapLoader loader)
     : m_previous(std::exchange(g_loader, std::move(loader)))
 {
 }
 
-CScopedResourceBitmapLoader::~CScopedResourceBitmapLoader()
+ScopedResourceBitmapLoader::~ScopedResourceBitmapLoader()
 {
     g_loader = std::move(m_previous);
 }

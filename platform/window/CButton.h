@@ -58,12 +58,12 @@ void SetResourceBitmapLoader(ResourceBitmapLoader loader);
 bool LoadResourceBitmapInto(UINT id, CBitmap& out);
 
 // Registers `loader` for the object's lifetime, then puts the earlier one back.
-class CScopedResourceBitmapLoader {
+class ScopedResourceBitmapLoader {
 public:
-    explicit CScopedResourceBitmapLoader(ResourceBitmapLoader loader);
-    ~CScopedResourceBitmapLoader();
-    CScopedResourceBitmapLoader(const CScopedResourceBitmapLoader&) = delete;
-    CScopedResourceBitmapLoader& operator=(const CScopedResourceBitmapLoader&) = delete;
+    explicit ScopedResourceBitmapLoader(ResourceBitmapLoader loader);
+    ~ScopedResourceBitmapLoader();
+    ScopedResourceBitmapLoader(const ScopedResourceBitmapLoader&) = delete;
+    ScopedResourceBitmapLoader& operator=(const ScopedResourceBitmapLoader&) = delete;
 
 private:
     ResourceBitmapLoader m_previous;

@@ -5,16 +5,16 @@
 #include "platform/window/EmulatedShell.h"
 
 // A bare window of the emulated shell (the taskbar, a menu bar).
-class CShellWindow : public CWnd {
+class ShellWindow : public CWnd {
 public:
-    CShellWindow() { m_hWnd = this; }
+    ShellWindow() { m_hWnd = this; }
     void SetShown(bool shown) { m_state.shown = shown; }
     bool Shown() const { return m_state.shown; }
 };
 
 struct EmulatedShellState {
-    CShellWindow tray;
-    CShellWindow menuBar;
+    ShellWindow tray;
+    ShellWindow menuBar;
     HWND menuBarOwner = nullptr;
     bool initialised = false;
     EmulatedShellRecord record;

@@ -19,7 +19,7 @@ WindowSystem::~WindowSystem()
 {
     // The shell's windows leave this manager (not whichever is current by now) and are
     // unbound, so their own destruction asks no manager at all.
-    for (CShellWindow* window : {&m_shell->tray, &m_shell->menuBar}) {
+    for (ShellWindow* window : {&m_shell->tray, &m_shell->menuBar}) {
         m_manager->Forget(window);
         window->m_hWnd = nullptr;
     }
@@ -36,12 +36,12 @@ WindowSystem& CurrentWindowSystem()
     return *fallback;
 }
 
-CScopedWindowSystem::CScopedWindowSystem(WindowSystem& system) : m_previous(g_installed)
+ScopedWindowSystem::ScopedWindowSystem(WindowSystem& system) : m_previous(g_installed)
 {
     g_installed = &system;
 }
 
-CScopedWindowSystem::~CScopedWindowSystem()
+ScopedWindowSystem::~ScopedWindowSystem()
 {
     g_installed = m_previous;
 }

@@ -5,7 +5,7 @@
 // shell was asked). The shell's windows leave the manager before it goes.
 //
 // The program installs one for its run and tests install a fresh one to start from a
-// clean model, each in one step (CScopedWindowSystem). Without an installed one a
+// clean model, each in one step (ScopedWindowSystem). Without an installed one a
 // default serves that is never destroyed, so no window can reach a manager that the
 // end of the process already took away, in whatever order the process ends.
 #include <memory>
@@ -32,12 +32,12 @@ private:
 WindowSystem& CurrentWindowSystem();
 
 // Installs `system` for the object's lifetime, then puts the earlier one back.
-class CScopedWindowSystem {
+class ScopedWindowSystem {
 public:
-    explicit CScopedWindowSystem(WindowSystem& system);
-    ~CScopedWindowSystem();
-    CScopedWindowSystem(const CScopedWindowSystem&) = delete;
-    CScopedWindowSystem& operator=(const CScopedWindowSystem&) = delete;
+    explicit ScopedWindowSystem(WindowSystem& system);
+    ~ScopedWindowSystem();
+    ScopedWindowSystem(const ScopedWindowSystem&) = delete;
+    ScopedWindowSystem& operator=(const ScopedWindowSystem&) = delete;
 
 private:
     WindowSystem* m_previous;

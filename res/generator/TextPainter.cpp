@@ -11,9 +11,9 @@
 namespace {
 
 // One rasteriser per size and weight; the generator is single-threaded.
-const CFontRasterizer* Rasterizer(TextStyle style)
+const FontRasterizer* Rasterizer(TextStyle style)
 {
-    static std::map<std::pair<int, bool>, std::shared_ptr<CFontRasterizer>> cache;
+    static std::map<std::pair<int, bool>, std::shared_ptr<FontRasterizer>> cache;
     const auto key = std::pair{style.cellHeight, style.bold};
     auto found = cache.find(key);
     if (found == cache.end()) {
@@ -23,7 +23,7 @@ const CFontRasterizer* Rasterizer(TextStyle style)
         request.weight = style.bold ? FW_BOLD : FW_NORMAL;
         request.antialiased = true; // the artwork is antialiased throughout
         std::string error;
-        std::shared_ptr<CFontRasterizer> rasterizer = CFontRasterizer::Create(request, &error);
+        std::shared_ptr<FontRasterizer> rasterizer = FontRasterizer::Create(request, &error);
         if (!rasterizer)
             throw std::runtime_error("no font for the artwork's text: " + error);
         found = cache.emplace(key, std::move(rasterizer)).first;

@@ -64,9 +64,9 @@ protected:
         dlg->PumpMessages();
     }
 
-    CTestEnvironment env;
+    TestEnvironment env;
     CWinApp app{L"kelvane"};
-    std::optional<CTestDashboard> dlg;
+    std::optional<TestDashboard> dlg;
 
     void SetUp() override { app.SetRegistryKey(L"Kelvane"); }
     void TearDown() override { dlg.reset(); }
@@ -114,28 +114,28 @@ TEST_F(DashboardTest, EachSwitchSetsItsStateAndRestartsTheTimerAFullPeriodLater)
 {
     struct Step {
         const char* name;
-        std::function<void(CTestDashboard&)> command;
+        std::function<void(TestDashboard&)> command;
         ScreenState expected;
-        int CTestDashboard::*renderer;
+        int TestDashboard::*renderer;
     };
     const Step steps[] = {
-        {"click Detail View", [](CTestDashboard& d) { Click(d, d.m_btnDetail); }, DETAIL_VIEW,
-         &CTestDashboard::detailDraws},
-        {"click View", [](CTestDashboard& d) { Click(d, d.m_btnView); }, SATELLITE_VIEW,
-         &CTestDashboard::satelliteDraws},
+        {"click Detail View", [](TestDashboard& d) { Click(d, d.m_btnDetail); }, DETAIL_VIEW,
+         &TestDashboard::detailDraws},
+        {"click View", [](TestDashboard& d) { Click(d, d.m_btnView); }, SATELLITE_VIEW,
+         &TestDashboard::satelliteDraws},
         {"OK on the focused Detail View",
-         [](CTestDashboard& d) {
+         [](TestDashboard& d) {
              Press(d, HostKey::Tab); // from the check box past the disabled View
              ASSERT_EQ(CWnd::GetFocus(), &d.m_btnDetail);
              Press(d, HostKey::Enter);
          },
-         DETAIL_VIEW, &CTestDashboard::detailDraws},
+         DETAIL_VIEW, &TestDashboard::detailDraws},
         {"OK on the focused View",
-         [](CTestDashboard& d) {
+         [](TestDashboard& d) {
              d.m_btnView.SetFocus();
              Press(d, HostKey::Enter);
          },
-         SATELLITE_VIEW, &CTestDashboard::satelliteDraws},
+         SATELLITE_VIEW, &TestDashboard::satelliteDraws},
     };
     Start();
     for (const Step& step : steps) {
@@ -237,16 +237,16 @@ TEST_F(DashboardTest, OkEndsTheDialogUnlessAnEnabledBarButtonHasTheFocus)
 {
     struct Case {
         const char* name;
-        std::function<void(CTestDashboard&)> focus;
+        std::function<void(TestDashboard&)> focus;
         bool ends;
     };
     const Case cases[] = {
-        {"the hidden check box right after a switch", [](CTestDashboard&) {}, true},
-        {"the check box after the tick disabled it", [](CTestDashboard&) {}, true},
-        {"nothing", [](CTestDashboard&) { WindowManager::Instance().SetFocusWindow(nullptr); }, true},
-        {"Exit", [](CTestDashboard& d) { d.m_btnExit.SetFocus(); }, true},
-        {"the disabled View", [](CTestDashboard& d) { d.m_btnView.SetFocus(); }, true},
-        {"Detail View", [](CTestDashboard& d) { d.m_btnDetail.SetFocus(); }, false},
+        {"the hidden check box right after a switch", [](TestDashboard&) {}, true},
+        {"the check box after the tick disabled it", [](TestDashboard&) {}, true},
+        {"nothing", [](TestDashboard&) { WindowManager::Instance().SetFocusWindow(nullptr); }, true},
+        {"Exit", [](TestDashboard& d) { d.m_btnExit.SetFocus(); }, true},
+        {"the disabled View", [](TestDashboard& d) { d.m_btnView.SetFocus(); }, true},
+        {"Detail View", [](TestDashboard& d) { d.m_btnDetail.SetFocus(); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,8 +268,8 @@ TEST(DashboardWithoutPlatformType, OkEndsTheDialogWhateverHasTheFocus)
 {
     DeviceProfile profile;
     profile.platformType.clear();
-    CTestEnvironment env(profile);
-    CTestDashboard dlg;
+    TestEnvironment env(profile);
+    TestDashboard dlg;
     ASSERT_TRUE(dlg.Create());
     dlg.PumpMessages();
     dlg.m_btnDetail.SetFocus();
@@ -328,18 +328,18 @@ TEST_F(DashboardTest, TheBusyIndicationIsOffAfterEveryCommandAlsoWhenARendererTh
 {
     struct Case {
         const char* name;
-        std::function<void(CTestDashboard&)> command;
+        std::function<void(TestDashboard&)> command;
     };
     const Case commands[] = {
-        {"Detail View", [](CTestDashboard& d) { Click(d, d.m_btnDetail); }},
-        {"View", [](CTestDashboard& d) { Click(d, d.m_btnView); }},
+        {"Detail View", [](TestDashboard& d) { Click(d, d.m_btnDetail); }},
+        {"View", [](TestDashboard& d) { Click(d, d.m_btnView); }},
         {"OK on Detail View",
-         [](CTestDashboard& d) {
+         [](TestDashboard& d) {
              d.m_btnDetail.SetFocus();
              Press(d, HostKey::Enter);
          }},
         // Home's button is disabled for good, so its command is sent as the button would.
-        {"Home", [](CTestDashboard& d) { d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HOME, BN_CLICKED)); }},
+        {"Home", [](TestDashboard& d) { d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_HOME, BN_CLICKED)); }},
     };
     Start();
     for (bool fail : {false, true}) {
@@ -565,8 +565,8 @@ TEST(LargeScreenRule, ASideLongerThan500PixelsIsLarge)
         // Measured as sides, not as edges: a window off the origin is the same size.
         EXPECT_EQ(IsLargeScreen(RECT{10, 20, 10 + c.width, 20 + c.height}), c.large);
 
-        CTestEnvironment env(ProfileOfSize(c.width, c.height));
-        CTestDashboard dlg;
+        TestEnvironment env(ProfileOfSize(c.width, c.height));
+        TestDashboard dlg;
         ASSERT_TRUE(dlg.Create());
         dlg.PumpMessages();
         EXPECT_EQ(dlg.m_bLargeScreen, c.large);
@@ -601,7 +601,7 @@ TEST(DashboardModalRun, ExitOkAndCancelEndItCloseTheReceiverAndWriteTheLog)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CTestEnvironment env;
+        TestEnvironment env;
         // A signal that changes on every query, so every tick has a new frame to draw.
         env.driver->fill = [snr = 20u](GPS_POSITION& p) mutable {
             p.dwValidFields = GPS_VALID_SATELLITES_IN_VIEW | GPS_VALID_SATELLITES_IN_VIEW_PRNS
@@ -613,7 +613,7 @@ TEST(DashboardModalRun, ExitOkAndCancelEndItCloseTheReceiverAndWriteTheLog)
         ScriptedHost host(env.clock);
         SetWindowHost(&host);
         {
-            CTestDashboard dlg;
+            TestDashboard dlg;
             host.ThenWait(2500ms); // two ticks first
             c.script(host, dlg);
             EXPECT_EQ(dlg.DoModal(), c.result);

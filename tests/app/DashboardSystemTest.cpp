@@ -122,21 +122,21 @@ TEST(DashboardSystem, AFreshFontCacheMakesItsOwnRasterisersAndTheOuterOnesStay)
     TemporaryDirectory dir{"kelvane-system"};
     DashboardSystem outer(DeviceProfile{}, dir.Path() / "hive.ini");
     const FontRequest request;
-    const auto outerFont = CFontRasterizer::Create(request);
+    const auto outerFont = FontRasterizer::Create(request);
     ASSERT_NE(outerFont, nullptr);
-    EXPECT_EQ(CFontRasterizer::Create(request), outerFont) << "one rasteriser per description";
+    EXPECT_EQ(FontRasterizer::Create(request), outerFont) << "one rasteriser per description";
     {
         DashboardSystem inner(DeviceProfile{}, dir.Path() / "hive.ini");
         EXPECT_EQ(inner.Fonts().Size(), 0u);
-        const auto innerFont = CFontRasterizer::Create(request);
+        const auto innerFont = FontRasterizer::Create(request);
         EXPECT_NE(innerFont, outerFont);
         EXPECT_EQ(inner.Fonts().Size(), 1u);
     }
-    EXPECT_EQ(CFontRasterizer::Create(request), outerFont);
+    EXPECT_EQ(FontRasterizer::Create(request), outerFont);
 }
 
 // The dialog asks the shell only through the installed interface.
-class CRecordingShell final : public DashboardShell {
+class RecordingShell final : public DashboardShell {
 public:
     BOOL HasPlatformType() override { return platformType; }
     void SetFullScreen(CWnd* pWnd) override
@@ -159,12 +159,12 @@ TEST(DashboardShell, TheDialogAsksTheInstalledShellAndNoOther)
 {
     for (const BOOL platformType : {TRUE, FALSE}) {
         SCOPED_TRACE(platformType ? "shell names a platform type" : "shell names none");
-        CTestEnvironment env;
+        TestEnvironment env;
         CWinApp app{L"kelvane"};
-        CRecordingShell shell;
+        RecordingShell shell;
         shell.platformType = platformType;
-        CScopedDashboardShell installed(shell);
-        CTestDashboard dlg;
+        ScopedDashboardShell installed(shell);
+        TestDashboard dlg;
         ASSERT_TRUE(dlg.Create());
         dlg.PumpMessages();
         EXPECT_GT(shell.fullScreenCalls, 0);

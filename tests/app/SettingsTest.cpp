@@ -17,7 +17,7 @@ namespace {
 
 const RegistryPath KELVANE_KEY{L"software", L"Kelvane", L"kelvane", L"kelvane"};
 
-bool HiveHasKey(const CTestEnvironment& env, const std::string& path)
+bool HiveHasKey(const TestEnvironment& env, const std::string& path)
 {
     return env.HiveText().find("[" + path + "]") != std::string::npos;
 }
@@ -38,13 +38,13 @@ TEST(MetricSetting, TheStoredValueChoosesTheCheckBox)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CTestEnvironment env;
+        TestEnvironment env;
         if (c.stored) {
             ASSERT_TRUE(RegSetDword(KELVANE_KEY, L"Metric", *c.stored));
         }
         CWinApp app(L"kelvane");
         app.SetRegistryKey(L"Kelvane");
-        CTestDashboard dlg;
+        TestDashboard dlg;
         ASSERT_TRUE(dlg.Create());
         EXPECT_EQ(dlg.m_chkMetric.GetCheck(), c.check);
         // Reading stores nothing.
@@ -54,11 +54,11 @@ TEST(MetricSetting, TheStoredValueChoosesTheCheckBox)
 
 TEST(MetricSetting, AToggleStoresExactlyZeroOrOne)
 {
-    CTestEnvironment env;
+    TestEnvironment env;
     ASSERT_TRUE(RegSetDword(KELVANE_KEY, L"Metric", 7));
     CWinApp app(L"kelvane");
     app.SetRegistryKey(L"Kelvane");
-    CTestDashboard dlg;
+    TestDashboard dlg;
     ASSERT_TRUE(dlg.Create());
     dlg.PumpMessages();
     // Only the box Home shows takes the key.
@@ -76,8 +76,8 @@ TEST(MetricSetting, AToggleStoresExactlyZeroOrOne)
 
 TEST(MetricSetting, WithoutAnApplicationObjectTheDefaultAppliesAndNothingIsStored)
 {
-    CTestEnvironment env;
-    CTestDashboard dlg;
+    TestEnvironment env;
+    TestDashboard dlg;
     ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(dlg.m_chkMetric.GetCheck(), BST_CHECKED);
     dlg.OnHome();
@@ -89,7 +89,7 @@ TEST(MetricSetting, WithoutAnApplicationObjectTheDefaultAppliesAndNothingIsStore
 
 TEST(ProfileFunctions, ReadCreatesTheKeyPathWriteStoresADword)
 {
-    CTestEnvironment env;
+    TestEnvironment env;
     CWinApp app(L"dash");
     EXPECT_EQ(app.GetProfileInt(L"dash", L"Metric", 5), 5u) << "no registry key set";
     app.SetRegistryKey(L"Kelvane");
@@ -104,7 +104,7 @@ TEST(ProfileFunctions, ReadCreatesTheKeyPathWriteStoresADword)
 
 TEST(ProfileFunctions, AnOverrideHoldsForTheRunAndLeavesTheStoredValue)
 {
-    CTestEnvironment env;
+    TestEnvironment env;
     CWinApp app(L"kelvane");
     app.SetRegistryKey(L"Kelvane");
     ASSERT_TRUE(RegSetDword(KELVANE_KEY, L"Metric", 1));
@@ -115,7 +115,7 @@ TEST(ProfileFunctions, AnOverrideHoldsForTheRunAndLeavesTheStoredValue)
 
     // The dashboard shows the run's choice, and stores nothing for it.
     {
-        CTestDashboard dlg;
+        TestDashboard dlg;
         ASSERT_TRUE(dlg.Create());
         EXPECT_EQ(dlg.m_chkMetric.GetCheck(), BST_UNCHECKED);
     }
@@ -139,7 +139,7 @@ struct RunResult {
     bool logExistedDuringRun = true;
 };
 
-RunResult RunApplication(CTestEnvironment& env, const std::filesystem::path& executable, bool toggle = false)
+RunResult RunApplication(TestEnvironment& env, const std::filesystem::path& executable, bool toggle = false)
 {
     RunResult result;
     ScriptedHost host(env.clock);
@@ -175,7 +175,7 @@ RunResult RunApplication(CTestEnvironment& env, const std::filesystem::path& exe
 
 TEST(DashboardApp, RunsTheDialogAsItsMainWindowAndEndsWithTheLogWritten)
 {
-    CTestEnvironment env;
+    TestEnvironment env;
     const RunResult run = RunApplication(env, "/usr/bin/kelvane");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.mainWindowWasDialog);
@@ -190,7 +190,7 @@ TEST(DashboardApp, RunsTheDialogAsItsMainWindowAndEndsWithTheLogWritten)
 
 TEST(DashboardApp, AnotherExecutableNameReadsAndWritesAnotherKeyPath)
 {
-    CTestEnvironment env;
+    TestEnvironment env;
     ASSERT_TRUE(RegSetDword(KELVANE_KEY, L"Metric", 0));
     EXPECT_EQ(RunApplication(env, "/opt/kelvane/kelvane").checkDuringRun, BST_UNCHECKED);
 
@@ -204,7 +204,7 @@ TEST(DashboardApp, AnotherExecutableNameReadsAndWritesAnotherKeyPath)
 
 TEST(DashboardApp, WithoutADisplayTheRunFailsQuietlyAndStillEnds)
 {
-    CTestEnvironment env;
+    TestEnvironment env;
     AfxSetModuleFileName("/usr/bin/kelvane");
     CDashboardApp app;
     EXPECT_EQ(AfxWinMain(app), 0);

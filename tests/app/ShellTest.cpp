@@ -41,7 +41,7 @@ TEST(PlatformQueries, OldSmartphoneIsASmartphoneOnAtMostVersion4Point21)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.platformType) + " " + std::to_string(c.major) + "." + std::to_string(c.minor));
-        CTestEnvironment env(Device(c.platformType, c.major, c.minor));
+        TestEnvironment env(Device(c.platformType, c.major, c.minor));
         EXPECT_EQ(HasPlatformType(), c.hasPlatformType);
         EXPECT_EQ(IsOldSmartphone(), c.oldSmartphone);
     }
@@ -49,7 +49,7 @@ TEST(PlatformQueries, OldSmartphoneIsASmartphoneOnAtMostVersion4Point21)
 
 TEST(PlatformQueries, TheQueryNeedsRoomForTheTypeAndItsEnd)
 {
-    CTestEnvironment env(Device("Smartphone", 4, 21));
+    TestEnvironment env(Device("Smartphone", 4, 21));
     wchar_t exact[11] = {};
     EXPECT_EQ(SystemParametersInfoW(SPI_GETPLATFORMTYPE, sizeof(exact), exact, 0), 1);
     EXPECT_STREQ(exact, L"Smartphone");
@@ -78,7 +78,7 @@ TEST(FullScreen, CoversTheScreenHidesTheTaskbarAndSendsTheTrayDownOnAnOldSmartph
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CTestEnvironment env(c.profile);
+        TestEnvironment env(c.profile);
         CDialog dialog(BareTemplate());
         ASSERT_TRUE(dialog.Create());
         dialog.MoveWindow(10, 20, 30, 40, FALSE);
@@ -114,11 +114,11 @@ TEST(Orientation, AWindowSizeSetsARotatedDisplayBackToZeroDegrees)
         SCOPED_TRACE(c.degrees);
         DeviceProfile profile;
         profile.orientationDegrees = c.degrees;
-        CTestEnvironment env(profile);
+        TestEnvironment env(profile);
         EXPECT_EQ(EmulatedShell().orientation, c.reported);
 
         // Through the dashboard's own size handler, whatever the size it is told.
-        CTestDashboard dlg;
+        TestDashboard dlg;
         dlg.OnSize(SIZE_RESTORED, 123, 45);
         EXPECT_EQ(EmulatedShell().orientation, DMDO_0);
         EXPECT_EQ(EmulatedShell().orientationChanges, c.changes);
@@ -128,8 +128,8 @@ TEST(Orientation, AWindowSizeSetsARotatedDisplayBackToZeroDegrees)
 
 TEST(Orientation, ARotationWhileRunningIsUndoneAndTheWindowCoversTheScreenAgain)
 {
-    CTestEnvironment env;
-    CTestDashboard dlg;
+    TestEnvironment env;
+    TestDashboard dlg;
     ASSERT_TRUE(dlg.Create());
     dlg.PumpMessages();
     EmulatedShell().orientation = DMDO_90; // the user turns the display
@@ -147,8 +147,8 @@ TEST(Orientation, ARotationWhileRunningIsUndoneAndTheWindowCoversTheScreenAgain)
 
 TEST(ShellState, InitialisationAndEveryPaintAssertTheShellState)
 {
-    CTestEnvironment env;
-    CTestDashboard dlg;
+    TestEnvironment env;
+    TestDashboard dlg;
     ASSERT_TRUE(dlg.Create());
     const EmulatedShellRecord& shell = EmulatedShell();
     EXPECT_EQ(shell.doneButtonShows, 1);
@@ -168,8 +168,8 @@ TEST(ShellState, InitialisationAndEveryPaintAssertTheShellState)
 
 TEST(ShellState, OnTheSmartphoneShellThereIsNoDoneButtonAndNoMenuBar)
 {
-    CTestEnvironment env(Device("Smartphone", 5, 2));
-    CTestDashboard dlg;
+    TestEnvironment env(Device("Smartphone", 5, 2));
+    TestDashboard dlg;
     ASSERT_TRUE(dlg.Create());
     dlg.PumpMessages();
     EXPECT_EQ(EmulatedShell().doneButtonShows, 0);

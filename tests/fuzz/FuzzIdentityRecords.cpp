@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 1)
         std::memcpy(bytes.data(), data + 1, size - 1);
 
-    CFakeTelephony fake;
-    CScopedTelephony scope(fake);
-    CFakeTelephony::Line line;
+    FakeTelephony fake;
+    ScopedTelephony scope(fake);
+    FakeTelephony::Line line;
     line.name = L"Cellular Line";
     line.serialNumber = L"351695012345678";
     line.manufacturer = L"Acme";

@@ -11,11 +11,11 @@
 
 namespace {
 
-using Step = CFakeTelephony::Step;
+using Step = FakeTelephony::Step;
 
-CFakeTelephony::Line CellularLine(std::wstring serial = L"351695012345678")
+FakeTelephony::Line CellularLine(std::wstring serial = L"351695012345678")
 {
-    CFakeTelephony::Line line;
+    FakeTelephony::Line line;
     line.name = L"Cellular Line";
     line.manufacturer = L"Acme";
     line.model = L"X1";
@@ -25,9 +25,9 @@ CFakeTelephony::Line CellularLine(std::wstring serial = L"351695012345678")
     return line;
 }
 
-CFakeTelephony::Line NamedLine(std::wstring name)
+FakeTelephony::Line NamedLine(std::wstring name)
 {
-    CFakeTelephony::Line line = CellularLine(L"000000000000000");
+    FakeTelephony::Line line = CellularLine(L"000000000000000");
     line.name = std::move(name);
     return line;
 }
@@ -50,13 +50,13 @@ protected:
     {
         EXPECT_EQ(m_fake.OpenApplications(), 0u);
         EXPECT_EQ(m_fake.OpenLines(), 0u);
-        std::vector<CFakeTelephony::Call> opens = m_fake.CallsOf(Step::Open);
+        std::vector<FakeTelephony::Call> opens = m_fake.CallsOf(Step::Open);
         long opened = std::count_if(opens.begin(), opens.end(), [](const auto& c) { return c.result == 0; });
         EXPECT_EQ(m_fake.CallCount(Step::Close), opened);
     }
 
-    CFakeTelephony m_fake;
-    CScopedTelephony m_scope{m_fake};
+    FakeTelephony m_fake;
+    ScopedTelephony m_scope{m_fake};
 };
 
 TEST_F(DeviceIdentityTest, ReadsTheStringsOfTheCellularLine)
@@ -82,38 +82,38 @@ TEST_F(DeviceIdentityTest, CallsTheServiceWithTheExpectedArguments)
     m_fake.lines = {CellularLine()};
     ASSERT_TRUE(QueryLineGeneralInfo());
 
-    std::vector<CFakeTelephony::Call> init = m_fake.CallsOf(Step::InitializeEx);
+    std::vector<FakeTelephony::Call> init = m_fake.CallsOf(Step::InitializeEx);
     ASSERT_EQ(init.size(), 1u);
     EXPECT_EQ(init[0].appName, L"Tessulo");
     EXPECT_EQ(init[0].apiVersion, 0x20000u);
     EXPECT_EQ(init[0].totalSize, 24u);
     EXPECT_EQ(init[0].options, 2u);
 
-    std::vector<CFakeTelephony::Call> negotiate = m_fake.CallsOf(Step::NegotiateAPIVersion);
+    std::vector<FakeTelephony::Call> negotiate = m_fake.CallsOf(Step::NegotiateAPIVersion);
     ASSERT_EQ(negotiate.size(), 1u);
     EXPECT_EQ(negotiate[0].low, 0x20000u);
     EXPECT_EQ(negotiate[0].high, 0x20000u);
 
-    std::vector<CFakeTelephony::Call> caps = m_fake.CallsOf(Step::GetDevCaps);
+    std::vector<FakeTelephony::Call> caps = m_fake.CallsOf(Step::GetDevCaps);
     ASSERT_EQ(caps.size(), 2u);
     EXPECT_EQ(caps[0].totalSize, 292u);
     EXPECT_EQ(caps[0].apiVersion, 0x20000u);
     EXPECT_EQ(caps[0].extVersion, 0u);
     EXPECT_EQ(caps[1].totalSize, 292u + 28u); // "Cellular Line" and its terminator
 
-    std::vector<CFakeTelephony::Call> open = m_fake.CallsOf(Step::Open);
+    std::vector<FakeTelephony::Call> open = m_fake.CallsOf(Step::Open);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open[0].apiVersion, 0x20000u);
     EXPECT_EQ(open[0].extVersion, 0u);
     EXPECT_EQ(open[0].privileges, 4u);
     EXPECT_EQ(open[0].mediaModes, 0x14u);
 
-    std::vector<CFakeTelephony::Call> ext = m_fake.CallsOf(Step::NegotiateExtVersion);
+    std::vector<FakeTelephony::Call> ext = m_fake.CallsOf(Step::NegotiateExtVersion);
     ASSERT_EQ(ext.size(), 1u);
     EXPECT_EQ(ext[0].low, 0x10000u);
     EXPECT_EQ(ext[0].high, 0x10000u);
 
-    std::vector<CFakeTelephony::Call> info = m_fake.CallsOf(Step::GetGeneralInfo);
+    std::vector<FakeTelephony::Call> info = m_fake.CallsOf(Step::GetGeneralInfo);
     ASSERT_EQ(info.size(), 2u);
     EXPECT_EQ(info[0].totalSize, 52u);
     ExpectAllClosed();
@@ -125,8 +125,8 @@ TEST_F(DeviceIdentityTest, OnlyTheExactLineNameMatches)
                               L" Cellular Line", L"Cellular", L"", L"Cellular Line 2"};
     for (const wchar_t* name : names) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
-        CFakeTelephony fake;
-        CScopedTelephony scope(fake);
+        FakeTelephony fake;
+        ScopedTelephony scope(fake);
         fake.lines = {NamedLine(name)};
         SetStrings(L"");
         CDeviceIdentity identity;
@@ -210,9 +210,9 @@ TEST_F(DeviceIdentityTest, TheSecondReadUsesExactlyTheNeededSize)
     const Case cases[] = {{"strings only", 0, 0}, {"odd sizes", 7, 13}, {"large", 3000, 9001}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CFakeTelephony fake;
-        CScopedTelephony scope(fake);
-        CFakeTelephony::Line line = CellularLine();
+        FakeTelephony fake;
+        ScopedTelephony scope(fake);
+        FakeTelephony::Line line = CellularLine();
         line.extraDevCapsNeeded = c.extraCaps;
         line.extraGeneralInfoNeeded = c.extraInfo;
         fake.lines = {line};
@@ -222,11 +222,11 @@ TEST_F(DeviceIdentityTest, TheSecondReadUsesExactlyTheNeededSize)
 
         // 5 strings: 4+2+3+15+9 characters, each with a terminator, two bytes a unit.
         const std::uint32_t infoStrings = (5 + 3 + 4 + 16 + 10) * 2;
-        std::vector<CFakeTelephony::Call> info = fake.CallsOf(Step::GetGeneralInfo);
+        std::vector<FakeTelephony::Call> info = fake.CallsOf(Step::GetGeneralInfo);
         ASSERT_EQ(info.size(), 2u);
         EXPECT_EQ(info[0].totalSize, 52u);
         EXPECT_EQ(info[1].totalSize, 52u + infoStrings + c.extraInfo);
-        std::vector<CFakeTelephony::Call> caps = fake.CallsOf(Step::GetDevCaps);
+        std::vector<FakeTelephony::Call> caps = fake.CallsOf(Step::GetDevCaps);
         ASSERT_EQ(caps.size(), 2u);
         EXPECT_EQ(caps[1].totalSize, 292u + 28u + c.extraCaps);
     }
@@ -252,8 +252,8 @@ TEST_F(DeviceIdentityTest, EveryFailingStepClosesWhatWasOpened)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CFakeTelephony fake;
-        CScopedTelephony scope(fake);
+        FakeTelephony fake;
+        ScopedTelephony scope(fake);
         fake.lines = {CellularLine()};
         fake.FailStep(c.step, c.callIndex);
         SetStrings(L"earlier");
@@ -272,13 +272,13 @@ TEST_F(DeviceIdentityTest, NeededSizesBeyondReasonAreNotAllocated)
 {
     // A claim of gigabytes is treated like a failed allocation: the device is
     // skipped, or the query fails, and nothing is left open.
-    CFakeTelephony::Line caps = CellularLine();
+    FakeTelephony::Line caps = CellularLine();
     caps.extraDevCapsNeeded = 0xFFFF0000u;
-    CFakeTelephony::Line info = CellularLine();
+    FakeTelephony::Line info = CellularLine();
     info.extraGeneralInfoNeeded = 0xFFFF0000u;
-    for (const CFakeTelephony::Line& line : {caps, info}) {
-        CFakeTelephony fake;
-        CScopedTelephony scope(fake);
+    for (const FakeTelephony::Line& line : {caps, info}) {
+        FakeTelephony fake;
+        ScopedTelephony scope(fake);
         fake.lines = {line};
         SetStrings(L"earlier");
         EXPECT_FALSE(QueryLineGeneralInfo());
@@ -298,14 +298,14 @@ TEST_F(DeviceIdentityTest, NeededSizesBelowTheFixedPartStillGiveAWholeRecord)
     };
     for (const Case& c : {Case{"capabilities", true}, Case{"general information", false}}) {
         SCOPED_TRACE(c.name);
-        CFakeTelephony fake;
-        CScopedTelephony scope(fake);
-        CFakeTelephony::Line line = CellularLine();
+        FakeTelephony fake;
+        ScopedTelephony scope(fake);
+        FakeTelephony::Line line = CellularLine();
         auto understate = [](std::span<std::byte> record) { WriteRecordField(record, 4, 2); };
         (c.caps ? line.corruptDevCaps : line.corruptGeneralInfo) = understate;
         fake.lines = {line};
         QueryLineGeneralInfo();
-        std::vector<CFakeTelephony::Call> calls = fake.CallsOf(c.caps ? Step::GetDevCaps : Step::GetGeneralInfo);
+        std::vector<FakeTelephony::Call> calls = fake.CallsOf(c.caps ? Step::GetDevCaps : Step::GetGeneralInfo);
         ASSERT_EQ(calls.size(), 2u);
         EXPECT_EQ(calls[1].totalSize, c.caps ? 292u : 52u);
         EXPECT_EQ(fake.OpenApplications(), 0u);
@@ -328,9 +328,9 @@ TEST_F(DeviceIdentityTest, MalformedStringFieldsNeverReadOutsideTheRecord)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CFakeTelephony fake;
-        CScopedTelephony scope(fake);
-        CFakeTelephony::Line line = CellularLine();
+        FakeTelephony fake;
+        ScopedTelephony scope(fake);
+        FakeTelephony::Line line = CellularLine();
         line.corruptGeneralInfo = [c](std::span<std::byte> record) {
             std::uint32_t offset = c.offset == 0xFFFFFFFFu ? static_cast<std::uint32_t>(record.size() - 1) : c.offset;
             WriteRecordField(record, LineGeneralInfo::SERIAL_NUMBER_SIZE, c.size);
@@ -348,7 +348,7 @@ TEST_F(DeviceIdentityTest, AServiceStillShortOfRoomIsAFailure)
 {
     // The second read reports it needs more than it was given: its strings were
     // not written, so taking them would pass absent strings off as read.
-    CFakeTelephony::Line line = CellularLine();
+    FakeTelephony::Line line = CellularLine();
     line.corruptGeneralInfo = [](std::span<std::byte> record) {
         if (record.size() > 52)
             WriteRecordField(record, 4, static_cast<std::uint32_t>(record.size() + 2));

@@ -25,9 +25,9 @@ protected:
     }
     void TearDown() override { receiver.reset(); }
 
-    CTestDevice device; // no serial number: driver source
-    std::shared_ptr<CFakeGpsDriver> driver = std::make_shared<CFakeGpsDriver>();
-    CScopedGpsDriverBackend installed{driver};
+    TestDevice device; // no serial number: driver source
+    std::shared_ptr<FakeGpsDriver> driver = std::make_shared<FakeGpsDriver>();
+    ScopedGpsDriverBackend installed{driver};
     std::unique_ptr<CGpsReceiver> receiver;
 };
 

@@ -84,7 +84,7 @@ const SerialCase SERIAL_CASES[] = {
 
 class SerialReceiverTest : public ::testing::Test {
 protected:
-    CTestDevice device{SERIAL_HANDSET};
+    TestDevice device{SERIAL_HANDSET};
     CGpsReceiver receiver;
 };
 

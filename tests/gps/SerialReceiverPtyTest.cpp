@@ -60,7 +60,7 @@ protected:
         return *pty;
     }
 
-    CTestDevice device{SERIAL_HANDSET};
+    TestDevice device{SERIAL_HANDSET};
     std::map<std::string, std::unique_ptr<TestPseudoTerminal>> ptys;
 };
 
@@ -201,9 +201,9 @@ TEST_F(SerialPtyTest, AnUnfinishedGroupDoesNotBlockTheRefresh)
 // A serial port as the device profile maps it: a fixed path (a link in the
 // device root) to whichever pseudo-terminal stands behind it, so a receiver
 // plugged in again appears at the same path.
-class CMappedPort {
+class MappedPort {
 public:
-    explicit CMappedPort(std::filesystem::path link) : m_link(std::move(link)) { Plug(); }
+    explicit MappedPort(std::filesystem::path link) : m_link(std::move(link)) { Plug(); }
 
     // A new terminal behind the path; the link is replaced in one rename, so
     // a scan running meanwhile sees the old terminal or the new one.
@@ -315,9 +315,9 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
     // A fatal failure ends only its own case.
     const auto run = [&](const FaultCase& c) {
         device.profile.portMap.clear();
-        std::map<std::string, std::unique_ptr<CMappedPort>> ports;
+        std::map<std::string, std::unique_ptr<MappedPort>> ports;
         for (const std::string& com : c.mapped) {
-            auto port = std::make_unique<CMappedPort>(device.Root() / ("tty" + com.substr(0, com.size() - 1)));
+            auto port = std::make_unique<MappedPort>(device.Root() / ("tty" + com.substr(0, com.size() - 1)));
             device.profile.portMap[com] = port->Path().string();
             ports[com] = std::move(port);
         }
@@ -344,7 +344,7 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
             return;
         }
         ASSERT_EQ(opened, S_OK);
-        CMappedPort& chip = *ports[c.chosen];
+        MappedPort& chip = *ports[c.chosen];
         // Every other mapped port sends a position of its own, so reading the
         // wrong port shows.
         for (auto& [com, port] : ports) {
@@ -391,7 +391,7 @@ TEST_F(SerialPtyTest, FaultsOfASerialSource)
 TEST_F(SerialPtyTest, TheScanRunsAgainAtMostEveryFiveSeconds)
 {
     ASSERT_EQ(SERIAL_RESCAN_INTERVAL, 5s);
-    CMappedPort port(device.Root() / "ttyGPS");
+    MappedPort port(device.Root() / "ttyGPS");
     device.profile.portMap["COM4:"] = port.Path().string();
     device.Apply();
     CGpsReceiver receiver;
@@ -434,7 +434,7 @@ TEST_F(SerialPtyTest, NoticesSayWhatTheScanFoundOnce)
         CGpsReceiver unplugged;
         EXPECT_EQ(unplugged.Open(), E_FAIL);
     }
-    CMappedPort port(device.Root() / "ttyGPS");
+    MappedPort port(device.Root() / "ttyGPS");
     device.profile.portMap["COM4:"] = port.Path().string();
     device.Apply();
     CGpsReceiver receiver;

@@ -24,7 +24,7 @@ TEST(SourceChoiceTest, OnlyTheModelPrefixAtTheStartSelectsTheSerialSource)
         SCOPED_TRACE(c.serialNumber);
         // The identity strings outlive a query; start each case without them.
         g_strSerialNumber.clear();
-        CTestDevice device(c.serialNumber);
+        TestDevice device(c.serialNumber);
         CGpsReceiver receiver;
         EXPECT_EQ(receiver.m_bSerialMode, c.serialMode);
         EXPECT_EQ(receiver.m_hGpsDevice, nullptr);

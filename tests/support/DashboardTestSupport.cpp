@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-CTestEnvironment::CTestEnvironment(DeviceProfile profile)
-    : driver(std::make_shared<CFakeGpsDriver>()), m_backend(driver)
+TestEnvironment::TestEnvironment(DeviceProfile profile)
+    : driver(std::make_shared<FakeGpsDriver>()), m_backend(driver)
 {
     driver->openError = GPS_ERROR_BAD_NET_NAME; // a refused open gives a reason
     std::filesystem::create_directories(root / "device" / "Program Files" / "Wayfen");
@@ -13,14 +13,14 @@ CTestEnvironment::CTestEnvironment(DeviceProfile profile)
     SetWindowClock(&clock);
 }
 
-CTestEnvironment::~CTestEnvironment()
+TestEnvironment::~TestEnvironment()
 {
     SetWindowHost(nullptr);
     SetWindowClock(nullptr);
     m_system.reset();
 }
 
-std::string CTestEnvironment::HiveText() const
+std::string TestEnvironment::HiveText() const
 {
     std::ifstream in(root / "registry.ini");
     std::stringstream text;

@@ -26,14 +26,14 @@
 
 // The emulated device of one test, in a temporary directory, with a fresh set of the
 // process-wide settings (DashboardSystem) for its lifetime.
-class CTestEnvironment {
+class TestEnvironment {
     TemporaryDirectory m_directory{"kelvane-app"}; // first: all the rest lives in it
 
 public:
-    explicit CTestEnvironment(DeviceProfile profile = {});
-    ~CTestEnvironment();
-    CTestEnvironment(const CTestEnvironment&) = delete;
-    CTestEnvironment& operator=(const CTestEnvironment&) = delete;
+    explicit TestEnvironment(DeviceProfile profile = {});
+    ~TestEnvironment();
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
 
     std::filesystem::path SentenceLog() const { return root / "device" / "Program Files" / "Wayfen" / "GPSdata.txt"; }
 
@@ -41,10 +41,10 @@ public:
 
     std::filesystem::path root = m_directory.Path();
     ManualWindowClock clock;
-    std::shared_ptr<CFakeGpsDriver> driver;
+    std::shared_ptr<FakeGpsDriver> driver;
 
 private:
-    CScopedGpsDriverBackend m_backend;
+    ScopedGpsDriverBackend m_backend;
     std::unique_ptr<DashboardSystem> m_system;
 };
 
@@ -58,7 +58,7 @@ inline DeviceProfile ProfileOfSize(int width, int height)
 
 // A dashboard whose renderers count their calls, note the unit setting they saw, and
 // throw while `failRenderer` is set.
-class CTestDashboard : public CDashboardDlg {
+class TestDashboard : public CDashboardDlg {
 public:
     void DrawSatelliteView() override
     {
@@ -128,7 +128,7 @@ inline void Press(CDialog& dialog, HostKey key)
 }
 
 // Steps the clock and runs what became due.
-inline void Wait(CTestEnvironment& environment, CDialog& dialog, std::chrono::milliseconds duration)
+inline void Wait(TestEnvironment& environment, CDialog& dialog, std::chrono::milliseconds duration)
 {
     environment.clock.Advance(duration);
     dialog.PumpMessages();

@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-class CFakeGpsDriver final : public IGpsDriverBackend {
+class FakeGpsDriver final : public IGpsDriverBackend {
 public:
     GpsDeviceHandle OpenDevice(void*, void*, const wchar_t*, std::uint32_t) override
     {

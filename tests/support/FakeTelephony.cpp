@@ -33,39 +33,39 @@ LineResult FillWithClaim(std::span<std::byte> record, std::uint32_t fixedSize,
 
 } // namespace
 
-void CFakeTelephony::FailStep(Step step, int callIndex) { m_failing[step].insert(callIndex); }
+void FakeTelephony::FailStep(Step step, int callIndex) { m_failing[step].insert(callIndex); }
 
-int CFakeTelephony::CallCount(Step step) const
+int FakeTelephony::CallCount(Step step) const
 {
     return static_cast<int>(std::count_if(calls.begin(), calls.end(), [step](const Call& c) { return c.step == step; }));
 }
 
-std::vector<CFakeTelephony::Call> CFakeTelephony::CallsOf(Step step) const
+std::vector<FakeTelephony::Call> FakeTelephony::CallsOf(Step step) const
 {
     std::vector<Call> out;
     std::copy_if(calls.begin(), calls.end(), std::back_inserter(out), [step](const Call& c) { return c.step == step; });
     return out;
 }
 
-bool CFakeTelephony::ShouldFail(Step step)
+bool FakeTelephony::ShouldFail(Step step)
 {
     int index = m_counts[step]++;
     auto it = m_failing.find(step);
     return it != m_failing.end() && (it->second.count(-1) || it->second.count(index));
 }
 
-bool CFakeTelephony::Refuses(Step step, HLINEAPP app, std::uint32_t deviceId)
+bool FakeTelephony::Refuses(Step step, HLINEAPP app, std::uint32_t deviceId)
 {
     return ShouldFail(step) || !m_apps.count(app) || deviceId >= lines.size();
 }
 
-LineResult CFakeTelephony::Record(Call call)
+LineResult FakeTelephony::Record(Call call)
 {
     calls.push_back(call);
     return call.result;
 }
 
-LineResult CFakeTelephony::InitializeEx(HLINEAPP* app, const std::wstring& appName, std::uint32_t* numDevices,
+LineResult FakeTelephony::InitializeEx(HLINEAPP* app, const std::wstring& appName, std::uint32_t* numDevices,
                                         std::uint32_t* apiVersion, LINEINITIALIZEEXPARAMS* params)
 {
     Call call{Step::InitializeEx};
@@ -85,7 +85,7 @@ LineResult CFakeTelephony::InitializeEx(HLINEAPP* app, const std::wstring& appNa
     return Record(call);
 }
 
-LineResult CFakeTelephony::NegotiateAPIVersion(HLINEAPP app, std::uint32_t deviceId, std::uint32_t low,
+LineResult FakeTelephony::NegotiateAPIVersion(HLINEAPP app, std::uint32_t deviceId, std::uint32_t low,
                                                std::uint32_t high, std::uint32_t* apiVersion, LINEEXTENSIONID*)
 {
     Call call{Step::NegotiateAPIVersion, deviceId};
@@ -98,7 +98,7 @@ LineResult CFakeTelephony::NegotiateAPIVersion(HLINEAPP app, std::uint32_t devic
     return Record(call);
 }
 
-LineResult CFakeTelephony::GetDevCaps(HLINEAPP app, std::uint32_t deviceId, std::uint32_t apiVersion,
+LineResult FakeTelephony::GetDevCaps(HLINEAPP app, std::uint32_t deviceId, std::uint32_t apiVersion,
                                       std::uint32_t extVersion, std::span<std::byte> record)
 {
     Call call{Step::GetDevCaps, deviceId};
@@ -118,7 +118,7 @@ LineResult CFakeTelephony::GetDevCaps(HLINEAPP app, std::uint32_t deviceId, std:
     return Record(call);
 }
 
-LineResult CFakeTelephony::Open(HLINEAPP app, std::uint32_t deviceId, HLINE* line, std::uint32_t apiVersion,
+LineResult FakeTelephony::Open(HLINEAPP app, std::uint32_t deviceId, HLINE* line, std::uint32_t apiVersion,
                                 std::uint32_t extVersion, std::uintptr_t, std::uint32_t privileges,
                                 std::uint32_t mediaModes, const void*)
 {
@@ -137,7 +137,7 @@ LineResult CFakeTelephony::Open(HLINEAPP app, std::uint32_t deviceId, HLINE* lin
     return Record(call);
 }
 
-LineResult CFakeTelephony::NegotiateExtVersion(HLINEAPP app, std::uint32_t deviceId, std::uint32_t apiVersion,
+LineResult FakeTelephony::NegotiateExtVersion(HLINEAPP app, std::uint32_t deviceId, std::uint32_t apiVersion,
                                                std::uint32_t low, std::uint32_t high, std::uint32_t* extVersion)
 {
     Call call{Step::NegotiateExtVersion, deviceId};
@@ -151,7 +151,7 @@ LineResult CFakeTelephony::NegotiateExtVersion(HLINEAPP app, std::uint32_t devic
     return Record(call);
 }
 
-LineResult CFakeTelephony::GetGeneralInfo(HLINE handle, std::span<std::byte> record)
+LineResult FakeTelephony::GetGeneralInfo(HLINE handle, std::span<std::byte> record)
 {
     Call call{Step::GetGeneralInfo};
     call.totalSize = ReadRecordField(record, 0).value_or(0);
@@ -177,7 +177,7 @@ LineResult CFakeTelephony::GetGeneralInfo(HLINE handle, std::span<std::byte> rec
     return Record(call);
 }
 
-LineResult CFakeTelephony::Close(HLINE line)
+LineResult FakeTelephony::Close(HLINE line)
 {
     Call call{Step::Close};
     bool known = m_lines.erase(line) > 0;
@@ -186,7 +186,7 @@ LineResult CFakeTelephony::Close(HLINE line)
     return Record(call);
 }
 
-LineResult CFakeTelephony::Shutdown(HLINEAPP app)
+LineResult FakeTelephony::Shutdown(HLINEAPP app)
 {
     Call call{Step::Shutdown};
     bool known = m_apps.erase(app) > 0;

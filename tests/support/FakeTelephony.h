@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-class CFakeTelephony final : public ITelephony {
+class FakeTelephony final : public ITelephony {
 public:
     enum class Step { InitializeEx, NegotiateAPIVersion, GetDevCaps, Open, NegotiateExtVersion, GetGeneralInfo,
                       Close, Shutdown };
@@ -85,10 +85,10 @@ private:
 };
 
 // Installs a service for the lifetime of a scope.
-class CScopedTelephony {
+class ScopedTelephony {
 public:
-    explicit CScopedTelephony(ITelephony& service) { SetTelephonyForTesting(&service); }
-    ~CScopedTelephony() { SetTelephonyForTesting(nullptr); }
-    CScopedTelephony(const CScopedTelephony&) = delete;
-    CScopedTelephony& operator=(const CScopedTelephony&) = delete;
+    explicit ScopedTelephony(ITelephony& service) { SetTelephonyForTesting(&service); }
+    ~ScopedTelephony() { SetTelephonyForTesting(nullptr); }
+    ScopedTelephony(const ScopedTelephony&) = delete;
+    ScopedTelephony& operator=(const ScopedTelephony&) = delete;
 };

@@ -9,9 +9,9 @@
 // A temporary device root (so the reader's sentence log stays inside it) and
 // a profile choosing the source: a serial number with the model prefix picks
 // the serial reader, none picks the driver.
-class CTestDevice {
+class TestDevice {
 public:
-    explicit CTestDevice(const std::string& serialNumber = {})
+    explicit TestDevice(const std::string& serialNumber = {})
     {
         profile.deviceRoot = Root().string();
         if (!serialNumber.empty()) {
@@ -20,12 +20,12 @@ public:
         }
         Apply();
     }
-    ~CTestDevice()
+    ~TestDevice()
     {
         SetActiveDevice(DeviceProfile{});
     }
-    CTestDevice(const CTestDevice&) = delete;
-    CTestDevice& operator=(const CTestDevice&) = delete;
+    TestDevice(const TestDevice&) = delete;
+    TestDevice& operator=(const TestDevice&) = delete;
 
     void Apply() { SetActiveDevice(profile); }
     const std::filesystem::path& Root() const { return m_root.Path(); }

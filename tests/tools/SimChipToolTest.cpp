@@ -1,6 +1,6 @@
 // kelvane-simchip, run as a program: recordings, the pseudo-terminal and its
 // link, the ending signal, and refused arguments.
-#include "platform/sim/CNmeaGenerator.h"
+#include "platform/sim/NmeaGenerator.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -60,7 +60,7 @@ TEST_F(SimChipToolTest, RecordsTheGeneratorsEpochs)
     std::ifstream in(file, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
-    CNmeaGenerator generator(1797897600, 4);
+    NmeaGenerator generator(1797897600, 4);
     std::string expected;
     for (int i = 0; i < 12; ++i)
         expected += generator.NextEpoch();

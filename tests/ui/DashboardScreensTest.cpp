@@ -39,9 +39,9 @@ protected:
     }
     void TearDown() override { dlg.reset(); }
 
-    CTestEnvironment env;
+    TestEnvironment env;
     CWinApp app{L"kelvane"};
-    std::optional<CTestDashboard> dlg;
+    std::optional<TestDashboard> dlg;
 };
 
 TEST_P(DashboardScreens, FramePlacesTheBarButtonsAndHidesTheCheckBox)
@@ -111,7 +111,7 @@ TEST_P(DashboardScreens, HomeShowsTheCheckBoxAboveTheBarAndItsLabel)
 
 // The dashboard as it drew before it kept a base: the frame with its fills, the renderer
 // over all of it, and bar buttons that load and stretch their pictures afresh.
-class CDashboardFromScratch : public CTestDashboard {
+class DashboardFromScratch : public TestDashboard {
 public:
     void RedrawFromScratch()
     {
@@ -150,7 +150,7 @@ CBitmap CopyOf(const CBitmap& b)
 // buttons), a pressed and a focused button, and a change of the screen's size.
 TEST(DashboardScreenBase, PaintedTicksMatchTheScreenDrawnWhole)
 {
-    CTestEnvironment env(ProfileOfSize(240, 320));
+    TestEnvironment env(ProfileOfSize(240, 320));
     int heading = 0;
     env.driver->fill = [&heading](GPS_POSITION& p) {
         p.dwValidFields = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE | GPS_VALID_HEADING | GPS_VALID_SPEED |
@@ -176,7 +176,7 @@ TEST(DashboardScreenBase, PaintedTicksMatchTheScreenDrawnWhole)
     };
     CWinApp app{L"kelvane"};
     app.SetRegistryKey(L"Kelvane");
-    CDashboardFromScratch dlg;
+    DashboardFromScratch dlg;
     ASSERT_TRUE(dlg.Create());
     dlg.PumpMessages();
 

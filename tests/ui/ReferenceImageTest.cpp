@@ -78,7 +78,7 @@ void WriteDifference(const CBitmap& expected, const CBitmap& actual, const std::
 
 class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {
 protected:
-    CTestEnvironment env; // with the process-wide settings, the program's pictures
+    TestEnvironment env; // with the process-wide settings, the program's pictures
 };
 
 TEST_P(ReferenceImages, ScreenMatchesItsReference)

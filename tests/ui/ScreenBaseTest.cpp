@@ -81,7 +81,7 @@ protected:
     }
 
     fake::Artwork artwork;
-    CScreenBase base;
+    ScreenBase base;
 
     using Buffers = std::vector<std::unique_ptr<ScreenBuffer>>;
     Buffers& OverBaseBuffers() { return m_overBase; }

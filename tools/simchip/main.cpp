@@ -6,7 +6,7 @@
 //       plays a recorded stream into the pseudo-terminal, one epoch a second
 //   kelvane-simchip --record FILE --epochs N [--start UNIXTIME] [--seed N]
 //       writes N epochs to FILE and exits
-#include "platform/sim/CSimulatedChip.h"
+#include "platform/sim/SimulatedChip.h"
 #include "platform/sim/NmeaRecording.h"
 #include "platform/sim/NmeaReplayFile.h"
 
@@ -91,7 +91,7 @@ void WaitForReaderToDrain(const std::string& slavePath)
 int main(int argc, char** argv)
 {
     SetNoticeProgramName("kelvane-simchip");
-    CSimulatedChip::Options options;
+    SimulatedChip::Options options;
     std::string record, link, replayFile;
     bool loop = false;
     bool generatorOptions = false;
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
     sigaddset(&ending, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
-    CNmeaReplayFile replay;
+    NmeaReplayFile replay;
     std::atomic<bool> replayEnded{false};
     if (!replayFile.empty()) {
         std::string why;
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
         };
     }
 
-    CSimulatedChip chip(options);
+    SimulatedChip chip(options);
     if (!chip.Start()) {
         std::fprintf(stderr, "kelvane-simchip: cannot open a pseudo-terminal\n");
         return 1;

@@ -57,7 +57,7 @@ bool WriteTracePng(const std::string& path, const std::string& screen, int width
         return false;
     }
     // The bar buttons show the program's pictures, as the dashboard registers them.
-    CScopedResourceBitmapLoader pictures(LoadArtworkBitmap);
+    ScopedResourceBitmapLoader pictures(LoadArtworkBitmap);
     CBitmap frame;
     if (!ComposeDashboardScreen(which, width, height, tick.readings, tick.satellites, tick.metric, frame)) {
         *error = "cannot draw a " + std::to_string(width) + "x" + std::to_string(height) + " screen";

@@ -5,7 +5,7 @@
 #include "gps/CGpsReceiver.h"
 #include "platform/device/ActiveDevice.h"
 #include "platform/gpsdriver/GpsdBackend.h"
-#include "platform/sim/CSimulatedChip.h"
+#include "platform/sim/SimulatedChip.h"
 #include "platform/sim/NmeaReplayFile.h"
 #include "tools/trace/PseudoTerminal.h"
 #include "tools/trace/TraceJson.h"
@@ -102,8 +102,8 @@ int RunNmeaFile(const TraceOptions& options)
     std::uint64_t bareLineFeeds = 0;
     bool noted = false;
     bool lastWasCr = false;
-    CNmeaLineSplitter splitter;
-    CNmeaStreamCheck check;
+    NmeaLineSplitter splitter;
+    NmeaStreamCheck check;
     std::vector<std::string> lines;
     bool afterLineFeed = false;
     std::string piece(FEED_PIECE, '\0');
@@ -221,8 +221,8 @@ int RunGpsd(const TraceOptions& options)
     // The driver connects in the background and never fails an open for a
     // daemon that is not there, so the tool waits for the connection itself:
     // a trace of a gpsd that never answers must say so, not print zeros.
-    auto backend = std::make_shared<CGpsdDriverBackend>();
-    CScopedGpsDriverBackend installed(backend);
+    auto backend = std::make_shared<GpsdDriverBackend>();
+    ScopedGpsDriverBackend installed(backend);
     auto receiver = std::make_unique<CGpsReceiver>();
     if (Failed(receiver->Open()))
         return Fail("the GPS driver did not open " + where);
@@ -242,7 +242,7 @@ int RunGpsd(const TraceOptions& options)
 
 int RunSimulated(const TraceOptions& options)
 {
-    CSimulatedChip chip;
+    SimulatedChip chip;
     if (!chip.Start())
         return Fail("cannot start the simulated GPS chip on a pseudo-terminal");
     SetActiveDevice(SerialProfile(options, chip.SlavePath()));

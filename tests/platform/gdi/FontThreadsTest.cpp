@@ -12,7 +12,7 @@ TEST(GdiFontRasterizer, OneRasterizerServesSeveralThreads)
 {
     FontRequest request;
     request.height = 13;
-    auto font = CFontRasterizer::Create(request);
+    auto font = FontRasterizer::Create(request);
     ASSERT_NE(font, nullptr);
     const std::wstring text = L"0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz";
     std::vector<TextMask> masks(4);

@@ -199,7 +199,7 @@ TEST(GdiContextState, SaverPutsEverythingBackOnEveryPath)
     const ContextState before = StateOf(c.dc);
 
     {
-        CDCStateSaver saved(c.dc);
+        DCStateSaver saved(c.dc);
         Scribble scribble;
         scribble.On(c.dc);
         // The tools die before the saver: what they held must not be consulted again.
@@ -211,7 +211,7 @@ TEST(GdiContextState, SaverPutsEverythingBackOnEveryPath)
     c.dc.MoveToEx(1, 1);
 
     try {
-        CDCStateSaver saved(c.dc);
+        DCStateSaver saved(c.dc);
         Scribble scribble;
         scribble.On(c.dc);
         throw std::runtime_error("drawing failed");
@@ -244,7 +244,7 @@ TEST(GdiContextState, SavedStatesNestAndCountBack)
 
     CDC notCreated;
     EXPECT_EQ(notCreated.SaveDC(), 0);
-    CDCStateSaver harmless(notCreated);
+    DCStateSaver harmless(notCreated);
 }
 
 // Every pixel a primitive changes lies in the bounds it adds, and they reach no further than

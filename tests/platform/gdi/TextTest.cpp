@@ -109,7 +109,7 @@ TEST(GdiFontRasterizer, CellHeightIsTheRequestedHeight)
         FontRequest request;
         request.height = height;
         std::string error;
-        auto font = CFontRasterizer::Create(request, &error);
+        auto font = FontRasterizer::Create(request, &error);
         ASSERT_NE(font, nullptr) << error;
         const FontMetrics& m = font->Metrics();
         EXPECT_EQ(m.height, height);
@@ -124,7 +124,7 @@ TEST(GdiFontRasterizer, NegativeHeightIsTheEmHeight)
 {
     FontRequest request;
     request.height = -20;
-    auto font = CFontRasterizer::Create(request);
+    auto font = FontRasterizer::Create(request);
     ASSERT_NE(font, nullptr);
     EXPECT_GT(font->Metrics().height, 20) << "the cell is taller than the em";
     EXPECT_EQ(font->Metrics().height - font->Metrics().internalLeading, 20);
@@ -136,7 +136,7 @@ TEST(GdiFontRasterizer, RefusesUnusableSizes)
         FontRequest request;
         request.height = height;
         std::string error;
-        EXPECT_EQ(CFontRasterizer::Create(request, &error), nullptr) << height;
+        EXPECT_EQ(FontRasterizer::Create(request, &error), nullptr) << height;
         EXPECT_FALSE(error.empty());
     }
 }
@@ -147,7 +147,7 @@ TEST(GdiFontRasterizer, WidthStretchesTheGlyphs)
     narrow.height = wide.height = 16;
     narrow.width = 4;
     wide.width = 12;
-    auto a = CFontRasterizer::Create(narrow), b = CFontRasterizer::Create(wide);
+    auto a = FontRasterizer::Create(narrow), b = FontRasterizer::Create(wide);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->Metrics().averageCharWidth, 4);
     EXPECT_LT(a->MeasureText(L"abcdef").cx * 2, b->MeasureText(L"abcdef").cx);
@@ -159,7 +159,7 @@ TEST(GdiFontRasterizer, RendersARunIntoACellSizedMaskWithoutAContext)
     FontRequest request;
     request.height = 22;
     request.weight = FW_BOLD;
-    auto font = CFontRasterizer::Create(request);
+    auto font = FontRasterizer::Create(request);
     ASSERT_NE(font, nullptr);
     const TextMask mask = font->RenderText(L"0 5 9");
     const SIZE size = font->MeasureText(L"0 5 9");
@@ -186,7 +186,7 @@ TEST(GdiFontRasterizer, AntialiasedCoverageHasIntermediateLevels)
     FontRequest request;
     request.height = 16;
     request.antialiased = true;
-    auto font = CFontRasterizer::Create(request);
+    auto font = FontRasterizer::Create(request);
     ASSERT_NE(font, nullptr);
     const TextMask mask = font->RenderText(L"Satellite View");
     std::set<int> levels(mask.coverage.begin(), mask.coverage.end());

@@ -5,7 +5,7 @@
 #include "gps/CGpsReceiver.h"
 #include "platform/gpsdriver/GpsdBackend.h"
 #include "platform/gpsdriver/GpsdSession.h"
-#include "platform/sim/CSimulatedChip.h"
+#include "platform/sim/SimulatedChip.h"
 #include "tests/platform/gpsdriver/GpsdProcess.h"
 #include "tests/platform/gpsdriver/NmeaEpochFeeder.h"
 #include "tests/support/SatelliteInfoPrint.h"
@@ -59,7 +59,7 @@ TEST(GpsdAddressTest, AnInvalidAddressFailsTheOpen)
     };
     for (const AddressCase& c : cases) {
         SCOPED_TRACE(c.host + ":" + c.port);
-        CGpsdDriverBackend backend(GpsdAddress{c.host, c.port});
+        GpsdDriverBackend backend(GpsdAddress{c.host, c.port});
         GPSSetLastError(0);
         EXPECT_EQ(backend.OpenDevice(nullptr, nullptr, nullptr, 0), nullptr);
         EXPECT_EQ(GPSGetLastError(), GPS_ERROR_INVALID_PARAMETER);
@@ -70,7 +70,7 @@ TEST(GpsdAddressTest, AnInvalidAddressFailsTheOpen)
 
 TEST(GpsdAddressTest, TheReceiverReportsAnInvalidProfileAddress)
 {
-    CTestDevice device;
+    TestDevice device;
     device.profile.gpsdHost = "";
     device.Apply();
     CGpsReceiver receiver;
@@ -80,7 +80,7 @@ TEST(GpsdAddressTest, TheReceiverReportsAnInvalidProfileAddress)
 
 TEST(GpsdBackendTest, UnknownHandlesAndBadRecordsAreRefused)
 {
-    CGpsdDriverBackend backend(GpsdAddress{"127.0.0.1", std::to_string(FreeLoopbackPort())});
+    GpsdDriverBackend backend(GpsdAddress{"127.0.0.1", std::to_string(FreeLoopbackPort())});
     GPS_POSITION position{};
     position.dwVersion = GPS_VERSION_1;
     position.dwSize = sizeof position;
@@ -110,16 +110,16 @@ protected:
         device.profile.gpsdHost = "127.0.0.1";
         device.profile.gpsdPort = port;
         device.Apply();
-        gpsd = std::make_unique<CGpsdProcess>(device.Root(), port, chip.SlavePath());
+        gpsd = std::make_unique<GpsdProcess>(device.Root(), port, chip.SlavePath());
     }
 
     // Drops what piled up in the terminal while no gpsd read it.
     void FlushChipLine() { tcflush(chip.Master(), TCIOFLUSH); }
 
-    CTestDevice device;
+    TestDevice device;
     std::uint16_t port = 0;
     TestPseudoTerminal chip{TestPseudoTerminal::SlaveMode::Raw};
-    std::unique_ptr<CGpsdProcess> gpsd;
+    std::unique_ptr<GpsdProcess> gpsd;
 };
 
 TEST_F(GpsdTest, WithoutGpsdTheDeviceOpensAndReadsNothingUntilGpsdStarts)
@@ -132,7 +132,7 @@ TEST_F(GpsdTest, WithoutGpsdTheDeviceOpensAndReadsNothingUntilGpsdStarts)
     EXPECT_EQ(position.dwValidFields, 0u);
 
     // gpsd started after the dashboard is picked up.
-    CNmeaEpochFeeder feeder(chip);
+    NmeaEpochFeeder feeder(chip);
     ASSERT_TRUE(gpsd->Start());
     EXPECT_TRUE(Eventually([&] { return (Query(handle).dwValidFields & GPS_VALID_LATITUDE) != 0; }));
     const GPS_POSITION fix = Query(handle);
@@ -154,7 +154,7 @@ TEST_F(GpsdTest, WithoutGpsdTheDeviceOpensAndReadsNothingUntilGpsdStarts)
 
 TEST_F(GpsdTest, DriverModeRefreshFollowsGpsdThroughAStopAndARestart)
 {
-    CNmeaEpochFeeder feeder(chip);
+    NmeaEpochFeeder feeder(chip);
     ASSERT_TRUE(gpsd->Start());
 
     CGpsReceiver receiver;
@@ -206,7 +206,7 @@ TEST_F(GpsdTest, DriverModeRefreshFollowsGpsdThroughAStopAndARestart)
 
 TEST_F(GpsdTest, AReceiverThatFallsSilentShowsNoFixWithinFiveSecondsAndRecovers)
 {
-    auto feeder = std::make_unique<CNmeaEpochFeeder>(chip);
+    auto feeder = std::make_unique<NmeaEpochFeeder>(chip);
     ASSERT_TRUE(gpsd->Start());
     CGpsReceiver receiver;
     ASSERT_EQ(receiver.Open(), S_OK);
@@ -230,7 +230,7 @@ TEST_F(GpsdTest, AReceiverThatFallsSilentShowsNoFixWithinFiveSecondsAndRecovers)
     EXPECT_EQ(receiver.GetSatellitesUsed(), 0);
 
     // It sends again: the fix comes back on the same connection.
-    feeder = std::make_unique<CNmeaEpochFeeder>(chip);
+    feeder = std::make_unique<NmeaEpochFeeder>(chip);
     EXPECT_TRUE(Eventually(hasFix));
     EXPECT_NEAR(receiver.m_dLatitude, 48.1173, 1e-6);
     EXPECT_EQ(receiver.Close(), S_OK);
@@ -239,9 +239,9 @@ TEST_F(GpsdTest, AReceiverThatFallsSilentShowsNoFixWithinFiveSecondsAndRecovers)
 TEST_F(GpsdTest, ANamedDeviceSelectsOneReceiverOfSeveral)
 {
     TestPseudoTerminal second{TestPseudoTerminal::SlaveMode::Raw};
-    CGpsdProcess both(device.Root(), port, std::vector<std::string>{chip.SlavePath(), second.SlavePath()});
-    CNmeaEpochFeeder first(chip, 200ms, "4807.038");   // 48.1173 N
-    CNmeaEpochFeeder other(second, 200ms, "3330.000"); // 33.5 N
+    GpsdProcess both(device.Root(), port, std::vector<std::string>{chip.SlavePath(), second.SlavePath()});
+    NmeaEpochFeeder first(chip, 200ms, "4807.038");   // 48.1173 N
+    NmeaEpochFeeder other(second, 200ms, "3330.000"); // 33.5 N
     ASSERT_TRUE(both.Start());
 
     struct SelectCase {
@@ -255,7 +255,7 @@ TEST_F(GpsdTest, ANamedDeviceSelectsOneReceiverOfSeveral)
     };
     for (const SelectCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CGpsdDriverBackend backend(GpsdAddress{"127.0.0.1", std::to_string(port), c.device});
+        GpsdDriverBackend backend(GpsdAddress{"127.0.0.1", std::to_string(port), c.device});
         GpsDeviceHandle handle = backend.OpenDevice(nullptr, nullptr, nullptr, 0);
         ASSERT_NE(handle, nullptr);
         const auto latitude = [&] {
@@ -277,9 +277,9 @@ TEST_F(GpsdTest, ANamedDeviceSelectsOneReceiverOfSeveral)
 }
 
 // Everything written to stderr while it lives, for the notices.
-class CStderrCapture {
+class StderrCapture {
 public:
-    explicit CStderrCapture(std::filesystem::path file) : m_file(std::move(file))
+    explicit StderrCapture(std::filesystem::path file) : m_file(std::move(file))
     {
         std::fflush(stderr);
         m_saved = dup(STDERR_FILENO);
@@ -287,14 +287,14 @@ public:
         dup2(fd, STDERR_FILENO);
         close(fd);
     }
-    ~CStderrCapture()
+    ~StderrCapture()
     {
         std::fflush(stderr);
         dup2(m_saved, STDERR_FILENO);
         close(m_saved);
     }
-    CStderrCapture(const CStderrCapture&) = delete;
-    CStderrCapture& operator=(const CStderrCapture&) = delete;
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
 
     // How many whole lines read exactly `line`.
     int Count(const std::string& line) const
@@ -314,28 +314,28 @@ private:
 
 TEST_F(GpsdTest, TheSessionSaysOnceWhenItWaitsConnectsAndLosesGpsd)
 {
-    CStderrCapture captured(device.Root() / "stderr.txt");
+    StderrCapture captured(device.Root() / "stderr.txt");
     const std::string where = "127.0.0.1:" + std::to_string(port);
     const std::string waiting = "kelvane: waiting for gpsd at " + where;
     const std::string connected = "kelvane: connected to gpsd at " + where;
     const std::string lost = "kelvane: connection to gpsd at " + where + " lost, retrying";
 
-    CGpsdDriverBackend backend(GpsdAddress{"127.0.0.1", std::to_string(port), ""});
+    GpsdDriverBackend backend(GpsdAddress{"127.0.0.1", std::to_string(port), ""});
     GpsDeviceHandle handle = backend.OpenDevice(nullptr, nullptr, nullptr, 0);
     ASSERT_NE(handle, nullptr);
     // Several attempts go by without gpsd: one notice.
-    std::this_thread::sleep_for(CGpsdSession::RECONNECT_DELAY * 5);
+    std::this_thread::sleep_for(GpsdSession::RECONNECT_DELAY * 5);
     EXPECT_EQ(captured.Count(waiting), 1);
     EXPECT_EQ(captured.Count(connected), 0);
 
-    CNmeaEpochFeeder feeder(chip);
+    NmeaEpochFeeder feeder(chip);
     ASSERT_TRUE(gpsd->Start());
     ASSERT_TRUE(Eventually([&] { return backend.IsConnected(handle); }));
     EXPECT_EQ(captured.Count(connected), 1);
 
     gpsd->Stop();
     ASSERT_TRUE(Eventually([&] { return !backend.IsConnected(handle); }));
-    std::this_thread::sleep_for(CGpsdSession::RECONNECT_DELAY * 5);
+    std::this_thread::sleep_for(GpsdSession::RECONNECT_DELAY * 5);
     EXPECT_EQ(captured.Count(lost), 1) << "one notice for the loss, none per retry";
     EXPECT_EQ(captured.Count(waiting), 1);
 
@@ -355,10 +355,10 @@ TEST_F(GpsdTest, TheSessionSaysOnceWhenItWaitsConnectsAndLosesGpsd)
 TEST(GpsdSimulatedChipTest, DriverModeRefreshShowsWhatTheChipSent)
 {
     constexpr std::int64_t START = 1766400000; // 2025-12-22 10:40:00 UTC
-    CSimulatedChip::Options options;
+    SimulatedChip::Options options;
     options.startUnixTime = START;
     options.seed = 7;
-    CSimulatedChip chip(options);
+    SimulatedChip chip(options);
     ASSERT_TRUE(chip.Start());
 
     // The same generator again gives the epochs the chip sends, for the expected values.
@@ -367,16 +367,16 @@ TEST(GpsdSimulatedChipTest, DriverModeRefreshShowsWhatTheChipSent)
         std::vector<SimulatedSatellite> satellites;
     };
     std::vector<Epoch> epochs;
-    CNmeaGenerator generator(START, options.seed);
+    NmeaGenerator generator(START, options.seed);
     for (int i = 0; i < 120; ++i) {
         generator.NextEpoch();
         epochs.push_back({generator.Fix(), generator.Satellites()});
     }
 
-    CTestDevice device;
+    TestDevice device;
     device.profile.gpsdPort = FreeLoopbackPort();
     device.Apply();
-    CGpsdProcess gpsd(device.Root(), device.profile.gpsdPort, chip.SlavePath());
+    GpsdProcess gpsd(device.Root(), device.profile.gpsdPort, chip.SlavePath());
     ASSERT_TRUE(gpsd.Start());
 
     CGpsReceiver receiver;

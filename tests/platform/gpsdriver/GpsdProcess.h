@@ -34,20 +34,20 @@ inline std::uint16_t FreeLoopbackPort()
     return ntohs(address.sin_port);
 }
 
-class CGpsdProcess {
+class GpsdProcess {
 public:
-    CGpsdProcess(std::filesystem::path directory, std::uint16_t port, std::string device)
+    GpsdProcess(std::filesystem::path directory, std::uint16_t port, std::string device)
         : m_directory(std::move(directory)), m_port(port), m_devices{std::move(device)}
     {
     }
     // One gpsd serving several receivers.
-    CGpsdProcess(std::filesystem::path directory, std::uint16_t port, std::vector<std::string> devices)
+    GpsdProcess(std::filesystem::path directory, std::uint16_t port, std::vector<std::string> devices)
         : m_directory(std::move(directory)), m_port(port), m_devices(std::move(devices))
     {
     }
-    ~CGpsdProcess() { Stop(); }
-    CGpsdProcess(const CGpsdProcess&) = delete;
-    CGpsdProcess& operator=(const CGpsdProcess&) = delete;
+    ~GpsdProcess() { Stop(); }
+    GpsdProcess(const GpsdProcess&) = delete;
+    GpsdProcess& operator=(const GpsdProcess&) = delete;
 
     // -b: never write to the device; -N: stay in the foreground (so the pid is
     // gpsd's own); -n: read the device without waiting for a client.

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = CGpsdReports::Clock;
+using Clock = GpsdReports::Clock;
 
 const std::string TPV_A = R"({"class":"TPV","device":"/dev/ttyA","mode":3,"time":"2026-12-22T06:40:55.000Z",)"
                           R"("lat":48.5183,"lon":9.0579,"altHAE":369.3,"altMSL":321.4,"track":59.7,"speed":1.5})";
@@ -27,12 +27,12 @@ const std::string DEVICE_A_ON = R"({"class":"DEVICE","path":"/dev/ttyA","driver"
                                 R"("activated":"2026-12-22T06:40:54.550Z","bps":4800})";
 
 // One connection's decoding state, fed report by report as gps_read would.
-class CReportStream {
+class ReportStream {
 public:
-    CReportStream() : m_data(std::make_unique<gps_data_t>()) { std::memset(m_data.get(), 0, sizeof *m_data); }
+    ReportStream() : m_data(std::make_unique<gps_data_t>()) { std::memset(m_data.get(), 0, sizeof *m_data); }
 
     // Decodes one report into `reports`, clearing the set bits first as the session does.
-    void Feed(CGpsdReports& reports, const std::string& json, Clock::time_point at)
+    void Feed(GpsdReports& reports, const std::string& json, Clock::time_point at)
     {
         std::string text = json;
         m_data->set = 0;
@@ -44,7 +44,7 @@ private:
     std::unique_ptr<gps_data_t> m_data;
 };
 
-GPS_POSITION Filled(const CGpsdReports& reports, Clock::time_point now, std::chrono::milliseconds maxAge = 3000ms)
+GPS_POSITION Filled(const GpsdReports& reports, Clock::time_point now, std::chrono::milliseconds maxAge = 3000ms)
 {
     GPS_POSITION record{};
     record.dwVersion = GPS_VERSION_1;
@@ -59,8 +59,8 @@ constexpr std::uint32_t POSITION = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
 TEST(GpsdReportsTest, EachPartCountsUntilItIsOlderThanTheMaximumAge)
 {
     const Clock::time_point t0 = Clock::now();
-    CReportStream stream;
-    CGpsdReports reports;
+    ReportStream stream;
+    GpsdReports reports;
     EXPECT_EQ(Filled(reports, t0).dwValidFields, 0u) << "nothing received yet";
 
     stream.Feed(reports, TPV_A, t0);
@@ -121,8 +121,8 @@ TEST(GpsdReportsTest, ADeactivatedDeviceHasNoFix)
     for (const DeviceCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Clock::time_point t0 = Clock::now();
-        CReportStream stream;
-        CGpsdReports reports(c.followed);
+        ReportStream stream;
+        GpsdReports reports(c.followed);
         stream.Feed(reports, TPV_A, t0);
         stream.Feed(reports, SKY_A, t0);
         stream.Feed(reports, c.deviceReport, t0 + 10ms);
@@ -135,10 +135,10 @@ TEST(GpsdReportsTest, ADeactivatedDeviceHasNoFix)
 TEST(GpsdReportsTest, AFollowedDeviceIgnoresTheReportsOfOthers)
 {
     const Clock::time_point t0 = Clock::now();
-    CReportStream stream;
-    CGpsdReports followingA("/dev/ttyA");
-    CGpsdReports followingAll;
-    CReportStream other;
+    ReportStream stream;
+    GpsdReports followingA("/dev/ttyA");
+    GpsdReports followingAll;
+    ReportStream other;
     for (const std::string& json : {TPV_A, TPV_B}) {
         stream.Feed(followingA, json, t0);
         other.Feed(followingAll, json, t0);
@@ -151,8 +151,8 @@ TEST(GpsdReportsTest, AFollowedDeviceIgnoresTheReportsOfOthers)
 TEST(GpsdReportsTest, AForgottenConnectionReportsNothing)
 {
     const Clock::time_point t0 = Clock::now();
-    CReportStream stream;
-    CGpsdReports reports;
+    ReportStream stream;
+    GpsdReports reports;
     stream.Feed(reports, TPV_A, t0);
     stream.Feed(reports, SKY_A, t0);
     reports.Forget();

@@ -41,9 +41,9 @@ inline std::string NmeaEpoch(int second, const std::string& latitude = "4807.038
         + NmeaSentence("GPGSV,3,3,11,05,06,289,38,08,04,058,36,29,02,117,");
 }
 
-class CNmeaEpochFeeder {
+class NmeaEpochFeeder {
 public:
-    explicit CNmeaEpochFeeder(TestPseudoTerminal& pty, std::chrono::milliseconds period = std::chrono::milliseconds(200),
+    explicit NmeaEpochFeeder(TestPseudoTerminal& pty, std::chrono::milliseconds period = std::chrono::milliseconds(200),
                               std::string latitude = "4807.038")
         : m_pty(pty)
     {
@@ -59,13 +59,13 @@ public:
             }
         });
     }
-    ~CNmeaEpochFeeder()
+    ~NmeaEpochFeeder()
     {
         m_stop = true;
         m_thread.join();
     }
-    CNmeaEpochFeeder(const CNmeaEpochFeeder&) = delete;
-    CNmeaEpochFeeder& operator=(const CNmeaEpochFeeder&) = delete;
+    NmeaEpochFeeder(const NmeaEpochFeeder&) = delete;
+    NmeaEpochFeeder& operator=(const NmeaEpochFeeder&) = delete;
 
 private:
     TestPseudoTerminal& m_pty;

@@ -2,7 +2,7 @@
 // opened by its COM name, the reader thread decoding what the chip sends.
 #include "nmea/CNmeaReader.h"
 #include "platform/device/ActiveDevice.h"
-#include "platform/sim/CSimulatedChip.h"
+#include "platform/sim/SimulatedChip.h"
 #include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(ChipThroughSerialReaderTest, TheReaderDecodesThePacedStream)
 {
-    CSimulatedChip chip;
+    SimulatedChip chip;
     ASSERT_TRUE(chip.Start());
     MapCom4(chip.SlavePath());
     {

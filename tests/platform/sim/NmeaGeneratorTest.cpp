@@ -1,6 +1,6 @@
 // The simulated chip's sentences: well formed, consistent with each other and
 // with the state they describe, and moving the way a car and the sky do.
-#include "platform/sim/CNmeaGenerator.h"
+#include "platform/sim/NmeaGenerator.h"
 #include "tests/platform/sim/SentenceCheck.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +32,13 @@ double DistanceM(double lat1, double lon1, double lat2, double lon2)
 
 TEST(NmeaGeneratorTest, ChecksumOfTheTextbookSentence)
 {
-    EXPECT_EQ(CNmeaGenerator::FinishSentence("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
+    EXPECT_EQ(NmeaGenerator::FinishSentence("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
               "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
 }
 
 TEST(NmeaGeneratorTest, EveryEpochIsWellFormedAndInOrder)
 {
-    CNmeaGenerator generator(START_TIME, 3);
+    NmeaGenerator generator(START_TIME, 3);
     const std::vector<std::string> order{"$GPGGA", "$GPGSA", "$GPGSV", "$GPGSV", "$GPGSV", "$GPRMC", "$GPVTG"};
     for (int i = 0; i < LOOP_EPOCHS; ++i) {
         std::string epoch = generator.NextEpoch();
@@ -60,7 +60,7 @@ TEST(NmeaGeneratorTest, EveryEpochIsWellFormedAndInOrder)
 
 TEST(NmeaGeneratorTest, SatelliteSentencesAgree)
 {
-    CNmeaGenerator generator(START_TIME, 5);
+    NmeaGenerator generator(START_TIME, 5);
     for (int i = 0; i < 120; ++i) {
         std::vector<CheckedSentence> s = SplitSentences(generator.NextEpoch());
         SCOPED_TRACE("epoch " + std::to_string(i));
@@ -110,7 +110,7 @@ TEST(NmeaGeneratorTest, SatelliteSentencesAgree)
 
 TEST(NmeaGeneratorTest, SentencesCarryTheSimulatedFix)
 {
-    CNmeaGenerator generator(START_TIME, 9);
+    NmeaGenerator generator(START_TIME, 9);
     for (int i = 0; i < LOOP_EPOCHS; i += 1) {
         std::vector<CheckedSentence> s = SplitSentences(generator.NextEpoch());
         if (i % 37 != 0)
@@ -154,7 +154,7 @@ TEST(NmeaGeneratorTest, TimeAndDateFollowTheClock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CNmeaGenerator generator(c.start, 1);
+        NmeaGenerator generator(c.start, 1);
         std::string epoch;
         for (int i = 0; i < c.epochs; ++i)
             epoch = generator.NextEpoch();
@@ -168,7 +168,7 @@ TEST(NmeaGeneratorTest, TimeAndDateFollowTheClock)
 
 TEST(NmeaGeneratorTest, TheCarDrivesARealisticLoop)
 {
-    CNmeaGenerator generator(START_TIME, 2);
+    NmeaGenerator generator(START_TIME, 2);
     generator.NextEpoch();
     SimulatedFix first = generator.Fix();
     SimulatedFix previous = first;
@@ -210,7 +210,7 @@ TEST(NmeaGeneratorTest, TheCarDrivesARealisticLoop)
 
 TEST(NmeaGeneratorTest, TheSkyMovesSlowly)
 {
-    CNmeaGenerator generator(START_TIME, 4);
+    NmeaGenerator generator(START_TIME, 4);
     generator.NextEpoch();
     std::vector<SimulatedSatellite> before = generator.Satellites();
     std::vector<SimulatedSatellite> previous = before;
@@ -238,7 +238,7 @@ TEST(NmeaGeneratorTest, TheSkyMovesSlowly)
 
 TEST(NmeaGeneratorTest, SameStartAndSeedGiveTheSameStream)
 {
-    CNmeaGenerator a(START_TIME, 11), b(START_TIME, 11), c(START_TIME, 12);
+    NmeaGenerator a(START_TIME, 11), b(START_TIME, 11), c(START_TIME, 12);
     bool seedsDiffer = false;
     for (int i = 0; i < 50; ++i) {
         std::string ea = a.NextEpoch();

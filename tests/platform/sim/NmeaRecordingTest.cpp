@@ -1,5 +1,5 @@
 // Recordings of the simulated stream for replay.
-#include "platform/sim/CNmeaGenerator.h"
+#include "platform/sim/NmeaGenerator.h"
 #include "platform/sim/NmeaRecording.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -25,7 +25,7 @@ TEST_F(NmeaRecordingTest, HoldsExactlyTheEpochsTheChipSends)
     std::stringstream content;
     content << in.rdbuf();
 
-    CNmeaGenerator generator(1797902400, 6);
+    NmeaGenerator generator(1797902400, 6);
     std::string expected;
     for (int i = 0; i < 25; ++i)
         expected += generator.NextEpoch();

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> SplitInPieces(const std::string& bytes, std::size_t piece, CNmeaLineSplitter* splitter)
+std::vector<std::string> SplitInPieces(const std::string& bytes, std::size_t piece, NmeaLineSplitter* splitter)
 {
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < bytes.size(); at += piece)
@@ -24,7 +24,7 @@ std::vector<std::string> SplitInPieces(const std::string& bytes, std::size_t pie
 
 std::vector<std::string> Epochs(const std::vector<std::string>& lines)
 {
-    CNmeaEpochGrouper grouper;
+    NmeaEpochGrouper grouper;
     std::vector<std::string> epochs;
     for (const std::string& line : lines) {
         if (auto epoch = grouper.Add(line))
@@ -42,7 +42,7 @@ TEST(NmeaLineSplitter, EveryLineEndAndAnyPieceSizeGiveTheSameLines)
     // A CR at the end of one piece and its LF at the start of the next is one end.
     const std::string text = "$A,1\r\n$B,2\n$C,3\r$D,4\r\n\n$E,5";
     for (std::size_t piece : {1u, 2u, 3u, 5u, 64u}) {
-        CNmeaLineSplitter splitter;
+        NmeaLineSplitter splitter;
         EXPECT_EQ(SplitInPieces(text, piece, &splitter),
                   (std::vector<std::string>{"$A,1", "$B,2", "$C,3", "$D,4", "", "$E,5"}))
             << "pieces of " << piece;
@@ -50,15 +50,15 @@ TEST(NmeaLineSplitter, EveryLineEndAndAnyPieceSizeGiveTheSameLines)
         EXPECT_EQ(splitter.LfEnds(), 2u);
         EXPECT_EQ(splitter.BareCrEnds(), 1u);
     }
-    CNmeaLineSplitter trailingCr;
+    NmeaLineSplitter trailingCr;
     EXPECT_EQ(SplitInPieces("$A\r", 1, &trailingCr), std::vector<std::string>{"$A"});
     EXPECT_EQ(trailingCr.BareCrEnds(), 1u);
 }
 
 TEST(NmeaLineSplitter, AnOverlongLineIsDroppedWholeAndTheNextKept)
 {
-    CNmeaLineSplitter splitter;
-    const std::string text = std::string(CNmeaLineSplitter::MAX_LINE + 1, 'x') + "\r\n$GPGGA,1\r\n";
+    NmeaLineSplitter splitter;
+    const std::string text = std::string(NmeaLineSplitter::MAX_LINE + 1, 'x') + "\r\n$GPGGA,1\r\n";
     EXPECT_EQ(SplitInPieces(text, 100, &splitter), std::vector<std::string>{"$GPGGA,1"});
     EXPECT_EQ(splitter.LongLinesDropped(), 1u);
 }
@@ -113,7 +113,7 @@ TEST(NmeaStreamCheck, SaysWhyNothingWouldBeDecoded)
         {{"", "$GPTXT,01", "$GPGLL,1"}, true, "none of its sentences is one the serial handset model reads"},
     };
     for (const Case& c : cases) {
-        CNmeaStreamCheck check;
+        NmeaStreamCheck check;
         for (const std::string& line : c.lines)
             check.Add(line, c.afterLineFeed && &line != &c.lines.front());
         EXPECT_NE(check.WhyNothingDecodes().find(c.why), std::string::npos)
@@ -121,14 +121,14 @@ TEST(NmeaStreamCheck, SaysWhyNothingWouldBeDecoded)
         EXPECT_EQ(check.WhyNothingDecodes().empty(), std::string(c.why).empty()) << c.lines.back();
     }
     // A mixed receiver decodes its $GP sentences and names the others.
-    CNmeaStreamCheck mixed;
+    NmeaStreamCheck mixed;
     mixed.Add("", false);
     mixed.Add("$GPGSV,3,1,12", true);
     mixed.Add("$GNRMC,1", true);
     EXPECT_EQ(mixed.Decodable(), 1u);
     EXPECT_EQ(mixed.OtherTalkers(), "$GNRMC");
     EXPECT_NE(mixed.OtherTalkersNote().find("read through gpsd"), std::string::npos);
-    EXPECT_EQ(CNmeaStreamCheck().OtherTalkersNote(), "");
+    EXPECT_EQ(NmeaStreamCheck().OtherTalkersNote(), "");
 }
 
 class NmeaReplayFileTest : public ::testing::Test {
@@ -145,7 +145,7 @@ protected:
 TEST_F(NmeaReplayFileTest, PlaysTheEpochsOnceOrInALoop)
 {
     const std::string file = Write("log.txt", "$GPGGA,100000,1\n$GPGSA,A\n$GPGGA,100001,1\n");
-    CNmeaReplayFile once;
+    NmeaReplayFile once;
     std::string error;
     ASSERT_TRUE(once.Open(file, false, &error)) << error;
     EXPECT_EQ(once.NextEpoch(), "$GPGGA,100000,1\r\n$GPGSA,A\r\n");
@@ -153,7 +153,7 @@ TEST_F(NmeaReplayFileTest, PlaysTheEpochsOnceOrInALoop)
     EXPECT_EQ(once.NextEpoch(), std::nullopt);
     EXPECT_EQ(once.NextEpoch(), std::nullopt);
 
-    CNmeaReplayFile looped;
+    NmeaReplayFile looped;
     ASSERT_TRUE(looped.Open(file, true, &error)) << error;
     for (int round = 0; round < 3; ++round) {
         EXPECT_EQ(looped.NextEpoch(), "$GPGGA,100000,1\r\n$GPGSA,A\r\n") << round;
@@ -175,7 +175,7 @@ TEST_F(NmeaReplayFileTest, RefusesWhatIsNoRecording)
         {Write("binary.bin", std::string(5000, '\x01')), "no NMEA 0183 sentence"},
     };
     for (const Case& c : cases) {
-        CNmeaReplayFile replay;
+        NmeaReplayFile replay;
         std::string error;
         EXPECT_FALSE(replay.Open(c.path, true, &error)) << c.path;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -186,7 +186,7 @@ TEST_F(NmeaReplayFileTest, RefusesWhatIsNoRecording)
 TEST_F(NmeaReplayFileTest, ChecksTheRecordingForTheSerialPath)
 {
     SKIP_WITHOUT_CAPTURES();
-    CNmeaReplayFile replay;
+    NmeaReplayFile replay;
     std::string error;
     ASSERT_TRUE(replay.Open(CapturePath("neo-m8n.log"), false, &error)) << error;
     EXPECT_NE(replay.Check().OtherTalkers().find("$GNRMC"), std::string::npos) << replay.Check().OtherTalkers();

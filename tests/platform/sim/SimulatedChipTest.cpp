@@ -1,6 +1,6 @@
 // The simulated chip on a real pseudo-terminal: a reader opening the slave gets
 // whole epochs, and the writer never hangs on a reader that is slow or absent.
-#include "platform/sim/CSimulatedChip.h"
+#include "platform/sim/SimulatedChip.h"
 #include "tests/platform/sim/SentenceCheck.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +132,7 @@ void ExpectWholeEpochs(const std::vector<CheckedSentence>& sentences, int count)
 }
 
 // Stop on another thread: it must come back within a bound whatever the reader does.
-bool StopsWithin(CSimulatedChip& chip, std::chrono::milliseconds limit)
+bool StopsWithin(SimulatedChip& chip, std::chrono::milliseconds limit)
 {
     auto stopped = std::async(std::launch::async, [&chip] { chip.Stop(); });
     return stopped.wait_for(limit) == std::future_status::ready;
@@ -140,10 +140,10 @@ bool StopsWithin(CSimulatedChip& chip, std::chrono::milliseconds limit)
 
 TEST(SimulatedChipTest, UnpacedStreamArrivesAsWholeEpochs)
 {
-    CSimulatedChip::Options options;
+    SimulatedChip::Options options;
     options.paced = false;
     options.startUnixTime = 1797897600;
-    CSimulatedChip chip(options);
+    SimulatedChip chip(options);
     ASSERT_TRUE(chip.Start());
     ASSERT_FALSE(chip.SlavePath().empty());
     SlaveReader reader(chip.SlavePath());
@@ -168,14 +168,14 @@ TEST(SimulatedChipTest, EpochsFromASourceGoOutInOrderUntilItEnds)
         std::string expected;
         for (const std::string& epoch : epochs)
             expected += epoch;
-        CSimulatedChip::Options options;
+        SimulatedChip::Options options;
         options.paced = paced;
         options.epochs = [&]() -> std::optional<std::string> {
             if (next == epochs.size())
                 return std::nullopt;
             return epochs[next++];
         };
-        CSimulatedChip chip(options);
+        SimulatedChip chip(options);
         ASSERT_TRUE(chip.Start());
         SlaveReader reader(chip.SlavePath());
         ASSERT_TRUE(reader.IsOpen());
@@ -196,7 +196,7 @@ TEST(SimulatedChipTest, EpochsFromASourceGoOutInOrderUntilItEnds)
 
 TEST(SimulatedChipTest, PacedStreamCarriesTheCurrentTime)
 {
-    CSimulatedChip chip;
+    SimulatedChip chip;
     ASSERT_TRUE(chip.Start());
     SlaveReader reader(chip.SlavePath());
     ASSERT_TRUE(reader.IsOpen());
@@ -216,9 +216,9 @@ TEST(SimulatedChipTest, StopsPromptlyWhenNobodyReads)
 {
     for (bool paced : {true, false}) {
         SCOPED_TRACE(paced ? "paced" : "unpaced");
-        CSimulatedChip::Options options;
+        SimulatedChip::Options options;
         options.paced = paced;
-        CSimulatedChip chip(options);
+        SimulatedChip chip(options);
         ASSERT_TRUE(chip.Start());
         // Unpaced, this fills the terminal and leaves the writer waiting for room.
         std::this_thread::sleep_for(300ms);
@@ -229,10 +229,10 @@ TEST(SimulatedChipTest, StopsPromptlyWhenNobodyReads)
 
 TEST(SimulatedChipTest, AFullTerminalLosesOldDataAndTheStreamGoesOn)
 {
-    CSimulatedChip::Options options;
+    SimulatedChip::Options options;
     options.secondLengthMs = 2; // simulated seconds run fast to fill the terminal
     options.bytesPerSecond = 100000;
-    CSimulatedChip chip(options);
+    SimulatedChip chip(options);
     ASSERT_TRUE(chip.Start());
     auto deadline = std::chrono::steady_clock::now() + 20s;
     while (chip.Overruns() == 0 && std::chrono::steady_clock::now() < deadline)
@@ -254,7 +254,7 @@ TEST(SimulatedChipTest, AFullTerminalLosesOldDataAndTheStreamGoesOn)
 
 TEST(SimulatedChipTest, StartsTwiceAndStopsTwiceHarmlessly)
 {
-    CSimulatedChip chip;
+    SimulatedChip chip;
     ASSERT_TRUE(chip.Start());
     std::string path = chip.SlavePath();
     EXPECT_TRUE(chip.Start());
@@ -268,7 +268,7 @@ TEST(SimulatedChipTest, AReaderThatLockedThePortDoesNotLockOutTheNext)
 {
     // A serial reader locks the port and makes it exclusive. On a pseudo-terminal
     // the exclusivity would outlive it and refuse every later open (but root's).
-    CSimulatedChip chip;
+    SimulatedChip chip;
     ASSERT_TRUE(chip.Start());
     int exclusive = 0;
     {

@@ -51,7 +51,7 @@ protected:
         {"Cellular Line", {"Acme", "X1", "1.0", "351695012345678", "+15550100"}},
         {"Line 2", {"", "", "", "", ""}},
     };
-    CLineService m_service;
+    LineService m_service;
 };
 
 TEST_F(LineServiceTest, CapabilitiesReportTheirNeededSizeThenTheLineName)

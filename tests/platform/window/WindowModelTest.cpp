@@ -25,7 +25,7 @@ constexpr int IDC_BOX = 11;
 constexpr int IDC_OTHER = 12;
 constexpr UINT_PTR TIMER = 7;
 
-class CRecordingButton : public CButton {
+class RecordingButton : public CButton {
 public:
     void DrawItem(LPDRAWITEMSTRUCT item) override
     {
@@ -39,9 +39,9 @@ public:
 
 // Controls in dialog units; on the default (large) screen a unit is 3 pixels across and
 // 3.25 down, so the button covers x 30-180, y 39-104.
-class CModelDialog : public CDialog {
+class ModelDialog : public CDialog {
 public:
-    CModelDialog()
+    ModelDialog()
         : CDialog(DialogTemplate{L"model", 200, 200,
                                  {{IDC_BOX, WS_TABSTOP | BS_AUTOCHECKBOX, L"Box", 10, 40, 60, 10},
                                   {IDC_BUTTON, WS_TABSTOP | BS_OWNERDRAW, L"Button", 10, 12, 50, 20},
@@ -73,8 +73,8 @@ public:
 
     static std::chrono::milliseconds env_now() { return GetWindowClock().Now(); }
 
-    CRecordingButton button;
-    CRecordingButton other;
+    RecordingButton button;
+    RecordingButton other;
     CButton box;
     std::vector<int> clicks;
     std::vector<std::chrono::milliseconds> ticks;
@@ -105,7 +105,7 @@ protected:
     }
 
     ManualWindowClock clock;
-    CModelDialog dialog;
+    ModelDialog dialog;
 };
 
 TEST_F(WindowModelTest, ControlsComeFromTheTemplateInDialogUnits)
@@ -298,7 +298,7 @@ TEST_F(WindowModelTest, AHandlerThatThrowsIsReportedAndTheBusyCursorIsRestored)
 TEST(ModalRun, WithoutAHostItFailsAtOnce)
 {
     SetWindowHost(nullptr);
-    CModelDialog dialog;
+    ModelDialog dialog;
     EXPECT_EQ(dialog.DoModal(), -1);
     EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
 }
@@ -311,7 +311,7 @@ TEST(ModalRun, TheHostWaitsUntilTheNextTimerAndSeesThePaintsAndTheBusyCursor)
     SetWindowClock(&clock);
     ScriptedHost host(clock);
     SetWindowHost(&host);
-    CModelDialog dialog;
+    ModelDialog dialog;
     host.ThenRun([&] { dialog.SetTimer(TIMER, 250); })
         .ThenWait(1000ms)
         .ThenRun([&] {

@@ -13,22 +13,22 @@
 
 namespace {
 
-class CSmartphoneDevice {
+class SmartphoneDevice {
 public:
-    CSmartphoneDevice()
+    SmartphoneDevice()
     {
         DeviceProfile profile;
         profile.platformType = "Smartphone";
         SetActiveDevice(profile);
     }
-    ~CSmartphoneDevice() { SetActiveDevice(DeviceProfile{}); }
+    ~SmartphoneDevice() { SetActiveDevice(DeviceProfile{}); }
 };
 
 TEST(WindowSystem, AnInstalledSystemStartsCleanAndTheEarlierOneComesBackAsItWas)
 {
-    CSmartphoneDevice device;
+    SmartphoneDevice device;
     WindowSystem outer;
-    CScopedWindowSystem outerInstalled(outer);
+    ScopedWindowSystem outerInstalled(outer);
     ResetEmulatedShell();
     HWND tray = FindWindowW(L"Tray", nullptr);
     ASSERT_NE(tray, nullptr);
@@ -38,7 +38,7 @@ TEST(WindowSystem, AnInstalledSystemStartsCleanAndTheEarlierOneComesBackAsItWas)
     SHFullScreen(tray, SHFS_HIDETASKBAR);
     {
         WindowSystem inner;
-        CScopedWindowSystem innerInstalled(inner);
+        ScopedWindowSystem innerInstalled(inner);
         EXPECT_EQ(&WindowManager::Instance(), &inner.Manager());
         EXPECT_EQ(GetForegroundWindow(), nullptr);
         EXPECT_EQ(CWnd::GetFocus(), nullptr);
@@ -59,16 +59,16 @@ TEST(WindowSystem, AnInstalledSystemStartsCleanAndTheEarlierOneComesBackAsItWas)
 // system installed around it is untouched.
 TEST(WindowSystem, EndsWithItsShellWindowsRegisteredInIt)
 {
-    CSmartphoneDevice device;
+    SmartphoneDevice device;
     WindowSystem outer;
-    CScopedWindowSystem outerInstalled(outer);
+    ScopedWindowSystem outerInstalled(outer);
     CDialog dialog(DialogTemplate{L"outer", 100, 100, {}});
     ASSERT_TRUE(dialog.Create());
     dialog.SetFocus();
     ASSERT_EQ(dialog.SetTimer(3, 500), 3u);
     {
         auto inner = std::make_unique<WindowSystem>();
-        CScopedWindowSystem innerInstalled(*inner);
+        ScopedWindowSystem innerInstalled(*inner);
         ResetEmulatedShell();
         HWND tray = FindWindowW(L"Tray", nullptr);
         ASSERT_NE(tray, nullptr);

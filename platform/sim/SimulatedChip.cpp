@@ -1,4 +1,4 @@
-#include "platform/sim/CSimulatedChip.h"
+#include "platform/sim/SimulatedChip.h"
 
 #include "platform/serial/PseudoTerminal.h"
 
@@ -29,9 +29,9 @@ constexpr std::int64_t EXCLUSIVITY_CHECK_NS = 20'000'000;
 
 } // namespace
 
-CSimulatedChip::CSimulatedChip() : CSimulatedChip(Options{}) {}
+SimulatedChip::SimulatedChip() : SimulatedChip(Options{}) {}
 
-CSimulatedChip::CSimulatedChip(Options options) : m_options(options)
+SimulatedChip::SimulatedChip(Options options) : m_options(options)
 {
     if (m_options.bytesPerSecond == 0)
         m_options.bytesPerSecond = 480;
@@ -39,9 +39,9 @@ CSimulatedChip::CSimulatedChip(Options options) : m_options(options)
         m_options.secondLengthMs = 1000;
 }
 
-CSimulatedChip::~CSimulatedChip() { Stop(); }
+SimulatedChip::~SimulatedChip() { Stop(); }
 
-bool CSimulatedChip::Start()
+bool SimulatedChip::Start()
 {
     if (m_thread.joinable())
         return true;
@@ -60,11 +60,11 @@ bool CSimulatedChip::Start()
     m_slavePath = ends.slavePath;
     m_stop = false;
     m_finished = false;
-    m_thread = std::thread(&CSimulatedChip::Run, this);
+    m_thread = std::thread(&SimulatedChip::Run, this);
     return true;
 }
 
-void CSimulatedChip::Stop()
+void SimulatedChip::Stop()
 {
     m_stop = true;
     if (m_thread.joinable()) {
@@ -80,7 +80,7 @@ void CSimulatedChip::Stop()
     m_slavePath.clear();
 }
 
-void CSimulatedChip::DrainInput()
+void SimulatedChip::DrainInput()
 {
     // Whatever a reader writes to the chip (a daemon's probe strings) is read
     // and ignored, so its writes never fill the terminal and block it.
@@ -89,7 +89,7 @@ void CSimulatedChip::DrainInput()
     }
 }
 
-void CSimulatedChip::ReleaseStaleExclusivity()
+void SimulatedChip::ReleaseStaleExclusivity()
 {
     int exclusive = 0;
     if (ioctl(m_slave, TIOCGEXCL, &exclusive) != 0 || !exclusive)
@@ -102,7 +102,7 @@ void CSimulatedChip::ReleaseStaleExclusivity()
     flock(m_slave, LOCK_UN);
 }
 
-bool CSimulatedChip::WaitUntil(std::int64_t deadline)
+bool SimulatedChip::WaitUntil(std::int64_t deadline)
 {
     while (!m_stop) {
         std::int64_t left = deadline - SteadyNow();
@@ -119,7 +119,7 @@ bool CSimulatedChip::WaitUntil(std::int64_t deadline)
     return false;
 }
 
-bool CSimulatedChip::WriteAll(const char* data, std::size_t size)
+bool SimulatedChip::WriteAll(const char* data, std::size_t size)
 {
     bool flushed = false;
     while (size > 0) {
@@ -157,7 +157,7 @@ bool CSimulatedChip::WriteAll(const char* data, std::size_t size)
     return true;
 }
 
-void CSimulatedChip::Run()
+void SimulatedChip::Run()
 {
     auto wallNow = std::chrono::system_clock::now();
     std::int64_t start = m_options.startUnixTime;
@@ -174,7 +174,7 @@ void CSimulatedChip::Run()
         start = std::chrono::duration_cast<std::chrono::seconds>(wallNow.time_since_epoch()).count();
     }
 
-    CNmeaGenerator generator(start, m_options.seed);
+    NmeaGenerator generator(start, m_options.seed);
     for (std::int64_t epoch = 0; !m_stop; ++epoch) {
         std::string text;
         if (m_options.epochs) {

@@ -26,10 +26,10 @@ struct SimulatedSatellite {
     bool used = false;
 };
 
-class CNmeaGenerator {
+class NmeaGenerator {
 public:
     // The first epoch is stamped startUnixTime; each NextEpoch advances one second.
-    explicit CNmeaGenerator(std::int64_t startUnixTime, std::uint32_t seed = 1);
+    explicit NmeaGenerator(std::int64_t startUnixTime, std::uint32_t seed = 1);
 
     // The sentences of the next epoch, concatenated.
     std::string NextEpoch();

@@ -1,4 +1,4 @@
-#include "platform/sim/CNmeaGenerator.h"
+#include "platform/sim/NmeaGenerator.h"
 
 #include "core/Units.h"
 
@@ -131,7 +131,7 @@ UtcParts SplitUtc(std::int64_t unixTime)
 
 } // namespace
 
-CNmeaGenerator::CNmeaGenerator(std::int64_t startUnixTime, std::uint32_t seed)
+NmeaGenerator::NmeaGenerator(std::int64_t startUnixTime, std::uint32_t seed)
     : m_time(startUnixTime), m_random(0x9E3779B97F4A7C15ull ^ seed), m_phase((seed % 997) / 997.0 * 2.0 * PI),
       m_course(LegBearing(0)), m_dwell(START_DWELL_SECONDS)
 {
@@ -143,7 +143,7 @@ CNmeaGenerator::CNmeaGenerator(std::int64_t startUnixTime, std::uint32_t seed)
     UpdateSatellites();
 }
 
-std::uint32_t CNmeaGenerator::NextRandom()
+std::uint32_t NmeaGenerator::NextRandom()
 {
     // splitmix64: the same sequence on every platform and library.
     std::uint64_t z = (m_random += 0x9E3779B97F4A7C15ull);
@@ -152,12 +152,12 @@ std::uint32_t CNmeaGenerator::NextRandom()
     return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
 }
 
-double CNmeaGenerator::Jitter(double amplitude)
+double NmeaGenerator::Jitter(double amplitude)
 {
     return (NextRandom() / 4294967295.0 * 2.0 - 1.0) * amplitude;
 }
 
-void CNmeaGenerator::Advance()
+void NmeaGenerator::Advance()
 {
     constexpr double dt = 1.0;
     if (m_dwell > 0) {
@@ -207,7 +207,7 @@ void CNmeaGenerator::Advance()
     m_hdop = std::clamp(m_hdop + Jitter(0.05), 0.8, 1.4);
 }
 
-void CNmeaGenerator::UpdateSatellites()
+void NmeaGenerator::UpdateSatellites()
 {
     m_satellites.clear();
     double hours = static_cast<double>(m_time) / 3600.0;
@@ -231,7 +231,7 @@ void CNmeaGenerator::UpdateSatellites()
     m_fix.satellitesUsed = used;
 }
 
-std::string CNmeaGenerator::FinishSentence(const std::string& body)
+std::string NmeaGenerator::FinishSentence(const std::string& body)
 {
     unsigned checksum = 0;
     for (std::size_t i = 1; i < body.size(); ++i)
@@ -241,7 +241,7 @@ std::string CNmeaGenerator::FinishSentence(const std::string& body)
     return body + tail;
 }
 
-std::string CNmeaGenerator::NextEpoch()
+std::string NmeaGenerator::NextEpoch()
 {
     if (m_started) {
         ++m_time;

@@ -7,7 +7,7 @@
 // A reader may lock the port (flock) and make it exclusive (TIOCEXCL); unlike a
 // real serial port, a pseudo-terminal keeps it exclusive after that reader has
 // closed it, so the chip lifts a stale exclusivity once the lock is gone.
-#include "platform/sim/CNmeaGenerator.h"
+#include "platform/sim/NmeaGenerator.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-class CSimulatedChip {
+class SimulatedChip {
 public:
     struct Options {
         std::int64_t startUnixTime = -1; // -1: the current time
@@ -32,11 +32,11 @@ public:
         std::function<std::optional<std::string>()> epochs;
     };
 
-    CSimulatedChip();
-    explicit CSimulatedChip(Options options);
-    ~CSimulatedChip(); // stops
-    CSimulatedChip(const CSimulatedChip&) = delete;
-    CSimulatedChip& operator=(const CSimulatedChip&) = delete;
+    SimulatedChip();
+    explicit SimulatedChip(Options options);
+    ~SimulatedChip(); // stops
+    SimulatedChip(const SimulatedChip&) = delete;
+    SimulatedChip& operator=(const SimulatedChip&) = delete;
 
     // Opens the pseudo-terminal (raw) and starts writing. False when it cannot.
     bool Start();
