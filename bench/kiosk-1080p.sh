@@ -9,28 +9,8 @@ cd "$(dirname "$0")/.."
 kelvane=${1:-build/app/kelvane}
 seconds=${2:-60}
 extra=${3:-}
-[ -x "$kelvane" ] || { echo "no kelvane at $kelvane (build first)" >&2; exit 1; }
-
-work=$(mktemp -d /tmp/kelvane-bench-XXXXXX)
-xvfb_pid=
-app_pid=
-finish() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap finish EXIT
-
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=
-for _ in $(seq 50); do
-    display=$(head -n 1 "$work/display" 2>/dev/null || true)
-    [ -n "$display" ] && break
-    sleep 0.1
-done
-[ -n "$display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+. bench/window-common.sh
+start_display 1920x1080
 
 cat >"$work/kiosk.ini" <<INI
 [Device]
@@ -40,16 +20,13 @@ Root=$work/device
 FullScreen=true
 $extra
 INI
-DISPLAY=":$display" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-    "$kelvane" --device "$work/kiosk.ini" >"$work/kelvane.log" 2>&1 &
-app_pid=$!
+start_kelvane "$kelvane" "$work/kiosk.ini"
 
 sleep "$seconds"
 kill -0 "$app_pid" 2>/dev/null || { echo "kelvane ended early:" >&2; cat "$work/kelvane.log" >&2; exit 1; }
 ticks=$(getconf CLK_TCK)
-read -r utime stime < <(sed 's/^.*) //' "/proc/$app_pid/stat" | awk '{print $12, $13}')
-DISPLAY=":$display" xdotool key Escape || true
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+read -r utime stime < <(cpu_of "$app_pid")
+end_kelvane
 
 awk -v u="$utime" -v s="$stime" -v t="$ticks" -v secs="$seconds" 'BEGIN {
     cpu = (u + s) / t
