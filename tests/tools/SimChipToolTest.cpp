@@ -45,6 +45,28 @@ std::string ReadFirstLine(int fd)
     return printed;
 }
 
+// What a reader of the terminal at `path` gets until `done` says it has enough, or 10 s pass.
+template <typename Done>
+std::string ReadTerminalUntil(const std::string& path, Done done)
+{
+    std::string text;
+    int slave = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (slave < 0)
+        return text;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done(text) && std::chrono::steady_clock::now() < deadline) {
+        pollfd in{slave, POLLIN, 0};
+        if (poll(&in, 1, 100) > 0) {
+            char buffer[512];
+            ssize_t n = read(slave, buffer, sizeof buffer);
+            if (n > 0)
+                text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(slave);
+    return text;
+}
+
 class SimChipToolTest : public ::testing::Test {
 protected:
     TemporaryDirectory m_temporary{"kelvane-simtool"};
@@ -124,21 +146,9 @@ TEST_F(SimChipToolTest, ReplaysARecordingAndEndsAfterIt)
     close(out[0]);
     ASSERT_NE(printed.find('\n'), std::string::npos);
     const std::string path = printed.substr(0, printed.find('\n'));
-    int slave = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(slave, 0);
-    std::string text;
     const std::string expected = "$GPGGA,100000,1\r\n$GPGSA,A\r\n$GPGGA,100001,1\r\n";
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (text.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
-        pollfd in{slave, POLLIN, 0};
-        if (poll(&in, 1, 100) > 0) {
-            char buffer[512];
-            ssize_t n = read(slave, buffer, sizeof buffer);
-            if (n > 0)
-                text.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    close(slave);
+    const std::string text =
+        ReadTerminalUntil(path, [&](const std::string& read) { return read.size() >= expected.size(); });
     EXPECT_EQ(text, expected);
     EXPECT_EQ(tool.Wait(10s), 0) << "the end of the recording ends the program";
 
@@ -162,20 +172,8 @@ TEST_F(SimChipToolTest, ServesAPseudoTerminalUntilTerminated)
     std::string path = printed.substr(0, printed.find('\n'));
     EXPECT_EQ(std::filesystem::read_symlink(link).string(), path);
 
-    int slave = open(link.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(slave, 0);
-    std::string text;
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (text.find("$GPVTG") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd in{slave, POLLIN, 0};
-        if (poll(&in, 1, 100) > 0) {
-            char buffer[512];
-            ssize_t n = read(slave, buffer, sizeof buffer);
-            if (n > 0)
-                text.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    close(slave);
+    const std::string text = ReadTerminalUntil(
+        link.string(), [](const std::string& read) { return read.find("$GPVTG") != std::string::npos; });
     EXPECT_EQ(text.rfind("$GPGGA,", 0), 0u) << text.substr(0, 80);
     EXPECT_NE(text.find("$GPVTG"), std::string::npos);
 
