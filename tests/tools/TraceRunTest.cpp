@@ -135,6 +135,39 @@ TEST_F(TraceRun, UnplugGivesTheNoFixRecord)
     EXPECT_EQ(logged, stream.substr(0, stream.rfind('\r') + 1));
 }
 
+// The position plates through the real reader on a pseudo-terminal: the hemisphere
+// letter follows the sign even within one arc-minute of the equator or of Greenwich, and
+// seconds that round to 60.0 carry into the minutes and degrees.
+TEST_F(TraceRun, PositionTextsNearZeroAndAtWholeMinutes)
+{
+    struct Case {
+        const char* gga;
+        const char* latitude;
+        const char* longitude;
+    };
+    const Case cases[] = {
+        {"$GPGGA,123519,0000.500,S,00000.500,W,1,05,0.9,10.0,M,46.9,M,,*47", "0\xC2\xB0 0' 30.0'' S",
+         "0\xC2\xB0 0' 30.0'' W"},
+        {"$GPGGA,123519,0000.500,N,00000.500,E,1,05,0.9,10.0,M,46.9,M,,*47", "0\xC2\xB0 0' 30.0'' N",
+         "0\xC2\xB0 0' 30.0'' E"},
+        {"$GPGGA,123519,4807.99999,N,01159.99999,W,1,05,0.9,10.0,M,46.9,M,,*47", "48\xC2\xB0 8' 0.0'' N",
+         "12\xC2\xB0 0' 0.0'' W"},
+        {"$GPGGA,123519,0059.99999,S,17959.99999,E,1,05,0.9,10.0,M,46.9,M,,*47", "1\xC2\xB0 0' 0.0'' S",
+         "180\xC2\xB0 0' 0.0'' E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gga);
+        const std::string stream = std::string("\r\n") + c.gga + "\r\n";
+        ProcessOutput run =
+            RunTrace({"--nmea", Write("texts.nmea", stream), "--device-root", (m_dir / "texts").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find(std::string("\"latitude\":\"") + c.latitude + "\""), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("\"longitude\":\"") + c.longitude + "\""), std::string::npos) << run.out;
+        // No satellites-in-view group came: the in-view count is at least the used one.
+        EXPECT_EQ(Number(run.out, "satsInView"), 5) << run.out;
+    }
+}
+
 TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
 {
     struct Case {
