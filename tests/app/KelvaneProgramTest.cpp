@@ -29,9 +29,7 @@ class KelvaneTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const std::string& text)
     {
-        fs::path file = m_dir / name;
-        std::ofstream(file) << text;
-        return file.string();
+        return m_temporary.WriteFile(name, text).string();
     }
     // No display and no settings of the user's: nothing can leak either way.
     EnvironmentChanges QuietEnvironment() const

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -19,4 +20,11 @@ TemporaryDirectory::~TemporaryDirectory()
         return;
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+std::filesystem::path TemporaryDirectory::WriteFile(const std::string& name, std::string_view bytes) const
+{
+    std::filesystem::path file = m_path / name;
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
 }

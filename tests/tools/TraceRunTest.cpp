@@ -53,9 +53,7 @@ class TraceRun : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const std::string& bytes)
     {
-        fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        return m_temporary.WriteFile(name, bytes).string();
     }
 
     TemporaryDirectory m_temporary{"kelvane-trace-test"};

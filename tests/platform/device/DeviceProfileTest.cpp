@@ -59,9 +59,7 @@ class ProfileFileTest : public ::testing::Test {
 protected:
     fs::path Write(const std::string& text, const char* name = "device.ini")
     {
-        fs::path file = m_dir / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
+        return m_temporary.WriteFile(name, text);
     }
     TemporaryDirectory m_temporary{"kelvane-profile"};
     const fs::path m_dir = m_temporary.Path();

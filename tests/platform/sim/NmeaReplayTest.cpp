@@ -135,9 +135,7 @@ class NmeaReplayFileTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const std::string& bytes)
     {
-        fs::path path = m_temporary.Path() / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        return m_temporary.WriteFile(name, bytes).string();
     }
     TemporaryDirectory m_temporary{"kelvane-replay-test"};
 };
