@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 enum class HostKey {
     Enter,  // the OK command
@@ -57,11 +58,22 @@ struct HostEvent {
 // The window surface handed to Present: the emulated screen's pixels, row by row,
 // each pixel 0x00RRGGBB (SDL_PIXELFORMAT_XRGB8888), `stride` pixels from one row to
 // the next. Valid only during the call.
+//
+// `changed` lists what the paint touched, so a host can show only that:
+//   - empty: the whole surface may have changed or nobody knows (the first Present,
+//     a new size, a host just installed); show it whole, or compare it with what is
+//     shown, as a host sees fit.
+//   - otherwise: rectangles in surface pixels (left, top inclusive; right, bottom
+//     exclusive), each non-empty and inside (0, 0, width, height), none overlapping
+//     another. Every pixel that differs from the surface of the previous Present to
+//     this host lies in one of them; they may cover unchanged pixels too. Pixels
+//     outside them are the same as at the previous Present.
 struct SurfaceView {
     const std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;
+    std::span<const RECT> changed{};
 };
 
 class IWindowHost {
