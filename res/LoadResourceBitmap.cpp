@@ -9,10 +9,12 @@
 
 namespace {
 
-// The embedded pixels are read once, into a bitmap the caller keeps. Their pages
-// of the executable (read-only, backed by the file) need not stay resident: 3 MB
-// of them would otherwise count in the program's memory for good. A later read
-// faults them in again from the file.
+// The embedded pixels are read once, into a bitmap the caller keeps. Their pages of the
+// executable (read-only, backed by the file) need not stay resident: 3 MB of them would
+// otherwise count in the program's memory for good. The whole blob is let go, not only
+// the picture just read: a fault maps the cached pages around it too (a whole large
+// folio of a freshly written file, a megabyte or more), pictures never read among them.
+// A later read faults them in again from the file.
 void ReleaseReadPages(const std::uint8_t* data, std::size_t size)
 {
     const long pageSize = sysconf(_SC_PAGESIZE);
@@ -44,7 +46,8 @@ bool LoadResourceBitmap(CBitmap& bitmap, int id)
         const std::uint8_t* p = view.rgb + 3 * i;
         out[i] = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     }
-    ReleaseReadPages(view.rgb, count * 3);
+    const std::span<const std::uint8_t> blob = EmbeddedArtworkBlob();
+    ReleaseReadPages(blob.data(), blob.size());
     return true;
 }
 
