@@ -27,7 +27,8 @@ std::unique_ptr<ILineDeviceSource> MakeNoLineSource();
 std::unique_ptr<ILineDeviceSource> MakeProfileLineSource(const DeviceIdentityStrings& identity);
 // ModemManager on the D-Bus system bus: one "Cellular Line" per modem, in object
 // path order. No system bus, or no ModemManager on it, gives no lines; every bus
-// exchange is bounded by timeoutMs in total.
+// exchange is bounded by timeoutMs in total. ModemManager is read through the
+// kelvane-modemmanager module, loaded the first time; without it there are no lines.
 std::unique_ptr<ILineDeviceSource> MakeModemManagerLineSource(int timeoutMs = 2000);
 
 // The source the active device profile names.

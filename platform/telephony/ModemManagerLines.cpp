@@ -1,4 +1,4 @@
-#include "platform/telephony/LineDevices.h"
+#include "platform/telephony/ModemManagerLines.h"
 
 #include <libmm-glib.h>
 
@@ -93,7 +93,9 @@ LineDevice LineFromModem(MMModem* modem)
     return line;
 }
 
-std::vector<LineDevice> ListModems(int timeoutMs)
+} // namespace
+
+std::vector<LineDevice> ListModemManagerLines(int timeoutMs)
 {
     std::vector<LineDevice> lines;
     GError* error = nullptr;
@@ -173,20 +175,4 @@ std::vector<LineDevice> ListModems(int timeoutMs)
     g_dbus_connection_close(connection, nullptr, nullptr, nullptr);
     g_object_unref(connection);
     return lines;
-}
-
-class ModemManagerLineSource final : public ILineDeviceSource {
-public:
-    explicit ModemManagerLineSource(int timeoutMs) : m_timeoutMs(timeoutMs) {}
-    std::vector<LineDevice> ListLines() override { return ListModems(m_timeoutMs); }
-
-private:
-    int m_timeoutMs;
-};
-
-} // namespace
-
-std::unique_ptr<ILineDeviceSource> MakeModemManagerLineSource(int timeoutMs)
-{
-    return std::make_unique<ModemManagerLineSource>(timeoutMs);
 }

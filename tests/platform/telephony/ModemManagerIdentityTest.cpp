@@ -1,9 +1,14 @@
 // The identity query against ModemManager on the system bus. A private
 // dbus-daemon stands in for the system bus and python3-dbusmock for
 // ModemManager; both are started here and ended by their process ids.
+// ModemManager is read in-process (kelvane_modemmanager_lines), and once
+// through the built kelvane-modemmanager module.
 #include "gps/CDeviceIdentity.h"
 #include "platform/device/ActiveDevice.h"
+#include "platform/module/ProgramModule.h"
 #include "platform/telephony/LineDevices.h"
+#include "platform/telephony/ModemManagerLines.h"
+#include "platform/telephony/ModemManagerModule.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -21,6 +26,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+const ModemManagerModuleInterface LINKED_MODEM_MANAGER{ListModemManagerLines};
 
 // Output of the helpers (gdbus replies, the mock's call log) is not the test's.
 int Quiet()
@@ -50,10 +57,12 @@ protected:
         DeviceProfile profile;
         profile.identitySource = IdentitySource::ModemManager;
         SetActiveDevice(profile);
+        SetModemManagerForTesting(&LINKED_MODEM_MANAGER);
     }
 
     void TearDown() override
     {
+        SetModemManagerForTesting(nullptr);
         End(m_mock);
         End(m_bus);
         if (m_silentSocket >= 0)
@@ -197,6 +206,43 @@ TEST_F(ModemManagerIdentityTest, NoModemManagerOrNoBusGivesAnEmptySerialNumberQu
         EXPECT_LT(std::chrono::steady_clock::now() - started, 1500ms);
         End(m_bus);
     }
+}
+
+// The module the programs load, from the build tree, reads the same modems.
+TEST_F(ModemManagerIdentityTest, TheBuiltModuleReadsTheModems)
+{
+    StartBus();
+    StartModemManager();
+    AddModem(0, "{'EquipmentIdentifier': <'351695012345678'>, 'Manufacturer': <'Acme'>}");
+    std::string error;
+    auto* module = static_cast<const ModemManagerModuleInterface*>(
+        OpenModule(KELVANE_BUILD_MODULE_DIR, MODEM_MANAGER_MODULE_NAME, MODEM_MANAGER_MODULE_ENTRY,
+                   MODEM_MANAGER_MODULE_VERSION, &error));
+    ASSERT_NE(module, nullptr) << error;
+    SetModemManagerForTesting(module);
+    CDeviceIdentity identity;
+    EXPECT_EQ(identity.GetSerialNumber(), L"351695012345678");
+    EXPECT_EQ(g_strManufacturer, L"Acme");
+}
+
+// A test program has no module folder beside it, as a program installed without its
+// modules: ModemManager then has no modems, and the notice says why, once.
+TEST_F(ModemManagerIdentityTest, WithoutTheModuleThereAreNoModemsAndANotice)
+{
+    StartBus();
+    StartModemManager();
+    AddModem(0, "{'EquipmentIdentifier': <'351695012345678'>}");
+    SetModemManagerForTesting(nullptr);
+    ::testing::internal::CaptureStderr();
+    std::vector<LineDevice> first = MakeModemManagerLineSource()->ListLines();
+    std::vector<LineDevice> second = MakeModemManagerLineSource()->ListLines();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(first.empty());
+    EXPECT_TRUE(second.empty());
+    EXPECT_NE(said.find("kelvane: ModemManager support could not be loaded, so no modem is read: "), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("kelvane-modemmanager.so"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
 }
 
 TEST_F(ModemManagerIdentityTest, ABusThatNeverAnswersDoesNotHang)

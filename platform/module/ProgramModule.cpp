@@ -1,0 +1,75 @@
+#include "platform/module/ProgramModule.h"
+
+#include <dlfcn.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsPlainFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+std::string LoaderError(const fs::path& file)
+{
+    const char* text = dlerror();
+    return text ? text : file.string() + ": cannot be loaded";
+}
+
+} // namespace
+
+fs::path ProgramModuleFolder(std::string* error)
+{
+    // The kernel's link names the executable itself, wherever a symbolic link to it was
+    // started from; canonical() refuses one that has since been deleted.
+    std::error_code failed;
+    fs::path executable = fs::canonical("/proc/self/exe", failed);
+    if (failed) {
+        *error = "cannot find the program's own location (/proc/self/exe): " + failed.message();
+        return {};
+    }
+    return (executable.parent_path() / KELVANE_MODULE_FOLDER_FROM_BINDIR).lexically_normal();
+}
+
+const void* OpenModule(const fs::path& folder, std::string_view name, const char* entrySymbol,
+                       std::uint32_t version, std::string* error)
+{
+    if (!folder.is_absolute() || !IsPlainFileName(name)) {
+        *error = "refused to load module '" + std::string(name) + "' from '" + folder.string() +
+                 "': only a plain name in an absolute folder is loaded";
+        return nullptr;
+    }
+    const fs::path file = folder / (std::string(name) + ".so");
+    dlerror();
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        *error = LoaderError(file);
+        return nullptr;
+    }
+    auto* entry = reinterpret_cast<ProgramModuleEntry*>(dlsym(handle, entrySymbol));
+    if (!entry) {
+        *error = LoaderError(file);
+        dlclose(handle);
+        return nullptr;
+    }
+    std::uint32_t offered = 0;
+    const void* offeredInterface = entry(version, &offered);
+    if (!offeredInterface || offered != version) {
+        *error = file.string() + ": interface version " + std::to_string(offered) + ", this program needs version " +
+                 std::to_string(version) + " (a module of another build?)";
+        dlclose(handle);
+        return nullptr;
+    }
+    return offeredInterface; // the handle stays open: the interface points into the module
+}
+
+const void* OpenProgramModule(std::string_view name, const char* entrySymbol, std::uint32_t version,
+                              std::string* error)
+{
+    fs::path folder = ProgramModuleFolder(error);
+    if (folder.empty())
+        return nullptr;
+    return OpenModule(folder, name, entrySymbol, version, error);
+}
