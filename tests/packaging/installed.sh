@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Checks of an installed Kelvane, run by CTest:
 #   installed.sh install BUILD PREFIX   installs BUILD into a fresh PREFIX and checks the file list
-#   installed.sh programs PREFIX        the installed programs start and run
+#   installed.sh programs PREFIX        the installed programs start and run, kelvane with its
+#                                       installed ModemManager module
 #   installed.sh desktop PREFIX         desktop-file-validate on the desktop entry
 #   installed.sh metainfo PREFIX        appstreamcli validate --no-net on the AppStream file
 #   installed.sh manuals PREFIX         every option a program's --help names is in its manual page
 #   installed.sh unit PREFIX            systemd-analyze verify finds nothing to say about the kiosk unit
-# Exit status 77 (CTest's skip) when a validator is not installed.
+# Exit status 77 (CTest's skip) when a validator is not installed. KELVANE_MODULE_DIR names the
+# module folder relative to PREFIX (CMake's ${CMAKE_INSTALL_LIBDIR}/kelvane).
 set -uo pipefail
 mode=$1
 shift
@@ -32,6 +34,7 @@ install)
     share/icons/hicolor/128x128/apps/kelvane.png
     share/icons/hicolor/256x256/apps/kelvane.png
     lib/systemd/user/kelvane-kiosk.service
+    "$KELVANE_MODULE_DIR/kelvane-modemmanager.so"
     share/doc/kelvane/changelog.gz share/doc/kelvane/copyright
   )
   if [ "${KELVANE_MANUAL_PAGES:-ON}" = ON ]; then
@@ -79,6 +82,28 @@ programs)
     fail "kelvane-trace --simulate --ticks 1 failed"
   [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "one tick, but kelvane-trace printed: $out"
   [[ $out == \{*\} ]] || fail "kelvane-trace printed no JSON object: $out"
+  # A profile that reads ModemManager, with no system bus to reach: the installed kelvane
+  # maps the installed module (not the build tree's) and finds no modem.
+  printf '[Device]\nBase=qvga\n[Identity]\nSource=modemmanager\n' >"$scratch/modem.ini"
+  module="$prefix/$KELVANE_MODULE_DIR/kelvane-modemmanager.so"
+  DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/no-bus" \
+    "$prefix/bin/kelvane" --device "$scratch/modem.ini" 127.0.0.1:1 2>"$scratch/kelvane.err" &
+  pid=$!
+  identity="kelvane: identity source: ModemManager; no serial number"
+  for _ in $(seq 200); do
+    grep -qF "$identity" "$scratch/kelvane.err" && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  mapped=no
+  grep -qF "$module" "/proc/$pid/maps" 2>/dev/null && mapped=yes
+  kill $pid 2>/dev/null
+  wait $pid
+  said=$(cat "$scratch/kelvane.err")
+  grep -qF "$identity" <<<"$said" || fail "kelvane with a ModemManager profile said: $said"
+  ! grep -qF "could not be loaded" <<<"$said" || fail "the installed module was not loaded: $said"
+  [ $mapped = yes ] || fail "kelvane did not map $module"
   echo "the installed programs run"
   ;;
 desktop)
