@@ -54,7 +54,9 @@ case "$mode" in
     eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
     export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS"
     rm -rf build-package
-    configure build-package -DKELVANE_BENCH=OFF -DBUILD_TESTING=OFF
+    # Under /usr, as debhelper configures it: the private module folder is then
+    # /usr/lib/<triplet>/kelvane.
+    configure build-package -DKELVANE_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr
     rm -f build-package/kelvane_*.deb
     (cd build-package && cpack -G DEB)
     debs=(build-package/kelvane_*.deb)
