@@ -1,10 +1,12 @@
 // Context state, selections, pixels and the block transfers.
 #include "platform/gdi/CDC.h"
 
+#include "platform/gdi/ClipGuard.h"
 #include "platform/gdi/FontRasterizer.h"
 #include "platform/gdi/RasterTarget.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 // Everything SaveDC keeps: the selections by what the context holds of them.
@@ -25,6 +27,8 @@ struct CDC::SavedState {
     COLORREF background;
     int backgroundMode;
     POINT current;
+    bool clipped;
+    std::vector<RECT> clipRects;
 };
 
 CDC::CDC() = default;
@@ -45,6 +49,7 @@ bool CDC::CreateCompatibleDC(CDC*)
     m_crBk = RGB(255, 255, 255);
     m_nBkMode = OPAQUE;
     m_ptCurrent = POINT{};
+    RemoveClip();
     return true;
 }
 
@@ -122,13 +127,85 @@ void CDC::AddBounds(long long left, long long top, long long right, long long bo
     m_rcBounds.bottom = std::max(m_rcBounds.bottom, static_cast<LONG>(bottom));
 }
 
+void CDC::SelectClipRects(std::span<const RECT> rects)
+{
+    if (!m_bCreated)
+        return;
+    m_bClipped = true;
+    m_clipRects.clear();
+    for (const RECT& r : rects)
+        if (r.left < r.right && r.top < r.bottom)
+            m_clipRects.push_back(r);
+}
+
+void CDC::RemoveClip()
+{
+    m_bClipped = false;
+    m_clipRects.clear();
+}
+
+CDC::ClipGuard::ClipGuard(CDC& dc, long long left, long long top, long long right, long long bottom)
+{
+    if (!dc.m_bClipped || !dc.m_surface)
+        return;
+    BitmapSurface& surface = *dc.m_surface;
+    left = std::max<long long>(left, 0);
+    top = std::max<long long>(top, 0);
+    right = std::min<long long>(right, surface.width);
+    bottom = std::min<long long>(bottom, surface.height);
+    if (left >= right || top >= bottom)
+        return;
+    for (const RECT& r : dc.m_clipRects)
+        if (r.left <= left && r.top <= top && r.right >= right && r.bottom >= bottom)
+            return;
+    m_surface = &surface;
+    m_clip = &dc.m_clipRects;
+    m_left = left;
+    m_top = top;
+    m_right = right;
+    m_bottom = bottom;
+    const auto width = static_cast<std::size_t>(right - left);
+    m_saved.resize(width * static_cast<std::size_t>(bottom - top));
+    for (long long y = top; y < bottom; ++y)
+        std::copy_n(surface.pixels.data() + static_cast<std::size_t>(y) * surface.width + left, width,
+                    m_saved.data() + static_cast<std::size_t>(y - top) * width);
+}
+
+CDC::ClipGuard::~ClipGuard()
+{
+    if (!m_surface)
+        return;
+    const auto width = static_cast<std::size_t>(m_right - m_left);
+    std::vector<std::pair<long long, long long>> inside;
+    for (long long y = m_top; y < m_bottom; ++y) {
+        // The runs of this row that the clip holds keep what was drawn; the gaps go back.
+        inside.clear();
+        for (const RECT& r : *m_clip)
+            if (y >= r.top && y < r.bottom && r.right > m_left && r.left < m_right)
+                inside.emplace_back(std::max<long long>(r.left, m_left), std::min<long long>(r.right, m_right));
+        std::sort(inside.begin(), inside.end());
+        std::uint32_t* row = m_surface->pixels.data() + static_cast<std::size_t>(y) * m_surface->width;
+        const std::uint32_t* saved = m_saved.data() + static_cast<std::size_t>(y - m_top) * width;
+        long long x = m_left;
+        auto putBack = [&](long long to) {
+            if (x < to)
+                std::copy(saved + (x - m_left), saved + (to - m_left), row + x);
+        };
+        for (const auto& [from, to] : inside) {
+            putBack(from);
+            x = std::max(x, to);
+        }
+        putBack(m_right);
+    }
+}
+
 int CDC::SaveDC()
 {
     if (!m_bCreated)
         return 0;
     m_savedStates.push_back(SavedState{m_pBitmap, m_pPen, m_pBrush, m_pFont, m_surface, m_fontRasterizer, m_logFont,
                                        m_nPenStyle, m_nPenWidth, m_crPen, m_bBrushHollow, m_crBrush, m_crText, m_crBk,
-                                       m_nBkMode, m_ptCurrent});
+                                       m_nBkMode, m_ptCurrent, m_bClipped, m_clipRects});
     return static_cast<int>(m_savedStates.size());
 }
 
@@ -155,6 +232,8 @@ bool CDC::RestoreDC(int saved)
     m_crBk = state.background;
     m_nBkMode = state.backgroundMode;
     m_ptCurrent = state.current;
+    m_bClipped = state.clipped;
+    m_clipRects = state.clipRects;
     m_savedStates.resize(static_cast<std::size_t>(target - 1));
     return true;
 }
@@ -259,6 +338,10 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color)
         return CLR_INVALID;
     RasterTarget target(*m_surface);
     if (!target.Contains(x, y))
+        return CLR_INVALID;
+    if (m_bClipped && std::none_of(m_clipRects.begin(), m_clipRects.end(), [&](const RECT& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        }))
         return CLR_INVALID;
     target.Put(x, y, target.ValueOf(color));
     AddBounds(x, y, static_cast<long long>(x) + 1, static_cast<long long>(y) + 1);
@@ -530,6 +613,7 @@ bool CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc,
         return true; // nothing to read: nothing changes
 
     AddBounds(x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height);
+    const ClipGuard clip(*this, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height);
     RasterTarget target(*m_surface);
     TransferStyle style;
     style.operation = info.operation;
@@ -562,6 +646,7 @@ bool CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int x
     if (from.bitsPerPixel != m_surface->bitsPerPixel)
         return false;
     AddBounds(x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height);
+    const ClipGuard clip(*this, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height);
     TransferStyle style;
     style.operation = Operation::CopyUnlessKey;
     style.mask = RasterTarget(*m_surface).Mask();

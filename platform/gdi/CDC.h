@@ -11,6 +11,7 @@
 #include "platform/gdi/GdiTypes.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class CDC {
@@ -130,9 +131,19 @@ public:
     // they were not empty, DCB_RESET when they were, 0 for a context not created.
     UINT GetBoundsRect(RECT* rect, UINT flags);
 
+    // Clipping, as a paint's update region clips: while a clip is selected, drawing changes
+    // only pixels inside one of its rectangles, and draws there exactly as without it.
+    // SelectClipRects takes rectangles that do not overlap (empty ones are dropped; none at all
+    // clips everything away); RemoveClip draws everywhere again (the platform's
+    // SelectClipRgn(nullptr)). A point drawn by SetPixel outside the clip gives CLR_INVALID.
+    void SelectClipRects(std::span<const RECT> rects);
+    void RemoveClip();
+    bool HasClip() const { return m_bClipped; }
+    const std::vector<RECT>& ClipRects() const { return m_clipRects; }
+
     // Pushes the context's state: the selected bitmap, pen, brush and font, the text and
-    // background colours, the background mode and the current position. Returns the depth of
-    // the saved state (1 for the first), 0 when the context is not created.
+    // background colours, the background mode, the current position and the clip. Returns
+    // the depth of the saved state (1 for the first), 0 when the context is not created.
     int SaveDC();
     // Pops back to the state of depth `saved` (a negative value counts back from the latest:
     // -1 is the last saved), dropping it and every later one. The state is put back as it was
@@ -142,6 +153,8 @@ public:
 
 private:
     struct SavedState;
+    class ClipGuard;
+    friend class ClipGuard;
     // Adds [left, right) x [top, bottom), clipped to the bitmap, to the bounds when enabled.
     void AddBounds(long long left, long long top, long long right, long long bottom);
     bool m_bCreated = false;
@@ -166,6 +179,8 @@ private:
     bool m_bBoundsEnabled = false;
     bool m_bBoundsEmpty = true;
     RECT m_rcBounds{};
+    bool m_bClipped = false;
+    std::vector<RECT> m_clipRects;
 };
 
 // Saves the context's state (CDC::SaveDC) and restores it when it goes out of scope, however

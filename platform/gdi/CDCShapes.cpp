@@ -1,11 +1,13 @@
 // Lines, polygons, ellipses and filled rectangles.
 #include "platform/gdi/CDC.h"
 
+#include "platform/gdi/ClipGuard.h"
 #include "platform/gdi/RasterTarget.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -166,8 +168,11 @@ bool CDC::LineTo(int x, int y)
     RasterTarget target(*m_surface);
     const std::uint32_t value = target.ValueOf(m_crPen);
     const long long reach = m_nPenWidth <= 1 ? 0 : m_nPenWidth / 2 + 1;
-    AddBounds(std::min<long long>(from.x, x) - reach, std::min<long long>(from.y, y) - reach,
-              std::max<long long>(from.x, x) + reach + 1, std::max<long long>(from.y, y) + reach + 1);
+    const long long left = std::min<long long>(from.x, x) - reach, top = std::min<long long>(from.y, y) - reach;
+    const long long right = std::max<long long>(from.x, x) + reach + 1;
+    const long long bottom = std::max<long long>(from.y, y) + reach + 1;
+    AddBounds(left, top, right, bottom);
+    const ClipGuard clip(*this, left, top, right, bottom);
     if (m_nPenWidth <= 1)
         ThinLine(target, from.x, from.y, x, y, value);
     else
@@ -180,6 +185,7 @@ bool CDC::Polygon(const POINT* points, int count)
     if (!m_bCreated || !m_surface || points == nullptr || count < 2)
         return false;
     RasterTarget target(*m_surface);
+    std::optional<ClipGuard> clip;
     {
         long long left = points[0].x, top = points[0].y, right = points[0].x, bottom = points[0].y;
         for (int i = 1; i < count; ++i) {
@@ -190,6 +196,7 @@ bool CDC::Polygon(const POINT* points, int count)
         }
         const long long reach = m_nPenStyle == PS_NULL || m_nPenWidth <= 1 ? 0 : m_nPenWidth / 2 + 1;
         AddBounds(left - reach, top - reach, right + reach + 1, bottom + reach + 1);
+        clip.emplace(*this, left - reach, top - reach, right + reach + 1, bottom + reach + 1);
     }
     if (!m_bBrushHollow)
         FillPolygon(target, points, count, target.ValueOf(m_crBrush));
@@ -234,6 +241,7 @@ bool CDC::Ellipse(int left, int top, int right, int bottom)
     if (width == 0 || height == 0)
         return true;
     AddBounds(left, top, right, bottom);
+    const ClipGuard clip(*this, left, top, right, bottom);
     RasterTarget target(*m_surface);
     // Pixel centres measured from the rectangle's centre against radii of half the rectangle,
     // so the outermost rows and columns of the rectangle are just reached.
@@ -289,6 +297,7 @@ bool CDC::Rectangle(int left, int top, int right, int bottom)
     if (bottom < top)
         std::swap(top, bottom);
     AddBounds(left, top, right, bottom);
+    const ClipGuard clip(*this, left, top, right, bottom);
     RasterTarget target(*m_surface);
     const long long pen = m_nPenStyle == PS_NULL ? 0 : m_nPenWidth;
     if (!m_bBrushHollow)
@@ -327,6 +336,7 @@ bool CDC::FillRect(const RECT& rect, CBrush* brush)
     if (brush->IsHollow())
         return true;
     AddBounds(rect.left, rect.top, rect.right, rect.bottom);
+    const ClipGuard clip(*this, rect.left, rect.top, rect.right, rect.bottom);
     RasterTarget target(*m_surface);
     target.FillRect(rect.left, rect.top, rect.right, rect.bottom, target.ValueOf(brush->Color()));
     return true;

@@ -29,6 +29,16 @@ Clip ClipTo(const RasterTarget& target, const RECT* rect)
     return clip;
 }
 
+// The text clip within one rectangle of the context's clip.
+Clip Within(Clip clip, const RECT& r)
+{
+    clip.left = std::max<long long>(clip.left, r.left);
+    clip.top = std::max<long long>(clip.top, r.top);
+    clip.right = std::min<long long>(clip.right, r.right);
+    clip.bottom = std::min<long long>(clip.bottom, r.bottom);
+    return clip;
+}
+
 struct RunStyle {
     COLORREF text;
     COLORREF background;
@@ -175,7 +185,14 @@ bool CDC::ExtTextOutW(int x, int y, UINT options, const RECT* rect, const wchar_
         return false;
     RasterTarget target(*m_surface);
     if ((options & ETO_OPAQUE) && rect != nullptr) {
-        target.FillRect(rect->left, rect->top, rect->right, rect->bottom, target.ValueOf(m_crBk));
+        if (!m_bClipped) {
+            target.FillRect(rect->left, rect->top, rect->right, rect->bottom, target.ValueOf(m_crBk));
+        } else {
+            for (const RECT& r : m_clipRects) {
+                const Clip part = Within(ClipTo(target, rect), r);
+                target.FillRect(part.left, part.top, part.right, part.bottom, target.ValueOf(m_crBk));
+            }
+        }
         AddBounds(rect->left, rect->top, rect->right, rect->bottom);
     }
     const std::wstring_view run = TextOf(text, count);
@@ -186,8 +203,14 @@ bool CDC::ExtTextOutW(int x, int y, UINT options, const RECT* rect, const wchar_
     const RunStyle style{m_crText, m_crBk, m_nBkMode == OPAQUE, m_logFont.lfUnderline != 0,
                          m_logFont.lfStrikeOut != 0};
     Box drawn;
-    DrawRun(target, *m_fontRasterizer, x, y, run, dx, style, ClipTo(target, (options & ETO_CLIPPED) ? rect : nullptr),
-            drawn);
+    const Clip clip = ClipTo(target, (options & ETO_CLIPPED) ? rect : nullptr);
+    if (!m_bClipped) {
+        DrawRun(target, *m_fontRasterizer, x, y, run, dx, style, clip, drawn);
+    } else {
+        // Once within each clip rectangle: they do not overlap, so no pixel is blended twice.
+        for (const RECT& r : m_clipRects)
+            DrawRun(target, *m_fontRasterizer, x, y, run, dx, style, Within(clip, r), drawn);
+    }
     AddBounds(drawn.left, drawn.top, drawn.right, drawn.bottom);
     return true;
 }
@@ -233,7 +256,12 @@ int CDC::DrawTextW(const wchar_t* text, int count, RECT* rect, UINT format)
                 x = rect->left + (rectWidth - width) / 2;
             else if (format & DT_RIGHT)
                 x = rect->right - width;
-            DrawRun(target, font, x, y, line, nullptr, style, clip, drawn);
+            if (!m_bClipped) {
+                DrawRun(target, font, x, y, line, nullptr, style, clip, drawn);
+            } else {
+                for (const RECT& r : m_clipRects)
+                    DrawRun(target, font, x, y, line, nullptr, style, Within(clip, r), drawn);
+            }
             y += lineHeight;
         }
         AddBounds(drawn.left, drawn.top, drawn.right, drawn.bottom);
