@@ -13,6 +13,11 @@
 struct CDialog::SurfaceState {
     CBitmap bitmap;
     CDC dc;
+    // Made since the last paint: nothing of it is known yet, so that paint covers it all
+    // and the host takes it whole.
+    bool fresh = true;
+    // The host the surface was last presented to.
+    IWindowHost* presentedTo = nullptr;
 };
 
 namespace {
@@ -49,9 +54,32 @@ bool Contains(const RECT& rect, int x, int y)
 CPaintDC::CPaintDC(CWnd* pWnd)
 {
     CreateCompatibleDC(nullptr);
-    if (auto* dialog = dynamic_cast<CDialog*>(pWnd))
-        if (CBitmap* surface = dialog->SurfaceBitmap(); surface && surface->IsCreated())
-            SelectObject(surface);
+    m_ps.hdc = this;
+    auto* dialog = dynamic_cast<CDialog*>(pWnd);
+    if (!dialog)
+        return;
+    if (CBitmap* surface = dialog->SurfaceBitmap(); surface && surface->IsCreated())
+        SelectObject(surface);
+    const RECT client = dialog->ClientRect();
+    bool whole = false;
+    if (dialog->m_painting.active) {
+        whole = dialog->m_painting.whole;
+        m_updateRects = dialog->m_painting.rects;
+        m_ps.fErase = dialog->m_painting.erase ? TRUE : FALSE;
+    } else {
+        // Outside the model's paint: what is invalid now, which this paint validates.
+        whole = dialog->m_state.update.IsWhole();
+        m_updateRects = dialog->m_state.update.Rects(client.right, client.bottom);
+        m_ps.fErase = dialog->m_state.erase ? TRUE : FALSE;
+        dialog->ValidateRect(nullptr);
+    }
+    if (whole) {
+        m_updateRects.assign(1, client);
+    } else {
+        SelectClipRects(m_updateRects);
+    }
+    for (const RECT& r : m_updateRects)
+        m_ps.rcPaint = &r == &m_updateRects.front() ? r : BoundingBox(m_ps.rcPaint, r);
 }
 
 CPaintDC::~CPaintDC()
@@ -130,7 +158,7 @@ BOOL CDialog::Create()
     // The shell makes a dialog full screen from the start.
     const SIZE screen = EmulatedScreenSize();
     m_state.rect = RECT{0, 0, screen.cx, screen.cy};
-    m_state.invalid = true;
+    m_state.update.AddWhole();
     m_state.erase = true;
     CreateControls();
     WindowManager::Instance().SetForegroundWindow(this);
@@ -159,7 +187,7 @@ intptr_t CDialog::DoModal()
         std::optional<std::chrono::milliseconds> timeout;
         if (auto due = WindowManager::Instance().NextTimerDue())
             timeout = std::max(std::chrono::milliseconds(0), *due - GetWindowClock().Now());
-        if (m_state.invalid)
+        if (!m_state.update.IsEmpty())
             timeout = std::chrono::milliseconds(0);
         HostEvent event;
         if (host->WaitEvent(&event, timeout))
@@ -207,7 +235,7 @@ void CDialog::PumpMessages()
             continue;
         // One paint per turn: what a paint invalidates waits for the next turn, so a
         // handler that always invalidates cannot keep the loop here.
-        if (m_state.invalid && !painted) {
+        if (!m_state.update.IsEmpty() && !painted) {
             PaintNow();
             painted = true;
             continue;
@@ -337,6 +365,7 @@ void CDialog::EnsureSurface()
     bitmap.DeleteObject();
     if (width <= 0 || height <= 0)
         return;
+    m_surface->fresh = true;
     if (bitmap.CreateBitmap(width, height, 1, 32, nullptr) && m_surface->dc.CreateCompatibleDC(nullptr))
         m_surface->dc.SelectObject(&bitmap);
 }
@@ -361,11 +390,28 @@ CDC* CDialog::SurfaceDC()
 void CDialog::PaintNow()
 {
     EnsureSurface();
-    const bool erase = m_state.erase;
-    m_state.invalid = false;
+    const RECT client = ClientRect();
+    // The paint covers the update region as it stands; what its handlers invalidate
+    // waits for the next one.
+    Painting painting;
+    painting.active = true;
+    painting.whole = m_state.update.IsWhole() || m_surface->fresh;
+    painting.erase = m_state.erase;
+    if (!painting.whole)
+        painting.rects = m_state.update.Rects(client.right, client.bottom);
+    m_state.update.Clear();
     m_state.erase = false;
+    m_surface->fresh = false;
+    m_painting = painting;
+    struct EndPainting {
+        Painting& painting;
+        ~EndPainting() { painting = Painting{}; }
+    } endPainting{m_painting};
+
     CDC* dc = m_surface->dc.IsCreated() ? &m_surface->dc : nullptr;
-    if (erase)
+    if (dc && !painting.whole)
+        dc->SelectClipRects(painting.rects);
+    if (painting.erase)
         SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc));
     SendMessage(WM_PAINT);
     if (!m_hWnd)
@@ -374,18 +420,34 @@ void CDialog::PaintNow()
     // surface the next paint makes.
     if (dc && m_surface->bitmap.Width() == m_state.rect.right - m_state.rect.left &&
         m_surface->bitmap.Height() == m_state.rect.bottom - m_state.rect.top)
-        DrawControls(*dc);
+        DrawControls(*dc, painting.whole ? nullptr : &painting.rects);
+    if (dc)
+        dc->RemoveClip();
     ++m_nPaints;
-    if (IWindowHost* host = GetWindowHost(); host && m_surface->bitmap.IsCreated())
-        host->Present(SurfaceView{m_surface->bitmap.Bits(), m_surface->bitmap.Width(),
-                                  m_surface->bitmap.Height(), m_surface->bitmap.Width()});
+    m_lastPaintRects = painting.rects;
+    IWindowHost* host = GetWindowHost();
+    if (!host || !m_surface->bitmap.IsCreated())
+        return;
+    // A host that has not seen this surface before (or a surface the paint made anew)
+    // takes all of it.
+    const bool known = !painting.whole && !m_surface->fresh && m_surface->presentedTo == host;
+    m_surface->presentedTo = host;
+    SurfaceView view{m_surface->bitmap.Bits(), m_surface->bitmap.Width(), m_surface->bitmap.Height(),
+                     m_surface->bitmap.Width()};
+    if (known)
+        view.changed = painting.rects;
+    host->Present(view);
 }
 
-void CDialog::DrawControls(CDC& dc)
+void CDialog::DrawControls(CDC& dc, const std::vector<RECT>* region)
 {
     CWnd* focus = GetFocus();
     for (CWnd* control : m_controls) {
         if (!control->IsWindowVisible())
+            continue;
+        // A control the paint does not reach keeps what it drew last time.
+        if (region && std::none_of(region->begin(), region->end(),
+                                   [&](const RECT& r) { return Overlaps(r, control->m_state.rect); }))
             continue;
         auto* button = dynamic_cast<CButton*>(control);
         if (!button)

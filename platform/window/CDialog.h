@@ -102,17 +102,20 @@ public:
 
     // Number of completed paints (tests).
     int PaintCount() const { return m_nPaints; }
+    // The rectangles the last paint covered; empty when it covered the whole window (tests).
+    const std::vector<RECT>& LastPaintRects() const { return m_lastPaintRects; }
 
     const DialogTemplate& Template() const { return m_template; }
 
 private:
     friend void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& control);
     friend class WindowManager;
+    friend class CPaintDC;
 
     void CreateControls();
     void EnsureSurface();
     void PaintNow();
-    void DrawControls(CDC& dc);
+    void DrawControls(CDC& dc, const std::vector<RECT>* region);
     void DrawCheckBox(CDC& dc, CButton& box);
     CWnd* ControlAt(int x, int y) const;
     void MoveFocus();
@@ -134,4 +137,13 @@ private:
     HICON m_hIconSmall = 0;
     struct SurfaceState;
     std::unique_ptr<SurfaceState> m_surface;
+    // The paint under way: whole, or the update region's rectangles.
+    struct Painting {
+        bool active = false;
+        bool whole = false;
+        bool erase = false;
+        std::vector<RECT> rects;
+    };
+    Painting m_painting;
+    std::vector<RECT> m_lastPaintRects;
 };

@@ -104,7 +104,13 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
     if (!m_hWnd)
         return;
     const RECT old = m_state.rect;
-    m_state.rect = RECT{x, y, x + nWidth, y + nHeight};
+    const RECT now{x, y, x + nWidth, y + nHeight};
+    if (old == now)
+        return; // nothing moves, so nothing is repainted
+    // Where the control was shows what lies under it from now on.
+    if (bRepaint && m_state.parent)
+        Invalidate(FALSE);
+    m_state.rect = now;
     const bool resized = old.right - old.left != nWidth || old.bottom - old.top != nHeight;
     if (resized)
         SendMessage(WM_SIZE, SIZE_RESTORED,
@@ -172,14 +178,87 @@ void CWnd::Invalidate(BOOL bErase)
     InvalidateRect(nullptr, bErase);
 }
 
-void CWnd::InvalidateRect(const RECT*, BOOL bErase)
+RECT CWnd::ClientRect() const
+{
+    return RECT{0, 0, m_state.rect.right - m_state.rect.left, m_state.rect.bottom - m_state.rect.top};
+}
+
+RECT CWnd::OnTopLevel(const RECT& rect, CWnd** top)
+{
+    RECT r = Intersection(rect, ClientRect());
+    CWnd* wnd = this;
+    for (; wnd->m_state.parent; wnd = wnd->m_state.parent) {
+        r.left += wnd->m_state.rect.left;
+        r.right += wnd->m_state.rect.left;
+        r.top += wnd->m_state.rect.top;
+        r.bottom += wnd->m_state.rect.top;
+        r = Intersection(r, wnd->m_state.parent->ClientRect());
+    }
+    *top = wnd;
+    return r;
+}
+
+void CWnd::InvalidateRect(const RECT* rect, BOOL bErase)
 {
     if (!m_hWnd)
         return;
-    CWnd* top = TopLevel();
-    top->m_state.invalid = true;
+    CWnd* top = nullptr;
+    if (!m_state.parent && !rect) {
+        top = this;
+        m_state.update.AddWhole();
+    } else {
+        const RECT r = OnTopLevel(rect ? *rect : ClientRect(), &top);
+        const RECT client = top->ClientRect();
+        top->m_state.update.Add(r, client.right, client.bottom);
+    }
     if (bErase)
         top->m_state.erase = true;
+}
+
+void CWnd::ValidateRect(const RECT* rect)
+{
+    if (!m_hWnd)
+        return;
+    if (!m_state.parent && !rect) {
+        m_state.update.Clear();
+        m_state.erase = false;
+        return;
+    }
+    CWnd* top = nullptr;
+    const RECT r = OnTopLevel(rect ? *rect : ClientRect(), &top);
+    const RECT client = top->ClientRect();
+    top->m_state.update.Subtract(r, client.right, client.bottom);
+    if (top->m_state.update.IsEmpty())
+        top->m_state.erase = false;
+}
+
+BOOL CWnd::GetUpdateRect(RECT* rect, BOOL)
+{
+    RECT result{};
+    if (m_hWnd) {
+        CWnd* top = nullptr;
+        const RECT mine = OnTopLevel(ClientRect(), &top);
+        // This window's client origin on the top-level window.
+        LONG dx = 0, dy = 0;
+        for (const CWnd* wnd = this; wnd->m_state.parent; wnd = wnd->m_state.parent) {
+            dx += wnd->m_state.rect.left;
+            dy += wnd->m_state.rect.top;
+        }
+        const RECT client = top->ClientRect();
+        bool any = false;
+        for (const RECT& r : top->m_state.update.Rects(client.right, client.bottom)) {
+            const RECT part = Intersection(r, mine);
+            if (IsEmptyRect(part))
+                continue;
+            result = any ? BoundingBox(result, part) : part;
+            any = true;
+        }
+        if (any)
+            result = RECT{result.left - dx, result.top - dy, result.right - dx, result.bottom - dy};
+    }
+    if (rect)
+        *rect = result;
+    return IsEmptyRect(result) ? FALSE : TRUE;
 }
 
 BOOL CWnd::SetForegroundWindow()

@@ -8,6 +8,7 @@
 // its parent's client coordinates (a dialog here has no frame, so client and window
 // coordinates coincide). A window of zero width or height is invisible.
 #include "platform/gdi/GdiTypes.h"
+#include "platform/window/UpdateRegion.h"
 #include "platform/window/WinTypes.h"
 
 #include <string>
@@ -57,10 +58,19 @@ public:
     CWnd* GetParent() const;
     CWnd* GetDlgItem(int nID) const;
 
-    // Invalidation is whole-window: the next paint redraws the top-level window and
-    // every visible control on it. bErase is recorded; the model never erases.
+    // The update region, kept by the top-level window in its client coordinates: the next
+    // paint redraws what it holds, the window and every visible control that meets it,
+    // clipped to it. A rectangle is in this window's client coordinates; nullptr means the
+    // whole window (for a control, its rectangle on the dialog). A change of a control's
+    // state (enabled, shown, focus, check, place) invalidates that control's rectangle;
+    // bErase asks for WM_ERASEBKGND first.
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL bErase = TRUE);
+    // Takes the rectangle (nullptr: all of this window) out of the update region.
+    void ValidateRect(const RECT* rect);
+    // The bounding box of the update region within this window, in its client
+    // coordinates; FALSE (and an empty rectangle) when nothing of it needs a paint.
+    BOOL GetUpdateRect(RECT* rect, BOOL bErase = FALSE);
 
     BOOL SetForegroundWindow();
 
@@ -95,10 +105,14 @@ protected:
         CWnd* parent = nullptr;
         int check = BST_UNCHECKED;
         bool pressed = false; // a pointer press is held on it
-        bool invalid = false; // top-level: needs a paint
+        UpdateRegion update;  // top-level: what the next paint covers
         bool erase = false;   // top-level: the paint starts with WM_ERASEBKGND
     };
     CWnd* TopLevel();
+    // This window's client rectangle `rect` on the top-level window (clipped to this
+    // window), and the top-level window; the rectangle is empty when it lies outside.
+    RECT OnTopLevel(const RECT& rect, CWnd** top);
+    RECT ClientRect() const;
     State m_state;
 };
 

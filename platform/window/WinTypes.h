@@ -90,5 +90,15 @@ inline constexpr DWORD BS_AUTOCHECKBOX = 0x00000003;
 inline constexpr DWORD BS_OWNERDRAW = 0x0000000B;
 inline constexpr DWORD BS_TYPEMASK = 0x0000000F;
 
+// What BeginPaint reports of a paint: the context on the window surface, whether the
+// background still needs erasing, and the bounding box of the update region (client
+// coordinates), outside which the context draws nothing.
+class CDC;
+struct PAINTSTRUCT {
+    CDC* hdc = nullptr;
+    BOOL fErase = FALSE;
+    RECT rcPaint{};
+};
+
 // An icon resource handle: the loaded resource's id, 0 for none.
 using HICON = UINT_PTR;

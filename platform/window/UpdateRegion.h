@@ -1,0 +1,46 @@
+#pragma once
+// A window's invalid area: nothing, the whole window, or a short list of rectangles in
+// client coordinates, none overlapping another. An added rectangle that overlaps one held
+// is merged with it into their bounding box; past MAX_RECTS the two whose bounding box adds
+// the least area are merged, so the list stays short and a paint stays cheap to clip.
+#include "platform/gdi/GdiTypes.h"
+
+#include <cstddef>
+#include <vector>
+
+class UpdateRegion {
+public:
+    // Enough for a tick's moving pieces and what they left (a dozen or so each) without
+    // merging far-apart ones into one large box.
+    static constexpr std::size_t MAX_RECTS = 16;
+
+    bool IsEmpty() const { return !m_bWhole && m_rects.empty(); }
+    bool IsWhole() const { return m_bWhole; }
+
+    void Clear();
+    void AddWhole();
+    // `rect` clipped to the client area (0, 0, width, height); one that covers it all makes
+    // the region whole.
+    void Add(const RECT& rect, int width, int height);
+    // Takes `rect` out of the region (the platform's ValidateRect).
+    void Subtract(const RECT& rect, int width, int height);
+
+    // The region's rectangles within the client area: the client area itself when whole.
+    std::vector<RECT> Rects(int width, int height) const;
+    // Their bounding box; all zero when empty.
+    RECT Bounds(int width, int height) const;
+
+private:
+    void Insert(RECT rect);
+    void Reduce();
+
+    bool m_bWhole = false;
+    std::vector<RECT> m_rects;
+};
+
+// Plain rectangle helpers of the region (right and bottom exclusive).
+bool IsEmptyRect(const RECT& r);
+bool Overlaps(const RECT& a, const RECT& b);
+RECT Intersection(const RECT& a, const RECT& b);
+RECT BoundingBox(const RECT& a, const RECT& b);
+long long Area(const RECT& r);
