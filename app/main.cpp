@@ -7,14 +7,17 @@
 #include "platform/device/ActiveDevice.h"
 #include "platform/device/BuiltInProfiles.h"
 #include "platform/device/ProfileFile.h"
-#include "platform/sdl/DisplayLoss.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sim/SimulatedChip.h"
 #include "platform/sim/NmeaReplayFile.h"
 #include "platform/window/WindowHost.h"
+#include "platform/x11/DisplayLoss.h"
+#include "platform/x11/XlibHost.h"
 #include "res/ArtworkResources.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +51,24 @@ void UseSerialHandset(DeviceProfile& device)
     device.identity = demo.identity;
     device.simulatedChipPort = demo.simulatedChipPort;
     device.portMap.erase(demo.simulatedChipPort);
+}
+
+// The window host for this run: Xlib directly on an X display, SDL where the user
+// names one of its drivers (SDL_VIDEODRIVER) or on anything else (Wayland, the console).
+std::unique_ptr<IWindowHost> OpenWindowHost(const WindowOptions& options, std::string* error)
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* sdlDriver = std::getenv("SDL_VIDEODRIVER");
+    if (display && *display && !(sdlDriver && *sdlDriver)) {
+        auto host = std::make_unique<XlibHost>();
+        if (!host->Open(options, error))
+            return nullptr;
+        return host;
+    }
+    auto host = std::make_unique<SdlHost>();
+    if (!host->Open(options, error))
+        return nullptr;
+    return host;
 }
 
 } // namespace
@@ -125,8 +146,7 @@ int main(int argc, char** argv)
         Notice("cannot create the program folder, so no sentence log will be written: " + error);
     }
 
-    SdlHost host;
-    SdlHostOptions window;
+    WindowOptions window;
     window.screenWidth = device.screenWidth;
     window.screenHeight = device.screenHeight;
     window.scale = device.windowScale;
@@ -134,11 +154,12 @@ int main(int argc, char** argv)
     window.rotation = device.windowRotation;
     ArtworkView icon = FindArtworkPixels(APPLICATION_ICON_ID);
     window.icon = {icon.rgb, icon.width, icon.height};
-    if (!host.Open(window, &error)) {
+    std::unique_ptr<IWindowHost> host = OpenWindowHost(window, &error);
+    if (!host) {
         std::fprintf(stderr, "kelvane: cannot open the window: %s\n", error.c_str());
         return 1;
     }
-    SetWindowHost(&host);
+    SetWindowHost(host.get());
 
     AfxWinMain(theApp); // its result says nothing: the dialog's end is the program's end
 

@@ -1,8 +1,10 @@
 #include "platform/sdl/SdlHost.h"
 
-#include "platform/sdl/DisplayLoss.h"
+#include "platform/x11/DisplayLoss.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#undef KeyPress // Xlib's, through SDL_syswm.h: HostEvent has its own
 
 #include <atomic>
 #include <csignal>
@@ -47,6 +49,23 @@ void EndOnHangUpAsOnTerminate()
 
 // SDL falls back to a driver that shows nothing when no display can be reached; the
 // dashboard would then run unseen. Such a driver serves only when the user asked for one.
+// After the X display is lost, the quit that ends the dialog's wait.
+void QueueQuit()
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+// Watches the window's display when it is on X11 (other video drivers have no such exit).
+void WatchWindowDisplay(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+        WatchDisplayLoss(info.info.x11.display, QueueQuit);
+}
+
 bool RunsUnseen()
 {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -75,7 +94,7 @@ SdlHost::~SdlHost()
         SDL_Quit();
 }
 
-bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
+bool SdlHost::Open(const WindowOptions& options, std::string* error)
 {
     auto fail = [&](const char* what) {
         if (error)
@@ -132,8 +151,8 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
         int usableH = 0;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
             // Leave room for the window manager's frame and title.
-            usableW = usable.w - 16;
-            usableH = usable.h - 64;
+            usableW = usable.w - WINDOW_FRAME_ALLOWANCE_W;
+            usableH = usable.h - WINDOW_FRAME_ALLOWANCE_H;
         }
         WindowSize size = DesktopWindowSize(shown.w, shown.h, options.scale, usableW, usableH);
         w = size.w;
@@ -147,7 +166,7 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
     m_window = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (!m_window)
         return fail("cannot create the window");
-    WatchDisplayLoss(m_window);
+    WatchWindowDisplay(m_window);
     SetIcon(options.icon);
     if (!FetchSurface())
         return fail("cannot reach the window's framebuffer");
@@ -163,7 +182,7 @@ bool SdlHost::Open(const SdlHostOptions& options, std::string* error)
     return true;
 }
 
-void SdlHost::SetIcon(const SdlHostIcon& icon)
+void SdlHost::SetIcon(const WindowIcon& icon)
 {
     if (!icon.rgb || icon.width <= 0 || icon.height <= 0)
         return;

@@ -3,7 +3,8 @@
 // letterboxed over a kiosk's whole display, turns mouse, touch and keys into the
 // few inputs a handheld dialog receives, wakes the modal loop with an SDL timer
 // when a window timer is due, and shows the busy cursor. Used from the UI thread.
-#include "platform/sdl/ScreenPlacement.h"
+#include "platform/display/ScreenPlacement.h"
+#include "platform/display/WindowOptions.h"
 #include "platform/window/WindowHost.h"
 
 #include <cstdint>
@@ -15,23 +16,6 @@ struct SDL_Surface;
 struct SDL_Cursor;
 union SDL_Event;
 
-// A picture for the window manager: 24-bit pixels, red, green, blue, rows top to bottom.
-struct SdlHostIcon {
-    const std::uint8_t* rgb = nullptr; // none: the window system's default icon
-    int width = 0;
-    int height = 0;
-};
-
-struct SdlHostOptions {
-    int screenWidth = 480;
-    int screenHeight = 640;
-    double scale = 0;        // desktop window: screen size x scale; 0 fits the desktop
-    bool fullScreen = false; // kiosk: borderless over the whole display, screen letterboxed
-    int rotation = 0;        // the picture turned clockwise: 0, 90, 180 or 270 degrees
-    std::string title = "Kelvane";
-    SdlHostIcon icon;
-};
-
 class SdlHost final : public IWindowHost {
 public:
     SdlHost();
@@ -40,7 +24,7 @@ public:
     SdlHost& operator=(const SdlHost&) = delete;
 
     // Creates the window; false with the reason in *error.
-    bool Open(const SdlHostOptions& options, std::string* error);
+    bool Open(const WindowOptions& options, std::string* error);
 
     bool WaitEvent(HostEvent* event, std::optional<std::chrono::milliseconds> timeout) override;
 
@@ -70,7 +54,7 @@ private:
     void ShowWhole();
     // After an exposure or a resize: the last frame again.
     void Reshow();
-    void SetIcon(const SdlHostIcon& icon);
+    void SetIcon(const WindowIcon& icon);
 
     SDL_Window* m_window = nullptr;
     // The framebuffer last fetched: it stays valid until fetched again, so after a

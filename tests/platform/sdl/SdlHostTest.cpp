@@ -20,7 +20,7 @@ protected:
 
     void OpenHost(int w, int h, double scale, bool fullScreen = false)
     {
-        SdlHostOptions options;
+        WindowOptions options;
         options.screenWidth = w;
         options.screenHeight = h;
         options.scale = scale;
@@ -342,7 +342,7 @@ TEST_F(SdlHostTest, LaterFramesShowTheirChangesAndKeepTheRest)
 
 TEST_F(SdlHostTest, ATurnedScreenIsShownTurned)
 {
-    SdlHostOptions options;
+    WindowOptions options;
     options.screenWidth = 240;
     options.screenHeight = 320;
     options.scale = 1.0;
@@ -423,7 +423,7 @@ TEST_F(SdlHostOnXTest, ADisplayLostWhileTheWindowClosesEndsTheProgram)
         {
             {
                 SdlHost host;
-                SdlHostOptions options;
+                WindowOptions options;
                 std::string error;
                 if (!host.Open(options, &error))
                     std::_Exit(3);
@@ -437,7 +437,7 @@ TEST_F(SdlHostOnXTest, ADisplayLostWhileTheWindowClosesEndsTheProgram)
 TEST_F(SdlHostOnXTest, KioskWindowCoversTheDisplay)
 {
     SdlHost host;
-    SdlHostOptions options;
+    WindowOptions options;
     options.screenWidth = 240;
     options.screenHeight = 320;
     options.fullScreen = true;
@@ -453,7 +453,7 @@ TEST_F(SdlHostOnXTest, KioskWindowCoversTheDisplay)
 TEST_F(SdlHostOnXTest, DesktopWindowFitsAScreenTallerThanTheDisplay)
 {
     SdlHost host;
-    SdlHostOptions options; // 480x640, fit
+    WindowOptions options; // 480x640, fit
     std::string error;
     ASSERT_TRUE(host.Open(options, &error)) << error;
     int w = 0, h = 0;

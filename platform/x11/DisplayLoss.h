@@ -4,16 +4,17 @@
 // sentence log is never written, and the process-wide objects are torn down under a
 // dialog that still uses them. Watching the window's display turns the loss into a
 // state the host reads instead: the call returns, Xlib makes every later call on the
-// dead connection do nothing, and an SDL_QUIT is queued so the dialog ends in order.
-struct SDL_Window;
+// dead connection do nothing, and the host ends the dialog in order.
+struct _XDisplay;
 
-// Watches the display of `window` when it is on X11 (other video drivers have no such
-// exit); once per process is enough. False when the window is not on X11.
-bool WatchDisplayLoss(SDL_Window* window);
+// Watches `display` (every connection the process opens gets the same exit handler);
+// `onLoss`, if given, runs once, from inside Xlib, when the first one breaks: a host
+// that waits elsewhere than on the connection wakes its wait there.
+void WatchDisplayLoss(_XDisplay* display, void (*onLoss)() = nullptr);
 
-// True once the watched display has gone. The window system is then gone too: the
-// host must not call SDL's video functions any more (destroying a window waits for
-// an answer from the server that never comes).
+// True once a watched display has gone. The window system is then gone too: the
+// host must not call it any more (destroying a window waits for an answer from the
+// server that never comes).
 bool DisplayLost();
 
 // The host is tearing its window down. Destroying a window waits for the server's

@@ -1,7 +1,5 @@
-#include "platform/sdl/DisplayLoss.h"
+#include "platform/x11/DisplayLoss.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -12,12 +10,13 @@
 namespace {
 
 std::atomic<bool> g_lost{false};
-std::atomic<bool> g_quitQueued{false};
+std::atomic<bool> g_told{false};
 std::atomic<bool> g_closing{false};
+std::atomic<void (*)()> g_onLoss{nullptr};
 
 void Say(const char* text)
 {
-    // A plain write: this runs inside Xlib, in the middle of some SDL call.
+    // A plain write: this runs inside Xlib, in the middle of some other call.
     ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
     (void)ignored;
 }
@@ -31,28 +30,27 @@ int OnIoError(Display*)
 }
 
 // Called by Xlib in place of exit(1); returning leaves the connection marked dead, and
-// Xlib makes every later call on it return at once. The queued SDL_QUIT ends the
-// dialog's wait. SDL wakes that wait through another of its connections, which breaks
-// in turn and comes back here: the event is queued once.
+// Xlib makes every later call on it return at once. A toolkit with more than one
+// connection (SDL wakes a waiting thread through a second one) comes back here as each
+// breaks in turn: the host is told once.
 void OnIoErrorExit(Display*, void*)
 {
     g_lost = true;
     if (g_closing.load())
         _exit(1); // no wait for an answer that cannot come (see MarkWindowClosing)
-    if (g_quitQueued.exchange(true))
+    if (g_told.exchange(true))
         return;
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    if (auto onLoss = g_onLoss.load())
+        onLoss();
 }
 
 } // namespace
 
-// Every X connection of the process gets the exit handler as it opens: SDL opens more
-// than the window's (it wakes a waiting thread through a second one), and Xlib reads a
-// connection's exit handler before it calls the I/O error handler, too late to set it
-// there. Defined in the program, this XOpenDisplay is the one the dynamic linker binds
-// for SDL as well; it opens through libX11's own.
+// Every X connection of the process gets the exit handler as it opens: a toolkit may
+// open more than the window's, and Xlib reads a connection's exit handler before it
+// calls the I/O error handler, too late to set it there. Defined in the program, this
+// XOpenDisplay is the one the dynamic linker binds for the libraries as well; it opens
+// through libX11's own.
 extern "C" Display* XOpenDisplay(const char* name)
 {
     using OpenDisplay = Display* (*)(const char*);
@@ -63,15 +61,13 @@ extern "C" Display* XOpenDisplay(const char* name)
     return display;
 }
 
-bool WatchDisplayLoss(SDL_Window* window)
+void WatchDisplayLoss(_XDisplay* display, void (*onLoss)())
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
-        return false;
+    if (onLoss)
+        g_onLoss = onLoss;
     XSetIOErrorHandler(OnIoError);
-    XSetIOErrorExitHandler(info.info.x11.display, OnIoErrorExit, nullptr);
-    return true;
+    if (display)
+        XSetIOErrorExitHandler(display, OnIoErrorExit, nullptr);
 }
 
 bool DisplayLost()

@@ -1,4 +1,4 @@
-#include "platform/sdl/ScreenPlacement.h"
+#include "platform/display/ScreenPlacement.h"
 
 #include <gtest/gtest.h>
 

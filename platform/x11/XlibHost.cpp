@@ -1,0 +1,814 @@
+#include "platform/x11/XlibHost.h"
+
+#include "platform/x11/DisplayLoss.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+// Xlib's names for event types clash with the host's own.
+constexpr int X_KEY_PRESS = KeyPress;
+constexpr int X_KEY_RELEASE = KeyRelease;
+#undef KeyPress
+#undef KeyRelease
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+// The window's picture: an XImage over memory shared with the server, or over memory
+// of our own that each update sends through the connection.
+struct XlibHost::Image {
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
+    std::vector<std::uint32_t> own;
+    int width = 0;
+    int height = 0;
+    std::uint32_t* Pixels() const { return reinterpret_cast<std::uint32_t*>(image->data); }
+    int Stride() const { return image->bytes_per_line / 4; }
+};
+
+namespace {
+
+constexpr std::uint32_t BLACK = 0x000000;
+constexpr std::uint32_t DEVICE_BACKGROUND = 0x636363;
+
+// --- Protocol errors -------------------------------------------------------------------
+// Xlib's own handler ends the process on any error; one refused request (a shared
+// segment a remote server cannot reach, for one) is no reason to.
+int g_lastError = 0;
+bool g_errorTrapped = false;
+bool g_errorReported = false;
+
+int OnXError(Display* display, XErrorEvent* error)
+{
+    g_lastError = error->error_code;
+    if (!g_errorTrapped && !g_errorReported) {
+        g_errorReported = true;
+        char text[160] = "";
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "kelvane: the X server refused a request (%s, request %d)\n", text,
+                     static_cast<int>(error->request_code));
+    }
+    return 0;
+}
+
+// --- Ending signals ---------------------------------------------------------------------
+// A signal that ends the program writes a byte into a pipe the wait polls, so the
+// dialog ends in order (a handler may do little else).
+int g_signalPipe[2] = {-1, -1};
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[3];
+bool g_handled[3] = {false, false, false};
+
+void OnEndingSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    ssize_t ignored = write(g_signalPipe[1], &byte, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+// Each one still at its default: SIGINT and SIGTERM as SDL handles them, SIGHUP unless
+// ignored from the start (nohup). SIGQUIT keeps its core dump.
+bool InstallEndingSignals()
+{
+    if (g_signalPipe[0] >= 0)
+        return false; // another host has them
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_signalPipe[0] = g_signalPipe[1] = -1;
+        return false;
+    }
+    for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+        struct sigaction old {};
+        if (sigaction(ENDING_SIGNALS[i], nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
+            (old.sa_flags & SA_SIGINFO))
+            continue;
+        struct sigaction action {};
+        action.sa_handler = OnEndingSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        if (sigaction(ENDING_SIGNALS[i], &action, &g_previous[i]) == 0)
+            g_handled[i] = true;
+    }
+    return true;
+}
+
+void RemoveEndingSignals()
+{
+    for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
+        if (g_handled[i])
+            sigaction(ENDING_SIGNALS[i], &g_previous[i], nullptr);
+        g_handled[i] = false;
+    }
+    close(g_signalPipe[0]);
+    close(g_signalPipe[1]);
+    g_signalPipe[0] = g_signalPipe[1] = -1;
+}
+
+// Whether an ending signal came since the last look.
+bool TakeEndingSignal()
+{
+    if (g_signalPipe[0] < 0)
+        return false;
+    char bytes[16];
+    bool any = false;
+    while (read(g_signalPipe[0], bytes, sizeof bytes) > 0)
+        any = true;
+    return any;
+}
+
+// --- Window properties ------------------------------------------------------------------
+Atom Intern(Display* display, const char* name)
+{
+    return XInternAtom(display, name, False);
+}
+
+void SetCardinals(Display* display, Window window, const char* name, const std::vector<long>& values)
+{
+    XChangeProperty(display, window, Intern(display, name), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+}
+
+bool IsAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The desktop's usable area: the window manager's work area where it says one, the
+// whole screen otherwise.
+void UsableArea(Display* display, int screen, int* w, int* h)
+{
+    *w = DisplayWidth(display, screen);
+    *h = DisplayHeight(display, screen);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, RootWindow(display, screen), Intern(display, "_NET_WORKAREA"), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && type == XA_CARDINAL && format == 32 && count >= 4) {
+        const long* area = reinterpret_cast<const long*>(data);
+        if (area[2] > 0 && area[3] > 0) {
+            *w = static_cast<int>(area[2]);
+            *h = static_cast<int>(area[3]);
+        }
+    }
+    if (data)
+        XFree(data);
+}
+
+// A visual whose pixels are 0x00RRGGBB in 32 bits, as the surface's are.
+bool FindVisual(Display* display, int screen, Visual** visual, int* depth)
+{
+    auto fits = [](const Visual* v) {
+        return v && v->c_class == TrueColor && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 &&
+               v->blue_mask == 0xFF;
+    };
+    if (fits(DefaultVisual(display, screen)) && DefaultDepth(display, screen) >= 24) {
+        *visual = DefaultVisual(display, screen);
+        *depth = DefaultDepth(display, screen);
+        return true;
+    }
+    XVisualInfo info{};
+    if (XMatchVisualInfo(display, screen, 24, TrueColor, &info) && fits(info.visual)) {
+        *visual = info.visual;
+        *depth = 24;
+        return true;
+    }
+    return false;
+}
+
+bool LittleEndian()
+{
+    const std::uint32_t one = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+void Fill(std::uint32_t* pixels, int stride, const PixelRect& r, std::uint32_t colour)
+{
+    for (int y = r.y; y < r.y + r.h; ++y)
+        std::fill_n(pixels + static_cast<std::size_t>(y) * stride + r.x, r.w, colour);
+}
+
+// The window outside the screen's rectangle: the letterbox bars.
+void FillBars(std::uint32_t* pixels, int stride, int w, int h, const PixelRect& at, std::uint32_t colour)
+{
+    Fill(pixels, stride, {0, 0, w, at.y}, colour);
+    Fill(pixels, stride, {0, at.y + at.h, w, h - at.y - at.h}, colour);
+    Fill(pixels, stride, {0, at.y, at.x, at.h}, colour);
+    Fill(pixels, stride, {at.x + at.w, at.y, w - at.x - at.w, at.h}, colour);
+}
+
+} // namespace
+
+XlibHost::XlibHost() = default;
+
+XlibHost::~XlibHost()
+{
+    if (GetWindowHost() == this)
+        SetWindowHost(nullptr);
+    if (m_signalsInstalled)
+        RemoveEndingSignals();
+    if (!m_display || DisplayLost())
+        return; // nothing of the window system answers any more: the process end frees it
+    MarkWindowClosing();
+    DropImage();
+    if (m_busyCursor)
+        XFreeCursor(m_display, m_busyCursor);
+    if (m_gc)
+        XFreeGC(m_display, m_gc);
+    if (m_window)
+        XDestroyWindow(m_display, m_window);
+    XCloseDisplay(m_display);
+}
+
+bool XlibHost::Open(const WindowOptions& options, std::string* error)
+{
+    auto fail = [&](const std::string& what) {
+        if (error)
+            *error = what;
+        return false;
+    };
+    if (m_window)
+        return true;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        return fail("no display to show the dashboard on (DISPLAY is not set)");
+    m_display = XOpenDisplay(name);
+    if (!m_display)
+        return fail(std::string("cannot reach the X display '") + name + "' that DISPLAY names");
+    WatchDisplayLoss(m_display);
+    XSetErrorHandler(OnXError);
+    m_signalsInstalled = InstallEndingSignals();
+
+    const int screen = DefaultScreen(m_display);
+    Visual* visual = nullptr;
+    int depth = 0;
+    if (!FindVisual(m_display, screen, &visual, &depth))
+        return fail("the X display has no 24-bit true-colour visual");
+    m_screenWidth = options.screenWidth;
+    m_screenHeight = options.screenHeight;
+    m_rotation = options.rotation == 90 || options.rotation == 180 || options.rotation == 270 ? options.rotation : 0;
+    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
+
+    const int displayW = DisplayWidth(m_display, screen);
+    const int displayH = DisplayHeight(m_display, screen);
+    int x = 0;
+    int y = 0;
+    int w = displayW;
+    int h = displayH;
+    if (!options.fullScreen) {
+        int usableW = 0;
+        int usableH = 0;
+        UsableArea(m_display, screen, &usableW, &usableH);
+        const WindowSize size = DesktopWindowSize(shown.w, shown.h, options.scale, usableW - WINDOW_FRAME_ALLOWANCE_W,
+                                                  usableH - WINDOW_FRAME_ALLOWANCE_H);
+        w = std::max(1, size.w);
+        h = std::max(1, size.h);
+        x = std::max(0, (displayW - w) / 2);
+        y = std::max(0, (displayH - h) / 2);
+    }
+
+    const Window root = RootWindow(m_display, screen);
+    XSetWindowAttributes attributes{};
+    // No background: the server does not clear what the next put covers anyway.
+    attributes.background_pixmap = None;
+    attributes.border_pixel = 0;
+    attributes.colormap = visual == DefaultVisual(m_display, screen) ? DefaultColormap(m_display, screen)
+                                                                     : XCreateColormap(m_display, root, visual, AllocNone);
+    attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                            StructureNotifyMask | FocusChangeMask;
+    m_window = XCreateWindow(m_display, root, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0, depth,
+                             InputOutput, visual, CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask,
+                             &attributes);
+    if (!m_window)
+        return fail("cannot create the window");
+    m_windowW = w;
+    m_windowH = h;
+
+    XGCValues values{};
+    values.graphics_exposures = False;
+    m_gc = XCreateGC(m_display, m_window, GCGraphicsExposures, &values);
+    SetProperties(options);
+    // Held keys repeat as presses alone, with no release between (where the server can).
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(m_display, True, &detectable);
+
+    if (!MakeImage(w, h))
+        return fail("cannot make the window's image");
+    // Until the first frame arrives the window shows the device's background.
+    const PixelRect at = ScreenRect();
+    FillBars(m_image->Pixels(), m_image->Stride(), w, h, at, BLACK);
+    Fill(m_image->Pixels(), m_image->Stride(), at, DEVICE_BACKGROUND);
+    m_imageCurrent = true;
+    XMapWindow(m_display, m_window);
+    Send({0, 0, w, h});
+    Flush();
+    if (DisplayLost())
+        return fail("the X display went away");
+    return true;
+}
+
+void XlibHost::SetProperties(const WindowOptions& options)
+{
+    Display* d = m_display;
+    const Atom utf8 = Intern(d, "UTF8_STRING");
+    const auto* title = reinterpret_cast<const unsigned char*>(options.title.c_str());
+    const int titleLength = static_cast<int>(options.title.size());
+    // WM_NAME is Latin-1 by its definition; a title beyond ASCII goes as UTF-8, which
+    // managers that read only WM_NAME mostly take.
+    XChangeProperty(d, m_window, XA_WM_NAME, IsAscii(options.title) ? XA_STRING : utf8, 8, PropModeReplace, title,
+                    titleLength);
+    XChangeProperty(d, m_window, Intern(d, "_NET_WM_NAME"), utf8, 8, PropModeReplace, title, titleLength);
+    XChangeProperty(d, m_window, XA_WM_ICON_NAME, IsAscii(options.title) ? XA_STRING : utf8, 8, PropModeReplace,
+                    title, titleLength);
+    XChangeProperty(d, m_window, Intern(d, "_NET_WM_ICON_NAME"), utf8, 8, PropModeReplace, title, titleLength);
+
+    char className[] = "Kelvane";
+    char instanceName[] = "kelvane";
+    XClassHint classHint{instanceName, className};
+    XSetClassHint(d, m_window, &classHint);
+
+    XWMHints wmHints{};
+    wmHints.flags = InputHint | StateHint;
+    wmHints.input = True;
+    wmHints.initial_state = NormalState;
+    XSetWMHints(d, m_window, &wmHints);
+
+    // A fixed size, as the screen is shown whole at it; the position is asked for.
+    XSizeHints sizeHints{};
+    sizeHints.flags = PPosition | PSize | PMinSize | PMaxSize;
+    if (options.fullScreen)
+        sizeHints.flags |= USPosition | USSize;
+    sizeHints.width = sizeHints.min_width = sizeHints.max_width = m_windowW;
+    sizeHints.height = sizeHints.min_height = sizeHints.max_height = m_windowH;
+    XSetWMNormalHints(d, m_window, &sizeHints);
+
+    m_protocols = Intern(d, "WM_PROTOCOLS");
+    m_deleteWindow = Intern(d, "WM_DELETE_WINDOW");
+    Atom protocols[] = {m_deleteWindow};
+    XSetWMProtocols(d, m_window, protocols, 1);
+
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) == 0 && host[0]) {
+        XChangeProperty(d, m_window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(host), static_cast<int>(std::strlen(host)));
+        SetCardinals(d, m_window, "_NET_WM_PID", {static_cast<long>(getpid())});
+    }
+    Atom normal = Intern(d, "_NET_WM_WINDOW_TYPE_NORMAL");
+    XChangeProperty(d, m_window, Intern(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&normal), 1);
+
+    if (options.fullScreen) {
+        // Borderless, for a manager that reads the Motif hints; full screen for one that
+        // follows the desktop's conventions. Without a manager the window already
+        // covers the display.
+        long motif[5] = {2 /* decorations given */, 0, 0 /* none */, 0, 0};
+        const Atom motifHints = Intern(d, "_MOTIF_WM_HINTS");
+        XChangeProperty(d, m_window, motifHints, motifHints, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(motif), 5);
+        Atom fullScreen = Intern(d, "_NET_WM_STATE_FULLSCREEN");
+        XChangeProperty(d, m_window, Intern(d, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&fullScreen), 1);
+    }
+
+    const WindowIcon& icon = options.icon;
+    if (icon.rgb && icon.width > 0 && icon.height > 0) {
+        // Width, height, then each pixel as opaque ARGB; a format-32 property is longs.
+        std::vector<long> data;
+        data.reserve(2 + static_cast<std::size_t>(icon.width) * icon.height);
+        data.push_back(icon.width);
+        data.push_back(icon.height);
+        for (int i = 0; i < icon.width * icon.height; ++i) {
+            const std::uint8_t* p = icon.rgb + 3 * static_cast<std::size_t>(i);
+            data.push_back(static_cast<long>(0xFF000000ul | p[0] << 16 | p[1] << 8 | p[2]));
+        }
+        SetCardinals(d, m_window, "_NET_WM_ICON", data);
+    }
+}
+
+bool XlibHost::MakeImage(int width, int height)
+{
+    DropImage();
+    const int screen = DefaultScreen(m_display);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, m_window, &attributes))
+        return false;
+    auto image = std::make_unique<Image>();
+    image->width = width;
+    image->height = height;
+    const char* noShared = std::getenv("KELVANE_X11_NO_MITSHM");
+    const bool wantShared = !(noShared && *noShared && std::strcmp(noShared, "0") != 0);
+    // The server reads shared memory as it lies, so its byte order must be ours.
+    const bool sameOrder = (ImageByteOrder(m_display) == LSBFirst) == LittleEndian();
+    if (wantShared && sameOrder && XShmQueryExtension(m_display)) {
+        XImage* x = XShmCreateImage(m_display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                    nullptr, &image->segment, static_cast<unsigned>(width),
+                                    static_cast<unsigned>(height));
+        if (x && x->bits_per_pixel == 32) {
+            const std::size_t bytes = static_cast<std::size_t>(x->bytes_per_line) * height;
+            image->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+            if (image->segment.shmid >= 0) {
+                void* memory = shmat(image->segment.shmid, nullptr, 0);
+                if (memory != reinterpret_cast<void*>(-1)) {
+                    image->segment.shmaddr = x->data = static_cast<char*>(memory);
+                    image->segment.readOnly = False;
+                    // A server that cannot reach our memory (on another machine) refuses
+                    // the attachment: ask and wait for its answer.
+                    g_lastError = 0;
+                    g_errorTrapped = true;
+                    const Bool attached = XShmAttach(m_display, &image->segment);
+                    XSync(m_display, False);
+                    g_errorTrapped = false;
+                    if (attached && g_lastError == 0) {
+                        // Gone with the last detachment, even if the process dies.
+                        shmctl(image->segment.shmid, IPC_RMID, nullptr);
+                        image->image = x;
+                        m_shared = true;
+                    } else {
+                        shmdt(memory);
+                    }
+                }
+                if (!image->image)
+                    shmctl(image->segment.shmid, IPC_RMID, nullptr);
+            }
+        }
+        if (!image->image && x) {
+            x->data = nullptr;
+            XDestroyImage(x);
+        }
+    }
+    if (!image->image) {
+        m_shared = false;
+        image->own.assign(static_cast<std::size_t>(width) * height, 0);
+        XImage* x = XCreateImage(m_display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
+                                 reinterpret_cast<char*>(image->own.data()), static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 32, width * 4);
+        if (!x)
+            return false;
+        if (x->bits_per_pixel != 32) {
+            x->data = nullptr;
+            XDestroyImage(x);
+            return false;
+        }
+        // Our pixels are in this machine's order; Xlib swaps them for a server of the other.
+        x->byte_order = LittleEndian() ? LSBFirst : MSBFirst;
+        image->image = x;
+    }
+    (void)screen;
+    m_image = image.release();
+    return true;
+}
+
+void XlibHost::DropImage()
+{
+    if (!m_image)
+        return;
+    if (m_shared && !DisplayLost()) {
+        XShmDetach(m_display, &m_image->segment);
+        XSync(m_display, False); // the server lets go before the memory does
+    }
+    if (m_shared)
+        shmdt(m_image->segment.shmaddr);
+    m_image->image->data = nullptr; // ours, not Xlib's to free
+    XDestroyImage(m_image->image);
+    delete m_image;
+    m_image = nullptr;
+    m_shared = false;
+}
+
+PixelRect XlibHost::ScreenRect() const
+{
+    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
+    return FitScreen(m_windowW, m_windowH, shown.w, shown.h);
+}
+
+bool XlibHost::ShowsDirectly() const
+{
+    if (m_rotation != 0)
+        return false;
+    const PixelRect at = ScreenRect();
+    return at.w == m_screenWidth && at.h == m_screenHeight;
+}
+
+void XlibHost::Send(const PixelRect& rect)
+{
+    if (!m_image || DisplayLost())
+        return;
+    const int x0 = std::max(0, rect.x);
+    const int y0 = std::max(0, rect.y);
+    const int x1 = std::min(m_image->width, rect.x + rect.w);
+    const int y1 = std::min(m_image->height, rect.y + rect.h);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const auto w = static_cast<unsigned>(x1 - x0);
+    const auto h = static_cast<unsigned>(y1 - y0);
+    if (m_shared)
+        XShmPutImage(m_display, m_window, m_gc, m_image->image, x0, y0, x0, y0, w, h, False);
+    else
+        XPutImage(m_display, m_window, m_gc, m_image->image, x0, y0, x0, y0, w, h);
+}
+
+void XlibHost::Flush()
+{
+    if (DisplayLost())
+        return;
+    // The server reads a shared image when it gets to the request: wait until it has,
+    // before the image is drawn into again. A plain image went with the request.
+    if (m_shared)
+        XSync(m_display, False);
+    else
+        XFlush(m_display);
+}
+
+void XlibHost::Present(const SurfaceView& view)
+{
+    if (DisplayLost() || !m_image || !view.pixels || view.width <= 0 || view.height <= 0 || view.stride < view.width)
+        return;
+    if (view.width != m_screenWidth || view.height != m_screenHeight) {
+        m_screenWidth = view.width;
+        m_screenHeight = view.height;
+        m_imageCurrent = false;
+    }
+    if (!ShowsDirectly()) {
+        const ShownSize shown = RotatedSize(view.width, view.height, m_rotation);
+        const std::size_t size = static_cast<std::size_t>(shown.w) * shown.h;
+        if (m_rotation != 0) {
+            m_frame.resize(size);
+            RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_frame.data());
+        } else if (m_frame.size() == size && m_imageCurrent) {
+            // Only what changed is scaled and sent.
+            const std::vector<PixelRect> changed =
+                CopyChangedPixels(view.pixels, view.stride, m_frame.data(), shown.w, shown.w, shown.h);
+            for (const PixelRect& r : changed)
+                Send(ScaleIntoImage(r));
+            if (!changed.empty())
+                Flush();
+            return;
+        } else {
+            m_frame.resize(size);
+            for (int y = 0; y < shown.h; ++y)
+                std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * shown.w,
+                            view.pixels + static_cast<std::size_t>(y) * view.stride,
+                            static_cast<std::size_t>(shown.w) * sizeof(std::uint32_t));
+        }
+        ShowWhole();
+        return;
+    }
+    // Pixel for pixel: the image is the last frame, so only what differs is copied and sent.
+    std::vector<std::uint32_t>().swap(m_frame);
+    const PixelRect at = ScreenRect();
+    const int stride = m_image->Stride();
+    std::uint32_t* origin = m_image->Pixels() + static_cast<std::size_t>(at.y) * stride + at.x;
+    if (!m_imageCurrent) {
+        FillBars(m_image->Pixels(), stride, m_image->width, m_image->height, at, BLACK);
+        for (int y = 0; y < at.h; ++y)
+            std::memcpy(origin + static_cast<std::size_t>(y) * stride,
+                        view.pixels + static_cast<std::size_t>(y) * view.stride,
+                        static_cast<std::size_t>(at.w) * sizeof(std::uint32_t));
+        m_imageCurrent = true;
+        Send({0, 0, m_image->width, m_image->height});
+        Flush();
+        return;
+    }
+    const std::vector<PixelRect> changed = CopyChangedPixels(view.pixels, view.stride, origin, stride, at.w, at.h);
+    for (const PixelRect& r : changed)
+        Send({r.x + at.x, r.y + at.y, r.w, r.h});
+    if (!changed.empty())
+        Flush();
+}
+
+PixelRect XlibHost::ScaleIntoImage(const PixelRect& shownRect)
+{
+    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
+    const PixelRect at = ScreenRect();
+    if (!m_image || at.w <= 0 || at.h <= 0 || m_frame.size() != static_cast<std::size_t>(shown.w) * shown.h)
+        return {};
+    const int stride = m_image->Stride();
+    std::uint32_t* origin = m_image->Pixels() + static_cast<std::size_t>(at.y) * stride + at.x;
+    PixelRect area;
+    if (at.w == shown.w && at.h == shown.h) {
+        area = shownRect;
+        for (int y = area.y; y < area.y + area.h; ++y)
+            std::memcpy(origin + static_cast<std::size_t>(y) * stride + area.x,
+                        m_frame.data() + static_cast<std::size_t>(y) * shown.w + area.x,
+                        static_cast<std::size_t>(area.w) * sizeof(std::uint32_t));
+    } else {
+        m_scaler.Configure(shown.w, shown.h, at.w, at.h);
+        area = m_scaler.Affected(shownRect);
+        m_scaler.Scale(m_frame.data(), shown.w, origin, stride, area);
+    }
+    return {area.x + at.x, area.y + at.y, area.w, area.h};
+}
+
+void XlibHost::ShowWhole()
+{
+    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
+    if (!m_image || m_frame.size() != static_cast<std::size_t>(shown.w) * shown.h)
+        return;
+    FillBars(m_image->Pixels(), m_image->Stride(), m_image->width, m_image->height, ScreenRect(), BLACK);
+    ScaleIntoImage({0, 0, shown.w, shown.h});
+    m_imageCurrent = true;
+    Send({0, 0, m_image->width, m_image->height});
+    Flush();
+    if (ShowsDirectly())
+        std::vector<std::uint32_t>().swap(m_frame); // from now on the image holds it
+}
+
+void XlibHost::Resized(int width, int height)
+{
+    if (!m_image || (width == m_image->width && height == m_image->height) || width <= 0 || height <= 0)
+        return;
+    // Shown pixel for pixel, the image is the only copy of the last frame: keep it.
+    if (m_frame.empty() && ShowsDirectly()) {
+        const PixelRect at = ScreenRect();
+        m_frame.resize(static_cast<std::size_t>(at.w) * at.h);
+        const int stride = m_image->Stride();
+        const std::uint32_t* origin = m_image->Pixels() + static_cast<std::size_t>(at.y) * stride + at.x;
+        for (int y = 0; y < at.h; ++y)
+            std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * at.w, origin + static_cast<std::size_t>(y) * stride,
+                        static_cast<std::size_t>(at.w) * sizeof(std::uint32_t));
+    }
+    m_windowW = width;
+    m_windowH = height;
+    if (!MakeImage(width, height))
+        return;
+    if (!m_frame.empty()) {
+        ShowWhole();
+        return;
+    }
+    // No frame yet: the device's background, as at the start.
+    const PixelRect at = ScreenRect();
+    FillBars(m_image->Pixels(), m_image->Stride(), width, height, at, BLACK);
+    Fill(m_image->Pixels(), m_image->Stride(), at, DEVICE_BACKGROUND);
+    m_imageCurrent = true;
+    Send({0, 0, width, height});
+    Flush();
+}
+
+bool XlibHost::TranslateKey(_XEvent& xEvent, HostEvent* event)
+{
+    XKeyEvent& key = xEvent.xkey;
+    const unsigned code = key.keycode & 0xFF;
+    if (xEvent.type == X_KEY_RELEASE) {
+        // Where the server cannot tell repeats apart, a held key sends a release and a
+        // press together, at the same time: the key is still down.
+        if (XEventsQueued(m_display, QueuedAfterReading) > 0) {
+            XEvent next;
+            XPeekEvent(m_display, &next);
+            if (next.type == X_KEY_PRESS && next.xkey.keycode == key.keycode && next.xkey.time == key.time)
+                return false;
+        }
+        m_held.reset(code);
+        return false;
+    }
+    const bool repeat = m_held.test(code);
+    m_held.set(code);
+    // The key's own symbol, whatever the modifiers: no input method, no compose table.
+    const KeySym symbol = XLookupKeysym(&key, 0);
+    const bool shift = (key.state & ShiftMask) != 0;
+    if ((symbol == XK_Return || symbol == XK_KP_Enter || symbol == XK_ISO_Enter) && !repeat)
+        *event = HostEvent::KeyPress(HostKey::Enter);
+    else if (symbol == XK_Escape && !repeat)
+        *event = HostEvent::KeyPress(HostKey::Escape);
+    else if (symbol == XK_Tab && !shift)
+        *event = HostEvent::KeyPress(HostKey::Tab);
+    else if (symbol == XK_space && !repeat)
+        *event = HostEvent::KeyPress(HostKey::Space);
+    else
+        return false;
+    return true;
+}
+
+bool XlibHost::Translate(_XEvent& xEvent, HostEvent* event)
+{
+    switch (xEvent.type) {
+    case ClientMessage:
+        if (xEvent.xclient.message_type == m_protocols && xEvent.xclient.format == 32 &&
+            static_cast<unsigned long>(xEvent.xclient.data.l[0]) == m_deleteWindow) {
+            *event = HostEvent::CloseWindow();
+            return true;
+        }
+        return false;
+    case DestroyNotify:
+        if (xEvent.xdestroywindow.window != m_window)
+            return false;
+        m_window = 0; // gone already: nothing to show on or destroy
+        DropImage();
+        *event = HostEvent::CloseWindow();
+        return true;
+    case Expose:
+        // The server lost part of the window: the last frame again, once the series ends.
+        if (xEvent.xexpose.count == 0 && m_imageCurrent) {
+            Send({0, 0, m_windowW, m_windowH});
+            Flush();
+        }
+        return false;
+    case ConfigureNotify: {
+        // Only the latest size matters.
+        XEvent later;
+        while (XCheckTypedWindowEvent(m_display, m_window, ConfigureNotify, &later))
+            xEvent = later;
+        Resized(xEvent.xconfigure.width, xEvent.xconfigure.height);
+        return false;
+    }
+    case MappingNotify:
+        XRefreshKeyboardMapping(&xEvent.xmapping);
+        return false;
+    case FocusIn:
+    case FocusOut:
+        m_held.reset(); // a release may have gone to another window meanwhile
+        return false;
+    case X_KEY_PRESS:
+    case X_KEY_RELEASE:
+        return TranslateKey(xEvent, event);
+    case ButtonPress:
+    case ButtonRelease: {
+        // Touches arrive here too, as the first button.
+        if (xEvent.xbutton.button != Button1)
+            return false;
+        auto point = WindowToScreen(xEvent.xbutton.x + 0.5, xEvent.xbutton.y + 0.5, m_windowW, m_windowH,
+                                    m_screenWidth, m_screenHeight, m_rotation);
+        if (xEvent.type == ButtonPress) {
+            if (!point)
+                return false; // a press in a bar hits nothing
+            *event = HostEvent::PointerDown(point->x, point->y);
+            return true;
+        }
+        // A release in a bar or outside still lets go of a pressed button, at a point no control holds.
+        *event = point ? HostEvent::PointerUp(point->x, point->y) : HostEvent::PointerUp(-1, -1);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool XlibHost::WaitEvent(HostEvent* event, std::optional<std::chrono::milliseconds> timeout)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
+    for (;;) {
+        // The display gone, the window gone or an ending signal: the dialog's cancel.
+        if (!m_display || !m_window || DisplayLost() || TakeEndingSignal()) {
+            *event = HostEvent::CloseWindow();
+            return true;
+        }
+        // What Xlib has read already first; XPending sends what is queued and reads what came.
+        while (XPending(m_display) > 0 && !DisplayLost()) {
+            XEvent xEvent;
+            XNextEvent(m_display, &xEvent);
+            if (Translate(xEvent, event))
+                return true;
+        }
+        if (DisplayLost())
+            continue;
+        int waitMs = -1;
+        if (timeout) {
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero())
+                return false;
+            // Rounded up: waking a little before the deadline would only wait again.
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            waitMs = static_cast<int>(std::min<long long>(ms, INT_MAX));
+        }
+        pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
+        const int count = g_signalPipe[0] >= 0 ? 2 : 1;
+        if (poll(fds, static_cast<nfds_t>(count), waitMs) < 0 && errno != EINTR) {
+            *event = HostEvent::CloseWindow(); // the wait itself failed: end rather than spin
+            return true;
+        }
+    }
+}
+
+void XlibHost::SetBusyCursor(bool busy)
+{
+    if (!m_display || !m_window || DisplayLost() || busy == m_busy)
+        return;
+    if (busy && !m_busyCursor)
+        m_busyCursor = XCreateFontCursor(m_display, XC_watch);
+    if (busy && m_busyCursor)
+        XDefineCursor(m_display, m_window, m_busyCursor);
+    else
+        XUndefineCursor(m_display, m_window);
+    m_busy = busy;
+    XFlush(m_display);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The window host on plain Xlib: one window showing the emulated screen, scaled on a
+// desktop or letterboxed over a kiosk's whole display, drawn from an image in memory
+// shared with the X server (MIT-SHM; a plain image sent over the connection where the
+// server cannot share memory, as on a remote display). Keys, clicks and the window's
+// closing become the few inputs a handheld dialog receives; the modal loop waits in
+// poll() on the connection, with no thread of its own. Used from the UI thread.
+//
+// SIGINT and SIGTERM, and SIGHUP unless ignored from the start (nohup), end the
+// dialog as the window's closing does, so the program ends in order and writes its log.
+#include "platform/display/PixelScaler.h"
+#include "platform/display/ScreenPlacement.h"
+#include "platform/display/WindowOptions.h"
+#include "platform/window/WindowHost.h"
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+struct _XImage;
+struct _XGC;
+union _XEvent;
+
+class XlibHost final : public IWindowHost {
+public:
+    XlibHost();
+    ~XlibHost() override;
+    XlibHost(const XlibHost&) = delete;
+    XlibHost& operator=(const XlibHost&) = delete;
+
+    // Opens the display named by DISPLAY and creates the window; false with the reason
+    // in *error.
+    bool Open(const WindowOptions& options, std::string* error);
+
+    bool WaitEvent(HostEvent* event, std::optional<std::chrono::milliseconds> timeout) override;
+
+    // Brings the window's image up to the surface and sends the X server what changed.
+    // At one to one and unturned the changed pixels go straight into the image;
+    // otherwise the frame is kept as shown (turned) and scaled into the image where
+    // it changed.
+    void Present(const SurfaceView& view) override;
+
+    void SetBusyCursor(bool busy) override;
+
+    // Where the emulated screen is drawn in the window.
+    PixelRect ScreenRect() const;
+    // For tests and diagnosis.
+    _XDisplay* XDisplay() const { return m_display; }
+    unsigned long WindowId() const { return m_window; }
+    bool SharesMemory() const { return m_shared; }
+    bool BusyCursorShown() const { return m_busy; }
+
+private:
+    struct Image;
+    bool Translate(_XEvent& xEvent, HostEvent* event);
+    bool TranslateKey(_XEvent& xEvent, HostEvent* event);
+    // The window's image at its current size; false without one.
+    bool MakeImage(int width, int height);
+    void DropImage();
+    // Whether the image shows the screen pixel for pixel, unturned.
+    bool ShowsDirectly() const;
+    // Draws the kept frame over the whole image (bars black) and sends it.
+    void ShowWhole();
+    // Scales the kept frame's pixels in `shown` (frame coordinates) into the image.
+    PixelRect ScaleIntoImage(const PixelRect& shown);
+    void Send(const PixelRect& rect);
+    void Flush();
+    // The window took a new size: the last frame again, placed for it.
+    void Resized(int width, int height);
+    void SetProperties(const WindowOptions& options);
+
+    _XDisplay* m_display = nullptr;
+    unsigned long m_window = 0;
+    _XGC* m_gc = nullptr;
+    Image* m_image = nullptr;
+    bool m_shared = false;          // the image lives in memory shared with the server
+    int m_windowW = 0;
+    int m_windowH = 0;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    int m_rotation = 0;
+    // The frame as shown (turned), kept only when the image cannot hold it pixel for
+    // pixel; shown directly, the image itself is the last frame.
+    std::vector<std::uint32_t> m_frame;
+    bool m_imageCurrent = false;    // the image shows the last frame
+    PixelScaler m_scaler;
+    unsigned long m_busyCursor = 0;
+    bool m_busy = false;
+    unsigned long m_deleteWindow = 0; // the WM_DELETE_WINDOW atom
+    unsigned long m_protocols = 0;    // the WM_PROTOCOLS atom
+    std::bitset<256> m_held;          // keys down, to tell a repeat from a press
+    bool m_signalsInstalled = false;
+};
