@@ -41,7 +41,7 @@ library_rules=(
   "fontconfig:platform/gdi"
   "png.h:platform/gdi"
   "libmm-glib.h:platform/telephony"
-  "dlfcn.h:platform/module platform/sdl"
+  "dlfcn.h:platform/module platform/x11"
   "glib:platform/device platform/registry platform/telephony"
   "gio:platform/telephony"
   "X11:platform/x11 bench tests"

@@ -12,7 +12,7 @@ packages=(
   libglib2.0-dev libglib2.0-bin
   libgps-dev gpsd
   libmm-glib-dev python3-dbusmock dbus-daemon
-  libsdl2-dev libx11-dev
+  libsdl2-dev libx11-dev libxext-dev libxtst-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev
   clang libclang-rt-14-dev

@@ -551,30 +551,37 @@ void XlibHost::Present(const SurfaceView& view)
     if (!ShowsDirectly()) {
         const ShownSize shown = RotatedSize(view.width, view.height, m_rotation);
         const std::size_t size = static_cast<std::size_t>(shown.w) * shown.h;
+        const std::uint32_t* source = view.pixels;
+        int sourceStride = view.stride;
         if (m_rotation != 0) {
-            m_frame.resize(size);
-            RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_frame.data());
-        } else if (m_frame.size() == size && m_imageCurrent) {
+            m_turned.resize(size);
+            RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_turned.data());
+            source = m_turned.data();
+            sourceStride = shown.w;
+        } else {
+            std::vector<std::uint32_t>().swap(m_turned);
+        }
+        if (m_frame.size() == size && m_imageCurrent) {
             // Only what changed is scaled and sent.
             const std::vector<PixelRect> changed =
-                CopyChangedPixels(view.pixels, view.stride, m_frame.data(), shown.w, shown.w, shown.h);
+                CopyChangedPixels(source, sourceStride, m_frame.data(), shown.w, shown.w, shown.h);
             for (const PixelRect& r : changed)
                 Send(ScaleIntoImage(r));
             if (!changed.empty())
                 Flush();
             return;
-        } else {
-            m_frame.resize(size);
-            for (int y = 0; y < shown.h; ++y)
-                std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * shown.w,
-                            view.pixels + static_cast<std::size_t>(y) * view.stride,
-                            static_cast<std::size_t>(shown.w) * sizeof(std::uint32_t));
         }
+        m_frame.resize(size);
+        for (int y = 0; y < shown.h; ++y)
+            std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * shown.w,
+                        source + static_cast<std::size_t>(y) * sourceStride,
+                        static_cast<std::size_t>(shown.w) * sizeof(std::uint32_t));
         ShowWhole();
         return;
     }
     // Pixel for pixel: the image is the last frame, so only what differs is copied and sent.
     std::vector<std::uint32_t>().swap(m_frame);
+    std::vector<std::uint32_t>().swap(m_turned);
     const PixelRect at = ScreenRect();
     const int stride = m_image->Stride();
     std::uint32_t* origin = m_image->Pixels() + static_cast<std::size_t>(at.y) * stride + at.x;

@@ -84,6 +84,8 @@ private:
     // The frame as shown (turned), kept only when the image cannot hold it pixel for
     // pixel; shown directly, the image itself is the last frame.
     std::vector<std::uint32_t> m_frame;
+    // A turned screen's new frame, turned, to be compared with the kept one.
+    std::vector<std::uint32_t> m_turned;
     bool m_imageCurrent = false;    // the image shows the last frame
     PixelScaler m_scaler;
     unsigned long m_busyCursor = 0;

@@ -104,6 +104,22 @@ TEST_F(KelvaneTest, WithoutItsDisplayItFailsAndSaysWhy)
     EXPECT_NE(run.err.find("kelvane: cannot open the window"), std::string::npos) << run.err;
 }
 
+// DISPLAY names a display that is not there: the X host says which one it wanted.
+TEST_F(KelvaneTest, WithItsXDisplayGoneItFailsAndNamesIt)
+{
+    XDisplay gone;
+    ASSERT_TRUE(gone.Start(m_dir, "320x240x24")) << ReadFileText((m_dir / "xvfb.err").string());
+    gone.Stop();
+    auto env = QuietEnvironment();
+    env["DISPLAY"] = gone.Name();
+    ProcessOutput run = RunProcess({KELVANE, "--device", "qvga"}, seconds(20), env);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("kelvane: cannot open the window: cannot reach the X display '" + gone.Name() +
+                           "' that DISPLAY names"),
+              std::string::npos)
+        << run.err;
+}
+
 // SDL would fall back to a driver that shows nothing; unless one is asked for, a
 // missing display is an error.
 TEST_F(KelvaneTest, WithNoDisplayAtAllItFailsAndSaysWhy)
@@ -221,12 +237,14 @@ double Differing(const Screenshot& a, const Screenshot& b, const ScreenRect& d)
 class KelvaneDashboardTest : public KelvaneWindowTest {
 protected:
     // Starts kelvane on a profile written from profileText.
-    void Start(const std::string& profileText)
+    void Start(const std::string& profileText, const EnvironmentChanges& more = {})
     {
         std::string profile = Write("device.ini", profileText);
         m_started = steady_clock::now();
-        ASSERT_TRUE(m_kelvane.Start({KELVANE, "--device", profile}, m_dir / "kelvane.out", m_dir / "kelvane.err",
-                                    DisplayEnvironment()));
+        EnvironmentChanges env = DisplayEnvironment();
+        for (const auto& [name, value] : more)
+            env[name] = value;
+        ASSERT_TRUE(m_kelvane.Start({KELVANE, "--device", profile}, m_dir / "kelvane.out", m_dir / "kelvane.err", env));
     }
 
     // Waits for the first frame (bar colour at both ends of the bar), then checks
@@ -360,6 +378,19 @@ TEST_F(KelvaneDashboardTest, DemoDeviceRunsInAWindowAndEndsWithEscape)
     std::string hive = ReadFileText((m_dir / "config" / "kelvane" / "registry.ini").string());
     EXPECT_NE(hive.find("[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane]"), std::string::npos) << hive;
     EXPECT_EQ(hive.find("Metric"), std::string::npos) << hive;
+}
+
+// On an X display the window is Xlib's own unless SDL_VIDEODRIVER asks for SDL: that
+// way still shows the dashboard, takes the clicks and ends with Escape.
+TEST_F(KelvaneDashboardTest, WithAnSdlDriverNamedItRunsThroughSdl)
+{
+    fs::path root = m_dir / "device";
+    Start("[Device]\nBase=demo\nRoot=" + root.string() + "\n[Window]\nScale=1\n", {{"SDL_VIDEODRIVER", "x11"}});
+    auto corner = FindWindow(seconds(10));
+    ASSERT_TRUE(corner) << ReadFileText((m_dir / "kelvane.err").string());
+    ClickDetailViewAndSeeTheSwitch({corner->first, corner->second, 1.0}, ComputeFrameLayout({0, 0, 480, 640}, true));
+    EndWithEscape();
+    ExpectTheSentenceLog(root);
 }
 
 // On a kiosk the small screen is stretched over the display between bars, and a

@@ -343,13 +343,16 @@ TEST_P(XlibHostPictureTest, ATurnedScreenIsShownTurned)
     std::vector<std::uint32_t> frame(240 * 320, BACKGROUND);
     frame[0] = 0xF7941E;             // top left of the screen ...
     frame[319 * 240 + 0] = 0x0000FF; // ... and bottom left
-    for (int pass = 0; pass < 2; ++pass) { // the second one the same again
+    for (int pass = 0; pass < 3; ++pass) { // the second one the same again, the third changed
+        if (pass == 2)
+            frame[0] = 0x00FF00;
         m_host.Present({frame.data(), 240, 320, 240});
         const Picture p = Read();
         ASSERT_EQ(std::pair(p.width, p.height), std::pair(320, 240));
-        EXPECT_EQ(p.At(319, 0), 0xF7941Eu) << "turned clockwise, top left goes top right";
+        EXPECT_EQ(p.At(319, 0), pass == 2 ? 0x00FF00u : 0xF7941Eu) << "turned clockwise, top left goes top right";
         EXPECT_EQ(p.At(0, 0), 0x0000FFu) << "and bottom left goes top left";
         EXPECT_EQ(p.At(319, 239), BACKGROUND);
+        EXPECT_EQ(p.At(318, 0), BACKGROUND);
     }
 }
 
