@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -168,12 +169,7 @@ BOOL CDashboardDlg::OnInitDialog()
     GetWindowRect(&rect);
     if (!m_dcMem.IsCreated()) {
         m_dcMem.CreateCompatibleDC(pDC);
-        // A square of the window's longer side, so the screen fits in either
-        // orientation. (Twice the window each way, as first built, held four
-        // times the pixels ever drawn: 4.9 MB at 480x640 against 1.6 MB.)
-        const int side = std::max(rect.right, rect.bottom);
-        if (m_bmpBuffer.CreateCompatibleBitmap(pDC, side, side))
-            m_dcMem.SelectObject(&m_bmpBuffer);
+        FitBufferToWindow();
     }
 
     SendMessage(WM_SETICON, ICON_BIG, static_cast<LPARAM>(m_hIcon));
@@ -194,6 +190,37 @@ BOOL CDashboardDlg::OnInitDialog()
     OnView();
     SetTimer(REFRESH_TIMER_ID, REFRESH_PERIOD_MS, nullptr);
     return TRUE;
+}
+
+void CDashboardDlg::FitBufferToWindow()
+{
+    if (!m_dcMem.IsCreated())
+        return;
+    RECT rect;
+    GetWindowRect(&rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (m_bmpBuffer.IsCreated() && m_bmpBuffer.Width() == width && m_bmpBuffer.Height() == height)
+        return;
+    // The window's size exactly (a square of its longer side, as before, held a third more
+    // at 480x640), made again at a turn or a new size. What the old one held stays where
+    // both reach, so a paint before the next drawing shows what it showed before; that
+    // drawing starts from the whole base.
+    CBitmap fitted;
+    if (width > 0 && height > 0 && fitted.CreateCompatibleBitmap(&m_dcMem, width, height)) {
+        CDC copy;
+        if (copy.CreateCompatibleDC(&m_dcMem)) {
+            copy.SelectObject(&fitted);
+            copy.BitBlt(0, 0, width, height, &m_dcMem, 0, 0, SRCCOPY);
+            copy.DeleteDC();
+        }
+    }
+    m_dcMem.SelectObject(CBitmap::NoBitmap());
+    m_bmpBuffer = std::move(fitted);
+    if (m_bmpBuffer.IsCreated())
+        m_dcMem.SelectObject(&m_bmpBuffer);
+    m_screenBase.ForgetBuffer();
+    m_drawnFrame.reset();
 }
 
 CDashboardDlg::FrameInputs CDashboardDlg::CurrentFrameInputs(SatelliteList satellites) const
@@ -232,6 +259,7 @@ void CDashboardDlg::OnTimer(UINT_PTR)
         return;
     m_drawnFrame.reset();
 
+    m_screenBase.TakeChanges(); // from before this tick
     if (m_nHomeShow != SW_HIDE) {
         DrawHomeView();
     } else if (m_bDetailView) {
@@ -239,6 +267,16 @@ void CDashboardDlg::OnTimer(UINT_PTR)
     } else {
         m_satellites = std::move(table);
         DrawSatelliteView();
+    }
+    // Over the base, only what this tick drew and what it put back from the last one
+    // changed; anything else may have changed all of the buffer.
+    if (const std::optional<std::vector<ScreenRect>> changes = m_screenBase.TakeChanges()) {
+        for (const ScreenRect& r : *changes) {
+            const RECT rect{r.left, r.top, r.right, r.bottom};
+            InvalidateRect(&rect, FALSE);
+        }
+    } else {
+        Invalidate(FALSE);
     }
     // As the frame step left the controls, so the next tick compares like with like.
     FrameInputs drawn = CurrentFrameInputs({});
@@ -337,8 +375,10 @@ void CDashboardDlg::OnPaint()
     GetWindowRect(&rect);
     m_bLargeScreen = IsLargeScreen(rect);
 
+    // Only what the paint covers: the buffer outside it is already on the window.
     if (m_dcMem.IsCreated())
-        dc.BitBlt(0, 0, rect.right - rect.left, rect.bottom - rect.top, &m_dcMem, 0, 0, SRCCOPY);
+        for (const RECT& r : dc.UpdateRects())
+            dc.BitBlt(r.left, r.top, r.right - r.left, r.bottom - r.top, &m_dcMem, r.left, r.top, SRCCOPY);
 }
 
 void CDashboardDlg::OnDestroy()
@@ -357,4 +397,5 @@ BOOL CDashboardDlg::OnEraseBkgnd(CDC*)
 void CDashboardDlg::OnSize(UINT, int, int)
 {
     CurrentDashboardShell().ResetDisplayOrientation();
+    FitBufferToWindow();
 }

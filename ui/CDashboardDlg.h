@@ -55,7 +55,7 @@ public:
     BOOL m_bGpsOpen = FALSE;        // the receiver opened and is not yet closed
     DashboardReadings m_readings;   // the display copy of the fix
     CDC m_dcMem;                    // the off-screen buffer's context
-    CBitmap m_bmpBuffer;            // a square of the window's longer side
+    CBitmap m_bmpBuffer;            // the window's size, made again when that changes
     SatelliteList m_satellites;     // for the Satellite view
     CGpsReceiver m_receiver;
     HICON m_hIcon = 0;
@@ -115,4 +115,6 @@ public:
 
 private:
     FrameInputs CurrentFrameInputs(SatelliteList satellites) const;
+    // Makes the off-screen buffer the window's size, when it is not.
+    void FitBufferToWindow();
 };

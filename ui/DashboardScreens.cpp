@@ -45,8 +45,9 @@ void CDashboardDlg::DrawScreenFrame(BOOL bFill)
         FillScreenFrame(m_dcMem, window, large, m_crButtonBar, m_crBackground);
         // The buffer no longer holds the screen's base.
         m_screenBase.ForgetBuffer();
+        Invalidate(FALSE);
     }
-    Invalidate(FALSE);
+    // Over the base, the caller invalidates what the screen changed.
 
     if (m_nHomeShow == SW_HIDE) {
         if (CWnd* checkBox = GetDlgItem(IDC_METRIC)) {

@@ -69,13 +69,17 @@ void ScreenBase::Restore(CDC& buffer)
         return;
     }
     ++m_nPartialRestores;
+    std::vector<ScreenRect> restored;
     for (const ScreenRect& r : drawnOver) {
         // Within the base: what lies outside it was never copied from it.
         const int left = std::max(r.left, 0), top = std::max(r.top, 0);
         const int right = std::min(r.right, m_bitmap.Width()), bottom = std::min(r.bottom, m_bitmap.Height());
-        if (left < right && top < bottom)
+        if (left < right && top < bottom) {
             buffer.BitBlt(left, top, right - left, bottom - top, &m_dc, left, top, SRCCOPY);
+            restored.push_back({left, top, right, bottom});
+        }
     }
+    m_restored = std::move(restored);
 }
 
 void ScreenBase::DrewOver(CDC& buffer, std::vector<ScreenRect> rects)
@@ -85,6 +89,21 @@ void ScreenBase::DrewOver(CDC& buffer, std::vector<ScreenRect> rects)
     m_buffer = &buffer;
     m_bufferBitmap = buffer.GetCurrentBitmap();
     m_drawnOver = std::move(rects);
+    if (m_restored) {
+        m_changes = std::move(m_restored);
+        m_changes->insert(m_changes->end(), m_drawnOver.begin(), m_drawnOver.end());
+    } else {
+        m_changes.reset();
+    }
+    m_restored.reset();
+}
+
+std::optional<std::vector<ScreenRect>> ScreenBase::TakeChanges()
+{
+    std::optional<std::vector<ScreenRect>> changes = std::move(m_changes);
+    m_changes.reset();
+    m_restored.reset();
+    return changes;
 }
 
 void ScreenBase::ForgetBuffer()
@@ -92,6 +111,8 @@ void ScreenBase::ForgetBuffer()
     m_buffer = nullptr;
     m_bufferBitmap = nullptr;
     m_drawnOver.clear();
+    m_restored.reset();
+    m_changes.reset();
 }
 
 void ScreenBase::Clear()

@@ -7,6 +7,7 @@
 #include "ui/ScreenGeometry.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class CBitmap;
@@ -58,6 +59,11 @@ public:
     void DrewOver(CDC& buffer, std::vector<ScreenRect> rects);
     // Something else was drawn into the buffer: the next Restore copies the whole base.
     void ForgetBuffer();
+    // What the buffer went through since the last call, when that was one Restore that put
+    // back only the last tick's rectangles and the DrewOver after it: those rectangles and
+    // this tick's, all that a paint needs to show. nullopt when anything else happened (a
+    // whole restore, a rebuild, other drawing): then all of the buffer may have changed.
+    std::optional<std::vector<ScreenRect>> TakeChanges();
     // Forgets the base, so the next tick draws it again.
     void Clear();
 
@@ -80,4 +86,7 @@ private:
     const CDC* m_buffer = nullptr;
     const CBitmap* m_bufferBitmap = nullptr;
     std::vector<ScreenRect> m_drawnOver;
+    // Put back by a partial Restore, until its DrewOver; then with what that drew.
+    std::optional<std::vector<ScreenRect>> m_restored;
+    std::optional<std::vector<ScreenRect>> m_changes;
 };

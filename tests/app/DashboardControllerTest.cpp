@@ -86,8 +86,8 @@ TEST_F(DashboardTest, StartsOnTheSatelliteViewWithTheTimerAFullPeriodAfterInitia
     EXPECT_EQ(CWnd::GetFocus(), &dlg->m_chkMetric);
     EXPECT_TRUE(dlg->m_chkMetric.IsWindowEnabled());
     EXPECT_FALSE(dlg->m_chkMetric.IsWindowVisible());
-    // The buffer holds the window in either orientation.
-    EXPECT_EQ(dlg->m_bmpBuffer.Width(), 640);
+    // The buffer is the window's size.
+    EXPECT_EQ(dlg->m_bmpBuffer.Width(), 480);
     EXPECT_EQ(dlg->m_bmpBuffer.Height(), 640);
     EXPECT_EQ(dlg->GetIcon(TRUE), IDR_MAINFRAME);
     EXPECT_EQ(dlg->GetIcon(FALSE), IDR_MAINFRAME);
@@ -570,8 +570,8 @@ TEST(LargeScreenRule, ASideLongerThan500PixelsIsLarge)
         ASSERT_TRUE(dlg.Create());
         dlg.PumpMessages();
         EXPECT_EQ(dlg.m_bLargeScreen, c.large);
-        EXPECT_EQ(dlg.m_bmpBuffer.Width(), std::max(c.width, c.height));
-        EXPECT_EQ(dlg.m_bmpBuffer.Height(), std::max(c.width, c.height));
+        EXPECT_EQ(dlg.m_bmpBuffer.Width(), c.width);
+        EXPECT_EQ(dlg.m_bmpBuffer.Height(), c.height);
     }
 }
 

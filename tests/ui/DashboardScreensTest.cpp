@@ -4,6 +4,7 @@
 #include "platform/gdi/BitmapCompare.h"
 #include "platform/window/CWinApp.h"
 #include "res/LoadResourceBitmap.h"
+#include "tests/support/ComparingHost.h"
 #include "tests/support/DashboardTestSupport.h"
 #include "ui/ButtonPictures.h"
 #include "ui/DrawingHelpers.h"
@@ -145,11 +146,18 @@ CBitmap CopyOf(const CBitmap& b)
     return copy;
 }
 
-// Each painted tick, drawn over the screen's base, against the same moment drawn whole:
-// across ticks that move the readings, a screen switch (which also enables and disables bar
-// buttons), a pressed and a focused button, and a change of the screen's size.
+// Each painted tick, drawn over the screen's base and painted only where it changed, against
+// the same moment drawn whole: across ticks that move the readings, a screen switch (which
+// also enables and disables bar buttons), a pressed and a focused button, a change of the
+// screen's size and a turn. The host checks that every pixel each paint changed lies in the
+// rectangles it was given.
 TEST(DashboardScreenBase, PaintedTicksMatchTheScreenDrawnWhole)
 {
+    ComparingHost host;
+    SetWindowHost(&host);
+    struct Uninstall {
+        ~Uninstall() { SetWindowHost(nullptr); }
+    } uninstall;
     TestEnvironment env(ProfileOfSize(240, 320));
     int heading = 0;
     env.driver->fill = [&heading](GPS_POSITION& p) {
@@ -188,10 +196,17 @@ TEST(DashboardScreenBase, PaintedTicksMatchTheScreenDrawnWhole)
         EXPECT_TRUE(d.Matches()) << moment << ": " << d.Describe();
     };
     // Two ticks: the first after a whole redraw copies all of the base, the second only
-    // where the first drew.
+    // where the first drew, and paints only that and what it drew itself.
+    int partialTicks = 0;
     auto tick = [&] {
         Wait(env, dlg, std::chrono::milliseconds(1000));
+        const int paints = dlg.PaintCount();
         Wait(env, dlg, std::chrono::milliseconds(1000));
+        if (dlg.PaintCount() > paints && !dlg.LastPaintRects().empty()) {
+            ++partialTicks;
+            EXPECT_LT(host.LastChangedArea() * 4, static_cast<long long>(dlg.Surface().Width()) * dlg.Surface().Height())
+                << "a quarter of the window or more for a few moving pieces";
+        }
     };
 
     tick();
@@ -234,6 +249,25 @@ TEST(DashboardScreenBase, PaintedTicksMatchTheScreenDrawnWhole)
     dlg.OnView();
     dlg.PumpMessages();
     check("back to the satellite view");
+    EXPECT_EQ(dlg.m_bmpBuffer.Width(), 480);
+    EXPECT_EQ(dlg.m_bmpBuffer.Height(), 640);
+
+    DeviceProfile turned = ActiveDevice();
+    turned.screenWidth = 640;
+    turned.screenHeight = 480;
+    SetActiveDevice(turned);
+    tick();
+    ASSERT_EQ(dlg.Surface().Width(), 640);
+    EXPECT_EQ(dlg.m_bmpBuffer.Width(), 640) << "the buffer follows the window";
+    EXPECT_EQ(dlg.m_bmpBuffer.Height(), 480);
+    tick();
+    check("turned");
+    tick();
+    check("turned tick");
+
+    EXPECT_GE(partialTicks, 8) << "ticks over the base painted the whole window";
+    EXPECT_EQ(host.missed, 0) << "pixels changed outside the rectangles the host was given";
+    EXPECT_GT(host.partialPresents, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DashboardScreens,

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -64,6 +66,10 @@ protected:
         std::vector<SatelliteInfo> forWhole = t.satellites;
         std::vector<SatelliteInfo> forBase = t.satellites;
         FillScreenFrame(whole.dc, whole.window, large);
+        std::vector<COLORREF> before;
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x)
+                before.push_back(overBase.At(x, y));
         if (t.kind == Kind::Detail) {
             RenderDetailView(whole.dc, whole.window, large, t.readings, t.metric, artwork);
             DrawDetailScreen(overBase.dc, overBase.window, large, t.readings, t.metric, artwork, base);
@@ -73,6 +79,22 @@ protected:
             EXPECT_EQ(forBase.size(), 12u);
         }
         EXPECT_EQ(FirstDifference(whole, overBase), "");
+        // The changes the base reports hold every pixel the tick changed.
+        if (const std::optional<std::vector<ScreenRect>> changes = base.TakeChanges()) {
+            ++reportedChanges;
+            long missed = 0;
+            for (int y = 0; y < t.height; ++y)
+                for (int x = 0; x < t.width; ++x) {
+                    auto holds = [x, y](const ScreenRect& r) {
+                        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                    };
+                    if (overBase.At(x, y) != before[static_cast<std::size_t>(y) * t.width + x] &&
+                        std::none_of(changes->begin(), changes->end(), holds))
+                        ++missed;
+                }
+            EXPECT_EQ(missed, 0) << "changed pixels outside the reported rectangles";
+            EXPECT_FALSE(base.TakeChanges()) << "taken once";
+        }
         EXPECT_EQ(overBase.dc.GetCurrentPen(), whole.dc.GetCurrentPen());
         EXPECT_EQ(overBase.dc.GetCurrentBrush(), whole.dc.GetCurrentBrush());
         EXPECT_EQ(overBase.dc.GetCurrentFont(), whole.dc.GetCurrentFont());
@@ -82,6 +104,7 @@ protected:
 
     fake::Artwork artwork;
     ScreenBase base;
+    int reportedChanges = 0; // ticks whose changes the base knew
 
     using Buffers = std::vector<std::unique_ptr<ScreenBuffer>>;
     Buffers& OverBaseBuffers() { return m_overBase; }
@@ -130,6 +153,8 @@ TEST_F(ScreenBaseTicks, EveryTickMatchesTheWholeScreenAndTheBaseIsRedrawnOnlyWhe
             ++partial;
         EXPECT_EQ(base.PartialRestores(), partial) << step.tick.what;
     }
+    // Each tick that put back only the last one's pieces knew what it changed.
+    EXPECT_EQ(reportedChanges, partial);
     // The compass hub over its needle came from the base's cover.
     EXPECT_TRUE(base.HoldsCover());
 }
@@ -144,6 +169,7 @@ TEST_F(ScreenBaseTicks, ABufferDrawnByOthersGetsTheWholeBaseBack)
     base.ForgetBuffer();
     Run({"after another drawing", Kind::Satellite, 240, 320, {}, {{5, 41, 101, 31, 1}}});
     EXPECT_EQ(base.PartialRestores(), 0);
+    EXPECT_EQ(reportedChanges, 0) << "a whole restore changes what it likes";
     EXPECT_EQ(base.Rebuilds(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/window/UpdateRegion.h"
 #include "platform/window/WindowClock.h"
 #include "platform/window/WindowHost.h"
+#include "tests/support/ComparingHost.h"
 
 #include <gtest/gtest.h>
 
@@ -98,35 +99,6 @@ TEST(UpdateRegion, HoldsEveryPixelStillInvalidWhateverTheSequence)
         }
     }
 }
-
-// Keeps the frame it was last shown and checks each new one against it: every pixel that
-// changed must lie in the rectangles given (none given: the whole frame is taken).
-class ComparingHost final : public IWindowHost {
-public:
-    bool WaitEvent(HostEvent*, std::optional<std::chrono::milliseconds>) override { return false; }
-    void SetBusyCursor(bool) override {}
-    void Present(const SurfaceView& view) override
-    {
-        ++presents;
-        lastChanged.assign(view.changed.begin(), view.changed.end());
-        if (!view.changed.empty()) {
-            EXPECT_EQ(view.width * view.height, static_cast<int>(shown.size())) << "rectangles for a new size";
-            ExpectNoneOverlap(lastChanged);
-            for (const RECT& r : lastChanged)
-                EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= view.width && r.bottom <= view.height &&
-                            r.left < r.right && r.top < r.bottom);
-            for (int y = 0; y < view.height; ++y)
-                for (int x = 0; x < view.width; ++x)
-                    if (view.pixels[y * view.stride + x] != shown[y * view.width + x] && !Holds(lastChanged, x, y))
-                        ++missed;
-        }
-        shown.assign(view.pixels, view.pixels + static_cast<std::size_t>(view.stride) * view.height);
-    }
-    int presents = 0;
-    long missed = 0;
-    std::vector<RECT> lastChanged;
-    std::vector<std::uint32_t> shown;
-};
 
 class PaintingButton : public CButton {
 public:
