@@ -72,6 +72,34 @@ std::optional<ScreenPixel> WindowToScreen(double x, double y, int areaW, int are
     return ShownToScreen(point->x, point->y, screenW, screenH, rotation);
 }
 
+PixelRect ScreenToShownRect(const PixelRect& r, int screenW, int screenH, int rotation)
+{
+    switch (Turn(rotation)) {
+    case 90:
+        return {screenH - r.y - r.h, r.x, r.h, r.w};
+    case 180:
+        return {screenW - r.x - r.w, screenH - r.y - r.h, r.w, r.h};
+    case 270:
+        return {r.y, screenW - r.x - r.w, r.h, r.w};
+    default:
+        return r;
+    }
+}
+
+void RotatePixelsIn(const std::uint32_t* screen, int screenW, int screenH, int stride, int rotation, const PixelRect& r,
+                    std::uint32_t* shown)
+{
+    const ShownSize size = RotatedSize(screenW, screenH, rotation);
+    const PixelRect to = ScreenToShownRect(r, screenW, screenH, rotation);
+    for (int y = std::max(0, to.y); y < std::min(size.h, to.y + to.h); ++y) {
+        std::uint32_t* out = shown + static_cast<std::size_t>(y) * size.w;
+        for (int x = std::max(0, to.x); x < std::min(size.w, to.x + to.w); ++x) {
+            const ScreenPixel from = ShownToScreen(x, y, screenW, screenH, rotation);
+            out[x] = screen[static_cast<std::size_t>(from.y) * stride + from.x];
+        }
+    }
+}
+
 void RotatePixels(const std::uint32_t* screen, int screenW, int screenH, int stride, int rotation,
                   std::uint32_t* shown)
 {

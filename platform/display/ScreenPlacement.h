@@ -49,6 +49,14 @@ std::optional<ScreenPixel> WindowToScreen(double x, double y, int areaW, int are
 void RotatePixels(const std::uint32_t* screen, int screenW, int screenH, int stride, int rotation,
                   std::uint32_t* shown);
 
+// The rectangle of the turned picture that shows the screen's rectangle r.
+PixelRect ScreenToShownRect(const PixelRect& r, int screenW, int screenH, int rotation);
+
+// Copies only the screen's rectangle r, turned, into its place in `shown` (of
+// RotatedSize pixels, row by row), for a frame where only r changed.
+void RotatePixelsIn(const std::uint32_t* screen, int screenW, int screenH, int stride, int rotation, const PixelRect& r,
+                    std::uint32_t* shown);
+
 // The desktop window for a screen: scale > 0 multiplies the screen size; scale 0
 // fits it into the usable desktop area (whole multiples when it fits at least
 // once, so pixels stay square and sharp; a reduction otherwise).

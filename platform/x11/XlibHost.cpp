@@ -548,58 +548,86 @@ void XlibHost::Present(const SurfaceView& view)
         m_screenHeight = view.height;
         m_imageCurrent = false;
     }
+    // Where the paint may have changed pixels; told nothing, anywhere.
+    std::vector<PixelRect> painted;
+    for (const RECT& r : view.changed) {
+        const int left = std::max(0, static_cast<int>(r.left));
+        const int top = std::max(0, static_cast<int>(r.top));
+        const int right = std::min(view.width, static_cast<int>(r.right));
+        const int bottom = std::min(view.height, static_cast<int>(r.bottom));
+        if (right > left && bottom > top)
+            painted.push_back({left, top, right - left, bottom - top});
+    }
+    if (view.changed.empty())
+        painted.push_back({0, 0, view.width, view.height});
+    auto at = [](auto* pixels, int stride, const PixelRect& r) {
+        return pixels + static_cast<std::size_t>(r.y) * stride + r.x;
+    };
+    bool sent = false;
+
     if (!ShowsDirectly()) {
         const ShownSize shown = RotatedSize(view.width, view.height, m_rotation);
         const std::size_t size = static_cast<std::size_t>(shown.w) * shown.h;
-        const std::uint32_t* source = view.pixels;
-        int sourceStride = view.stride;
-        if (m_rotation != 0) {
-            m_turned.resize(size);
-            RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_turned.data());
-            source = m_turned.data();
-            sourceStride = shown.w;
-        } else {
+        if (m_frame.size() != size || !m_imageCurrent) {
+            m_frame.resize(size);
+            RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_frame.data());
             std::vector<std::uint32_t>().swap(m_turned);
-        }
-        if (m_frame.size() == size && m_imageCurrent) {
-            // Only what changed is scaled and sent.
-            const std::vector<PixelRect> changed =
-                CopyChangedPixels(source, sourceStride, m_frame.data(), shown.w, shown.w, shown.h);
-            for (const PixelRect& r : changed)
-                Send(ScaleIntoImage(r));
-            if (!changed.empty())
-                Flush();
+            ShowWhole();
             return;
         }
-        m_frame.resize(size);
-        for (int y = 0; y < shown.h; ++y)
-            std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * shown.w,
-                        source + static_cast<std::size_t>(y) * sourceStride,
-                        static_cast<std::size_t>(shown.w) * sizeof(std::uint32_t));
-        ShowWhole();
+        if (m_rotation != 0 && !view.changed.empty()) {
+            // Told what changed: only that is turned, scaled and sent.
+            for (const PixelRect& r : painted) {
+                RotatePixelsIn(view.pixels, view.width, view.height, view.stride, m_rotation, r, m_frame.data());
+                Send(ScaleIntoImage(ScreenToShownRect(r, view.width, view.height, m_rotation)));
+                sent = true;
+            }
+        } else {
+            // Only the pixels that differ from the kept frame are scaled and sent.
+            const std::uint32_t* source = view.pixels;
+            int sourceStride = view.stride;
+            if (m_rotation != 0) { // told nothing: the turned frame compared whole
+                m_turned.resize(size);
+                RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_turned.data());
+                source = m_turned.data();
+                sourceStride = shown.w;
+                painted = {{0, 0, shown.w, shown.h}};
+            }
+            for (const PixelRect& area : painted)
+                for (const PixelRect& r : CopyChangedPixels(at(source, sourceStride, area), sourceStride,
+                                                            at(m_frame.data(), shown.w, area), shown.w, area.w, area.h)) {
+                    Send(ScaleIntoImage({r.x + area.x, r.y + area.y, r.w, r.h}));
+                    sent = true;
+                }
+        }
+        if (sent)
+            Flush();
         return;
     }
     // Pixel for pixel: the image is the last frame, so only what differs is copied and sent.
     std::vector<std::uint32_t>().swap(m_frame);
     std::vector<std::uint32_t>().swap(m_turned);
-    const PixelRect at = ScreenRect();
+    const PixelRect screen = ScreenRect();
     const int stride = m_image->Stride();
-    std::uint32_t* origin = m_image->Pixels() + static_cast<std::size_t>(at.y) * stride + at.x;
+    std::uint32_t* origin = at(m_image->Pixels(), stride, screen);
     if (!m_imageCurrent) {
-        FillBars(m_image->Pixels(), stride, m_image->width, m_image->height, at, BLACK);
-        for (int y = 0; y < at.h; ++y)
+        FillBars(m_image->Pixels(), stride, m_image->width, m_image->height, screen, BLACK);
+        for (int y = 0; y < screen.h; ++y)
             std::memcpy(origin + static_cast<std::size_t>(y) * stride,
                         view.pixels + static_cast<std::size_t>(y) * view.stride,
-                        static_cast<std::size_t>(at.w) * sizeof(std::uint32_t));
+                        static_cast<std::size_t>(screen.w) * sizeof(std::uint32_t));
         m_imageCurrent = true;
         Send({0, 0, m_image->width, m_image->height});
         Flush();
         return;
     }
-    const std::vector<PixelRect> changed = CopyChangedPixels(view.pixels, view.stride, origin, stride, at.w, at.h);
-    for (const PixelRect& r : changed)
-        Send({r.x + at.x, r.y + at.y, r.w, r.h});
-    if (!changed.empty())
+    for (const PixelRect& area : painted)
+        for (const PixelRect& r :
+             CopyChangedPixels(at(view.pixels, view.stride, area), view.stride, at(origin, stride, area), stride, area.w, area.h)) {
+            Send({r.x + area.x + screen.x, r.y + area.y + screen.y, r.w, r.h});
+            sent = true;
+        }
+    if (sent)
         Flush();
 }
 

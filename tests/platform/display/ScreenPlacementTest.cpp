@@ -86,6 +86,38 @@ TEST(ScreenPlacement, RotationTurnsThePictureClockwise)
     }
 }
 
+// Turning only a changed rectangle writes exactly where turning the whole screen
+// puts those pixels, and nothing else.
+TEST(ScreenPlacement, ARectangleTurnedAloneLandsWhereTheWholeTurnPutsIt)
+{
+    constexpr int W = 5, H = 7, STRIDE = 6;
+    std::vector<std::uint32_t> screen(STRIDE * H);
+    for (std::size_t i = 0; i < screen.size(); ++i)
+        screen[i] = static_cast<std::uint32_t>(i + 1);
+    const PixelRect r{1, 2, 3, 4};
+    for (int rotation : {0, 90, 180, 270}) {
+        SCOPED_TRACE(rotation);
+        const ShownSize size = RotatedSize(W, H, rotation);
+        std::vector<std::uint32_t> whole(static_cast<std::size_t>(size.w * size.h));
+        RotatePixels(screen.data(), W, H, STRIDE, rotation, whole.data());
+        std::vector<std::uint32_t> part(whole.size(), 0);
+        RotatePixelsIn(screen.data(), W, H, STRIDE, rotation, r, part.data());
+        const PixelRect to = ScreenToShownRect(r, W, H, rotation);
+        int written = 0;
+        for (int y = 0; y < size.h; ++y)
+            for (int x = 0; x < size.w; ++x) {
+                const std::uint32_t got = part[static_cast<std::size_t>(y * size.w + x)];
+                const bool inside = x >= to.x && x < to.x + to.w && y >= to.y && y < to.y + to.h;
+                ScreenPixel from = ShownToScreen(x, y, W, H, rotation);
+                const bool fromR = from.x >= r.x && from.x < r.x + r.w && from.y >= r.y && from.y < r.y + r.h;
+                EXPECT_EQ(inside, fromR) << x << "," << y;
+                EXPECT_EQ(got, inside ? whole[static_cast<std::size_t>(y * size.w + x)] : 0u) << x << "," << y;
+                written += inside;
+            }
+        EXPECT_EQ(written, r.w * r.h);
+    }
+}
+
 // A 480x800 portrait screen on an 800x480 panel, turned 90 degrees: it fills
 // the panel, and a touch maps back to the screen pixel drawn under it.
 TEST(ScreenPlacement, TouchesMapBackThroughTheRotation)

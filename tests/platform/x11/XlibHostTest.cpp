@@ -5,6 +5,7 @@
 #include "platform/x11/XlibHost.h"
 
 #include "platform/x11/DisplayLoss.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/XDisplay.h"
 
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -82,22 +84,22 @@ protected:
     void OpenHost(const WindowOptions& options)
     {
         std::string error;
-        ASSERT_TRUE(m_host.Open(options, &error)) << error;
-        XSetInputFocus(m_view, m_host.WindowId(), RevertToParent, CurrentTime);
+        ASSERT_TRUE(m_host->Open(options, &error)) << error;
+        XSetInputFocus(m_view, m_host->WindowId(), RevertToParent, CurrentTime);
         XSync(m_view, False);
     }
     std::uint32_t& FramePixel(int x, int y) { return m_frame[static_cast<std::size_t>(y) * m_w * 2 + x]; }
-    void PresentFrame() { m_host.Present({m_frame.data(), m_w, m_h, m_w * 2}); }
+    void PresentFrame() { m_host->Present({m_frame.data(), m_w, m_h, m_w * 2}); }
 
     // The window's position on the display and its size.
     PixelRect Geometry()
     {
         XWindowAttributes a{};
-        XSync(m_host.XDisplay(), False);
-        EXPECT_TRUE(XGetWindowAttributes(m_view, m_host.WindowId(), &a));
+        XSync(m_host->XDisplay(), False);
+        EXPECT_TRUE(XGetWindowAttributes(m_view, m_host->WindowId(), &a));
         int x = 0, y = 0;
         ::Window child = 0;
-        XTranslateCoordinates(m_view, m_host.WindowId(), DefaultRootWindow(m_view), 0, 0, &x, &y, &child);
+        XTranslateCoordinates(m_view, m_host->WindowId(), DefaultRootWindow(m_view), 0, 0, &x, &y, &child);
         return {x, y, a.width, a.height};
     }
 
@@ -106,7 +108,7 @@ protected:
     {
         const PixelRect g = Geometry();
         Picture picture{g.w, g.h, {}};
-        XImage* image = XGetImage(m_view, m_host.WindowId(), 0, 0, static_cast<unsigned>(g.w),
+        XImage* image = XGetImage(m_view, m_host->WindowId(), 0, 0, static_cast<unsigned>(g.w),
                                   static_cast<unsigned>(g.h), AllPlanes, ZPixmap);
         EXPECT_NE(image, nullptr);
         if (!image)
@@ -154,19 +156,19 @@ protected:
         XEvent event{};
         event.xkey.type = type;
         event.xkey.display = m_view;
-        event.xkey.window = m_host.WindowId();
+        event.xkey.window = m_host->WindowId();
         event.xkey.root = DefaultRootWindow(m_view);
         event.xkey.time = time;
         event.xkey.keycode = XKeysymToKeycode(m_view, symbol);
         event.xkey.same_screen = True;
-        XSendEvent(m_view, m_host.WindowId(), False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        XSendEvent(m_view, m_host->WindowId(), False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
         XSync(m_view, False);
     }
 
     std::optional<HostEvent> NextEvent(milliseconds limit = milliseconds(2000))
     {
         HostEvent event;
-        if (m_host.WaitEvent(&event, limit))
+        if (m_host->WaitEvent(&event, limit))
             return event;
         return std::nullopt;
     }
@@ -186,7 +188,7 @@ protected:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         std::vector<long> values;
-        if (XGetWindowProperty(m_view, m_host.WindowId(), XInternAtom(m_view, property, False), 0, 1 << 20, False,
+        if (XGetWindowProperty(m_view, m_host->WindowId(), XInternAtom(m_view, property, False), 0, 1 << 20, False,
                                type, &actual, &format, &count, &after, &data) == Success &&
             data && format == 32)
             values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
@@ -201,7 +203,7 @@ protected:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         std::string text;
-        if (XGetWindowProperty(m_view, m_host.WindowId(), XInternAtom(m_view, property, False), 0, 1 << 16, False,
+        if (XGetWindowProperty(m_view, m_host->WindowId(), XInternAtom(m_view, property, False), 0, 1 << 16, False,
                                AnyPropertyType, &actual, &format, &count, &after, &data) == Success &&
             data && format == 8)
             text.assign(reinterpret_cast<char*>(data), count);
@@ -214,7 +216,7 @@ protected:
     const std::filesystem::path m_dir = m_temporary.Path();
     XDisplay m_server;
     Display* m_view = nullptr;
-    XlibHost m_host;
+    std::unique_ptr<XlibHost> m_host = std::make_unique<XlibHost>();
     std::vector<std::uint32_t> m_frame;
     int m_w = 0;
     int m_h = 0;
@@ -233,7 +235,7 @@ protected:
     void OpenHost(int w, int h, double scale, bool fullScreen = false, int rotation = 0)
     {
         XlibHostFixture::OpenHost(w, h, scale, fullScreen, rotation);
-        ASSERT_EQ(m_host.SharesMemory(), GetParam());
+        ASSERT_EQ(m_host->SharesMemory(), GetParam());
     }
 };
 
@@ -260,6 +262,45 @@ TEST_P(XlibHostPictureTest, LaterFramesShowTheirChangesAndKeepTheRest)
         FramePixel(m_w - 1, m_h - 1) = round == 0 ? BAR : 0x00FF00;
         PresentFrame();
         ExpectTheFrame(Read(), "round " + std::to_string(round));
+    }
+}
+
+// Told which rectangles the paint changed, the host shows their pixels wherever the
+// screen is drawn (one to one, enlarged, turned), and takes the rest as unchanged:
+// a pixel changed outside them stays as shown before.
+TEST_P(XlibHostPictureTest, ThePaintedRectanglesAreShownAndTheRestTrusted)
+{
+    struct Case {
+        double scale;
+        int rotation;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{1, 90}, Case{2, 270}, Case{1, 180}}) {
+        SCOPED_TRACE(std::to_string(c.scale) + "x, turned " + std::to_string(c.rotation));
+        m_host = std::make_unique<XlibHost>();
+        OpenHost(240, 320, c.scale, false, c.rotation);
+        PresentFrame();
+        std::vector<std::uint32_t> expected(240 * 320);
+        for (int y = 0; y < 320; ++y)
+            for (int x = 0; x < 240; ++x)
+                expected[static_cast<std::size_t>(y) * 240 + x] = FramePixel(x, y);
+        const RECT painted[] = {{30, 100, 90, 120}, {200, 300, 240, 320}};
+        for (const RECT& r : painted)
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    FramePixel(x, y) = expected[static_cast<std::size_t>(y) * 240 + x] =
+                        static_cast<std::uint32_t>(x * 0x10101 + y) & 0xFFFFFF;
+        FramePixel(5, 5) = 0x00FF00; // outside them
+        m_host->Present({m_frame.data(), m_w, m_h, m_w * 2, painted});
+
+        const ShownSize shown = RotatedSize(240, 320, c.rotation);
+        std::vector<std::uint32_t> turned(expected.size());
+        RotatePixels(expected.data(), 240, 320, 240, c.rotation, turned.data());
+        const Picture p = Read();
+        const int s = static_cast<int>(c.scale);
+        ASSERT_EQ(std::pair(p.width, p.height), std::pair(shown.w * s, shown.h * s));
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                ASSERT_EQ(p.At(x, y), turned[static_cast<std::size_t>(y / s) * shown.w + x / s]) << x << "," << y;
     }
 }
 
@@ -304,7 +345,7 @@ TEST_P(XlibHostPictureTest, KioskCoversTheDisplayLetterboxesTheScreenAndMapsClic
 {
     OpenHost(240, 320, 1.0, true);
     EXPECT_EQ(Geometry(), (PixelRect{0, 0, DISPLAY_W, DISPLAY_H}));
-    const PixelRect view = m_host.ScreenRect();
+    const PixelRect view = m_host->ScreenRect();
     EXPECT_EQ(view, FitScreen(DISPLAY_W, DISPLAY_H, 240, 320));
     ASSERT_GT(view.x, 0);
     PresentFrame();
@@ -332,7 +373,7 @@ TEST_P(XlibHostPictureTest, BeforeTheFirstFrameTheScreenShowsTheBackgroundInBlac
 {
     OpenHost(240, 320, 1.0, true);
     const Picture p = Read();
-    const PixelRect view = m_host.ScreenRect();
+    const PixelRect view = m_host->ScreenRect();
     EXPECT_EQ(p.At(view.x + view.w / 2, view.y + view.h / 2), BACKGROUND);
     EXPECT_EQ(p.At(0, 0), 0u);
 }
@@ -346,7 +387,7 @@ TEST_P(XlibHostPictureTest, ATurnedScreenIsShownTurned)
     for (int pass = 0; pass < 3; ++pass) { // the second one the same again, the third changed
         if (pass == 2)
             frame[0] = 0x00FF00;
-        m_host.Present({frame.data(), 240, 320, 240});
+        m_host->Present({frame.data(), 240, 320, 240});
         const Picture p = Read();
         ASSERT_EQ(std::pair(p.width, p.height), std::pair(320, 240));
         EXPECT_EQ(p.At(319, 0), pass == 2 ? 0x00FF00u : 0xF7941Eu) << "turned clockwise, top left goes top right";
@@ -360,8 +401,8 @@ TEST_P(XlibHostPictureTest, ASurfaceOfAnotherSizeIsShownWhole)
 {
     OpenHost(240, 320, 1.0);
     std::vector<std::uint32_t> wide(320 * 240, BAR);
-    m_host.Present({wide.data(), 320, 240, 320});
-    EXPECT_EQ(m_host.ScreenRect(), FitScreen(240, 320, 320, 240));
+    m_host->Present({wide.data(), 320, 240, 320});
+    EXPECT_EQ(m_host->ScreenRect(), FitScreen(240, 320, 320, 240));
     const Picture p = Read();
     EXPECT_EQ(p.At(p.width / 2, p.height / 2), BAR);
     EXPECT_EQ(p.At(0, 0), 0u) << "bars above and below";
@@ -372,7 +413,7 @@ TEST_P(XlibHostPictureTest, AResizedWindowShowsTheLastFrameScaled)
     OpenHost(240, 320, 1.0);
     PresentFrame();
     for (int scale : {2, 1}) { // from one to one to enlarged and back
-        XMoveResizeWindow(m_view, m_host.WindowId(), 0, 0, 240 * scale, 320 * scale); // all on the display
+        XMoveResizeWindow(m_view, m_host->WindowId(), 0, 0, 240 * scale, 320 * scale); // all on the display
         XSync(m_view, False);
         EXPECT_FALSE(NextEvent(milliseconds(100))); // the host's own business
         const Picture p = Read();
@@ -511,12 +552,12 @@ TEST_F(XlibHostTest, ClosingTheWindowIsCancel)
     OpenHost(240, 320, 1.0);
     XEvent close{};
     close.xclient.type = ClientMessage;
-    close.xclient.window = m_host.WindowId();
+    close.xclient.window = m_host->WindowId();
     close.xclient.message_type = XInternAtom(m_view, "WM_PROTOCOLS", False);
     close.xclient.format = 32;
     close.xclient.data.l[0] = static_cast<long>(XInternAtom(m_view, "WM_DELETE_WINDOW", False));
     close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(m_view, m_host.WindowId(), False, NoEventMask, &close);
+    XSendEvent(m_view, m_host->WindowId(), False, NoEventMask, &close);
     XSync(m_view, False);
     auto event = NextEvent();
     ASSERT_TRUE(event);
@@ -528,36 +569,30 @@ TEST_F(XlibHostTest, TimedWaitEndsWhenTheTimeoutPassesAndNotBefore)
     OpenHost(240, 320, 1.0);
     HostEvent event;
     auto start = steady_clock::now();
-    EXPECT_FALSE(m_host.WaitEvent(&event, milliseconds(80)));
+    EXPECT_FALSE(m_host->WaitEvent(&event, milliseconds(80)));
     auto waited = steady_clock::now() - start;
     EXPECT_GE(waited, milliseconds(80)) << "an early return would spin the modal loop";
     EXPECT_LT(waited, seconds(2));
 
-    EXPECT_FALSE(m_host.WaitEvent(&event, milliseconds(0))) << "a zero timeout only looks";
+    EXPECT_FALSE(m_host->WaitEvent(&event, milliseconds(0))) << "a zero timeout only looks";
     Tap(XK_Return);
-    EXPECT_TRUE(m_host.WaitEvent(&event, milliseconds(0))) << "and finds what is there";
+    EXPECT_TRUE(m_host->WaitEvent(&event, milliseconds(0))) << "and finds what is there";
 
     // Without a timeout the wait lasts until input comes.
-    std::thread typist([this] {
-        std::this_thread::sleep_for(milliseconds(50));
-        Display* other = XOpenDisplay(m_server.Name().c_str());
-        XTestFakeKeyEvent(other, XKeysymToKeycode(other, XK_space), True, CurrentTime);
-        XTestFakeKeyEvent(other, XKeysymToKeycode(other, XK_space), False, CurrentTime);
-        XCloseDisplay(other);
-    });
-    bool got = m_host.WaitEvent(&event, std::nullopt);
-    typist.join();
-    ASSERT_TRUE(got);
+    ChildProcess typist;
+    ASSERT_TRUE(typist.Start({"xdotool", "sleep", "0.05", "key", "space"}));
+    ASSERT_TRUE(m_host->WaitEvent(&event, std::nullopt));
     EXPECT_EQ(event.key, HostKey::Space);
+    EXPECT_EQ(typist.Wait(seconds(5)), 0);
 }
 
 TEST_F(XlibHostTest, BusyCursorIsShownAndTakenAway)
 {
     OpenHost(240, 320, 1.0);
-    m_host.SetBusyCursor(true);
-    EXPECT_TRUE(m_host.BusyCursorShown());
-    m_host.SetBusyCursor(false);
-    EXPECT_FALSE(m_host.BusyCursorShown());
+    m_host->SetBusyCursor(true);
+    EXPECT_TRUE(m_host->BusyCursorShown());
+    m_host->SetBusyCursor(false);
+    EXPECT_FALSE(m_host->BusyCursorShown());
     EXPECT_FALSE(NextEvent(milliseconds(20))) << "the server accepted both";
 }
 
@@ -588,7 +623,7 @@ TEST_F(XlibHostTest, TheWindowTellsTheManagerItsNameClassIconAndSize)
               protocols.end());
     XSizeHints hints{};
     long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(m_view, m_host.WindowId(), &hints, &supplied));
+    ASSERT_TRUE(XGetWMNormalHints(m_view, m_host->WindowId(), &hints, &supplied));
     EXPECT_TRUE(hints.flags & PMinSize);
     EXPECT_EQ(std::pair(hints.min_width, hints.min_height), std::pair(240, 320));
     EXPECT_EQ(std::pair(hints.max_width, hints.max_height), std::pair(240, 320));
