@@ -6,6 +6,7 @@
 #include <SDL_syswm.h>
 #undef KeyPress // Xlib's, through SDL_syswm.h: HostEvent has its own
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -214,6 +215,18 @@ bool SdlHost::ShowsDirectly() const
     return at.w == m_screenWidth && at.h == m_screenHeight;
 }
 
+namespace {
+
+// A changed rectangle kept inside the surface, whatever its producer did.
+RECT Within(const RECT& r, const SurfaceView& view)
+{
+    const LONG left = std::clamp<LONG>(r.left, 0, view.width), right = std::clamp<LONG>(r.right, left, view.width);
+    const LONG top = std::clamp<LONG>(r.top, 0, view.height), bottom = std::clamp<LONG>(r.bottom, top, view.height);
+    return RECT{left, top, right, bottom};
+}
+
+} // namespace
+
 void SdlHost::Present(const SurfaceView& view)
 {
     if (DisplayLost() || !m_window || !view.pixels || view.width <= 0 || view.height <= 0 || view.stride < view.width)
@@ -231,6 +244,15 @@ void SdlHost::Present(const SurfaceView& view)
         if (m_rotation != 0) {
             m_frame.resize(size);
             RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_frame.data());
+        } else if (m_frame.size() == size && !view.changed.empty()) {
+            // The model says what changed: copy only that, no comparing.
+            for (const RECT& changed : view.changed) {
+                const RECT r = Within(changed, view);
+                for (int y = r.top; y < r.bottom; ++y)
+                    std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * shown.w + r.left,
+                                view.pixels + static_cast<std::size_t>(y) * view.stride + r.left,
+                                static_cast<std::size_t>(r.right - r.left) * sizeof(std::uint32_t));
+            }
         } else if (m_frame.size() == size) {
             if (CopyChangedPixels(view.pixels, view.stride, m_frame.data(), shown.w, shown.w, shown.h).empty() &&
                 m_framebufferCurrent)
@@ -245,8 +267,8 @@ void SdlHost::Present(const SurfaceView& view)
         ShowWhole();
         return;
     }
-    // Pixel for pixel: the framebuffer is the last frame, so only what differs is
-    // copied and sent.
+    // Pixel for pixel: the framebuffer is the last frame, so only what changed is
+    // copied and sent, as the model lists it or else as a comparison finds it.
     std::vector<std::uint32_t>().swap(m_frame);
     const PixelRect at = ScreenRect();
     if (SDL_MUSTLOCK(m_surface) && SDL_LockSurface(m_surface) != 0)
@@ -262,6 +284,18 @@ void SdlHost::Present(const SurfaceView& view)
                         view.pixels + static_cast<std::size_t>(y) * view.stride,
                         static_cast<std::size_t>(at.w) * sizeof(std::uint32_t));
         rects.push_back({0, 0, m_surface->w, m_surface->h});
+    } else if (!view.changed.empty()) {
+        // The model says what changed: copy and send only that, no comparing.
+        for (const RECT& changed : view.changed) {
+            const RECT r = Within(changed, view);
+            if (r.left >= r.right || r.top >= r.bottom)
+                continue;
+            for (int y = r.top; y < r.bottom; ++y)
+                std::memcpy(origin + static_cast<std::size_t>(y) * pitch + r.left,
+                            view.pixels + static_cast<std::size_t>(y) * view.stride + r.left,
+                            static_cast<std::size_t>(r.right - r.left) * sizeof(std::uint32_t));
+            rects.push_back({r.left + at.x, r.top + at.y, r.right - r.left, r.bottom - r.top});
+        }
     } else {
         for (const PixelRect& r : CopyChangedPixels(view.pixels, view.stride, origin, pitch, at.w, at.h))
             rects.push_back({r.x + at.x, r.y + at.y, r.w, r.h});

@@ -340,6 +340,56 @@ TEST_F(SdlHostTest, LaterFramesShowTheirChangesAndKeepTheRest)
     }
 }
 
+// With the changed rectangles given, the host copies those and nothing else: a change the
+// list leaves out (which a comparison would have found) stays unshown.
+void ExpectOnlyTheGivenRectanglesCopied(SdlHost& host, std::vector<std::uint32_t>& frame, int w, int h, int scale)
+{
+    const int stride = w * 2;
+    SurfaceView whole{frame.data(), w, h, stride};
+    auto set = [&](const RECT& r, std::uint32_t colour) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                frame[static_cast<std::size_t>(y) * stride + x] = colour;
+    };
+    const RECT listed{30, 100, 90, 120}, unlisted{200, 10, 210, 20};
+    set(listed, 0x0000FF);
+    set(unlisted, 0x00FF00);
+    const RECT changed[] = {listed, RECT{0, 300, 240, 320}};
+    SurfaceView view = whole;
+    view.changed = changed;
+    host.Present(view);
+    std::vector<std::uint32_t> pixels;
+    int shownW = 0, shownH = 0;
+    ASSERT_TRUE(host.ReadWindowPixels(pixels, shownW, shownH));
+    ASSERT_EQ(shownW, w * scale);
+    auto shown = [&](int x, int y) {
+        return pixels[static_cast<std::size_t>(y * scale) * shownW + static_cast<std::size_t>(x * scale)] & 0xFFFFFF;
+    };
+    EXPECT_EQ(shown(30, 100), 0x0000FFu);
+    EXPECT_EQ(shown(89, 119), 0x0000FFu);
+    EXPECT_EQ(shown(29, 100), BACKGROUND);
+    EXPECT_EQ(shown(205, 15), BACKGROUND) << "copied beyond the rectangles given";
+    EXPECT_EQ(shown(10, 310), BAR);
+    // Without rectangles the whole frame is taken again, the change left out included.
+    host.Present(whole);
+    ASSERT_TRUE(host.ReadWindowPixels(pixels, shownW, shownH));
+    EXPECT_EQ(shown(205, 15), 0x00FF00u);
+}
+
+TEST_F(SdlHostTest, GivenRectanglesAreAllThatIsCopiedAtOneToOne)
+{
+    OpenHost(240, 320, 1.0);
+    PresentFrame();
+    ExpectOnlyTheGivenRectanglesCopied(m_host, m_frame, m_w, m_h, 1);
+}
+
+TEST_F(SdlHostTest, GivenRectanglesAreAllThatIsCopiedScaled)
+{
+    OpenHost(240, 320, 2.0);
+    PresentFrame();
+    ExpectOnlyTheGivenRectanglesCopied(m_host, m_frame, m_w, m_h, 2);
+}
+
 TEST_F(SdlHostTest, ATurnedScreenIsShownTurned)
 {
     WindowOptions options;
