@@ -55,14 +55,13 @@ void UpdateRegion::Add(const RECT& rect, int width, int height)
         return;
     }
     Insert(r);
-    Reduce();
 }
 
 void UpdateRegion::Insert(RECT rect)
 {
-    // Merging can make the box overlap others held, so merge until none does.
-    for (bool merged = true; merged;) {
-        merged = false;
+    for (;;) {
+        // Merging can make the box overlap others held, so merge until none does.
+        bool merged = false;
         for (auto it = m_rects.begin(); it != m_rects.end(); ++it) {
             if (!Overlaps(*it, rect))
                 continue;
@@ -74,30 +73,37 @@ void UpdateRegion::Insert(RECT rect)
             merged = true;
             break;
         }
+        if (merged)
+            continue;
+        if (m_rects.size() < MAX_RECTS) {
+            m_rects.push_back(rect);
+            return;
+        }
+        // Full: the new one joins the rectangle whose box with it adds the least area. (A
+        // search over every pair held, once per rectangle added, cost a tick more than the
+        // area it saved.)
+        auto best = m_rects.begin();
+        long long bestGrowth = std::numeric_limits<long long>::max();
+        for (auto it = m_rects.begin(); it != m_rects.end(); ++it) {
+            const long long growth = Area(BoundingBox(*it, rect)) - Area(*it) - Area(rect);
+            if (growth < bestGrowth) {
+                bestGrowth = growth;
+                best = it;
+            }
+        }
+        rect = BoundingBox(*best, rect);
+        m_rects.erase(best);
     }
-    m_rects.push_back(rect);
 }
 
 void UpdateRegion::Reduce()
 {
-    while (m_rects.size() > MAX_RECTS) {
-        std::size_t bestA = 0, bestB = 1;
-        long long bestGrowth = std::numeric_limits<long long>::max();
-        for (std::size_t a = 0; a < m_rects.size(); ++a)
-            for (std::size_t b = a + 1; b < m_rects.size(); ++b) {
-                const long long growth =
-                    Area(BoundingBox(m_rects[a], m_rects[b])) - Area(m_rects[a]) - Area(m_rects[b]);
-                if (growth < bestGrowth) {
-                    bestGrowth = growth;
-                    bestA = a;
-                    bestB = b;
-                }
-            }
-        const RECT box = BoundingBox(m_rects[bestA], m_rects[bestB]);
-        m_rects.erase(m_rects.begin() + static_cast<std::ptrdiff_t>(bestB));
-        m_rects.erase(m_rects.begin() + static_cast<std::ptrdiff_t>(bestA));
-        Insert(box);
-    }
+    if (m_rects.size() <= MAX_RECTS)
+        return;
+    std::vector<RECT> rects = std::move(m_rects);
+    m_rects.clear();
+    for (const RECT& r : rects)
+        Insert(r);
 }
 
 void UpdateRegion::Subtract(const RECT& rect, int width, int height)
