@@ -105,17 +105,14 @@ TEST_F(KelvaneTest, WithoutItsDisplayItFailsAndSaysWhy)
 }
 
 // DISPLAY names a display that is not there: the X host says which one it wanted.
+// (A number far above those the tests' servers take, as they take the lowest free one.)
 TEST_F(KelvaneTest, WithItsXDisplayGoneItFailsAndNamesIt)
 {
-    XDisplay gone;
-    ASSERT_TRUE(gone.Start(m_dir, "320x240x24")) << ReadFileText((m_dir / "xvfb.err").string());
-    gone.Stop();
     auto env = QuietEnvironment();
-    env["DISPLAY"] = gone.Name();
+    env["DISPLAY"] = ":32767";
     ProcessOutput run = RunProcess({KELVANE, "--device", "qvga"}, seconds(20), env);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("kelvane: cannot open the window: cannot reach the X display '" + gone.Name() +
-                           "' that DISPLAY names"),
+    EXPECT_NE(run.err.find("kelvane: cannot open the window: cannot reach the X display ':32767' that DISPLAY names"),
               std::string::npos)
         << run.err;
 }

@@ -698,12 +698,12 @@ TEST_F(XlibHostTest, AHangUpIgnoredFromTheStartStaysIgnored)
 
 TEST_F(XlibHostTest, WithoutADisplayItSaysWhichOneItWanted)
 {
-    StopServer();
+    // A number far above those the tests' servers take (the lowest free one): nobody's.
+    setenv("DISPLAY", ":32767", 1);
     XlibHost host;
     std::string error;
     EXPECT_FALSE(host.Open({}, &error));
-    EXPECT_NE(error.find("DISPLAY"), std::string::npos) << error;
-    EXPECT_NE(error.find(m_server.Name()), std::string::npos) << error;
+    EXPECT_NE(error.find("the X display ':32767' that DISPLAY names"), std::string::npos) << error;
     unsetenv("DISPLAY");
     XlibHost none;
     EXPECT_FALSE(none.Open({}, &error));
