@@ -21,6 +21,8 @@ BOOL CMyButton::ShowPictures(const ButtonPictureIds& ids)
                                     static_cast<UINT>(ids.focused), static_cast<UINT>(ids.disabled));
     m_shownIds = ids;
     m_shownNormal = loaded ? m_bitmap.Surface() : nullptr;
+    // New pictures show at the next paint even when nothing else invalidates the button.
+    Invalidate(FALSE);
     return loaded;
 }
 
