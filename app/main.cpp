@@ -7,7 +7,7 @@
 #include "platform/device/ActiveDevice.h"
 #include "platform/device/BuiltInProfiles.h"
 #include "platform/device/ProfileFile.h"
-#include "platform/sdl/SdlHost.h"
+#include "platform/sdl/SdlHostModule.h"
 #include "platform/sim/SimulatedChip.h"
 #include "platform/sim/NmeaReplayFile.h"
 #include "platform/window/WindowHost.h"
@@ -65,10 +65,7 @@ std::unique_ptr<IWindowHost> OpenWindowHost(const WindowOptions& options, std::s
             return nullptr;
         return host;
     }
-    auto host = std::make_unique<SdlHost>();
-    if (!host->Open(options, error))
-        return nullptr;
-    return host;
+    return OpenSdlHostModule(options, error); // only now is SDL loaded
 }
 
 } // namespace

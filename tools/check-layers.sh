@@ -21,7 +21,7 @@ project_rules=(
   "platform/window:core platform/device platform/registry platform/gdi"
   "platform/display:core"
   "platform/x11:core platform/window platform/display"
-  "platform/sdl:core platform/window platform/gdi platform/display platform/x11"
+  "platform/sdl:core platform/window platform/gdi platform/display platform/x11 platform/module"
   "nmea:core platform/device platform/serial"
   "gps:core platform/device platform/serial platform/gpsdriver platform/telephony nmea"
   "res:core platform/gdi"

@@ -1,13 +1,17 @@
-// The kelvane program finds its ModemManager module beside its real location: in the
-// build tree, also when started through a symbolic link from elsewhere; a copy of the
-// program with no module folder beside it says so once and reads no modem. No system
-// bus is reachable, so ModemManager has no modems in any case.
+// The kelvane program and its modules, from the build tree: it finds them beside its real
+// location, also when started through a symbolic link from elsewhere; it maps the SDL
+// module (and libSDL2) only when SDL is the window host; a copy of the program without a
+// module it needs says so: once, reading no modem, for ModemManager; ending with status 1,
+// for the SDL host. No system bus is reachable, so ModemManager has no modems in any case.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "tests/support/XDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -16,20 +20,58 @@ using namespace std::chrono;
 namespace {
 
 const fs::path KELVANE = KELVANE_BINARY_DIR "/app/kelvane";
+const fs::path BUILD_MODULES = KELVANE_BUILD_MODULE_DIR;
 constexpr char IDENTITY[] = "kelvane: identity source: ModemManager; no serial number: reading the GPS driver (gpsd)";
 constexpr char NOT_LOADED[] = "kelvane: ModemManager support could not be loaded, so no modem is read: ";
+constexpr char NO_SDL[] = "kelvane: cannot open the window: SDL support could not be loaded: ";
 
-TEST(KelvaneModuleTest, TheProgramLoadsTheModuleBesideItsRealLocation)
+class KelvaneModuleTest : public ::testing::Test {
+protected:
+    // A copy of the program, <tree>/bin/kelvane, whose module folder holds links to the
+    // build tree's modules named (none: there is no module folder).
+    fs::path CopyOfKelvane(const std::string& tree, std::initializer_list<const char*> modules) const
+    {
+        const fs::path program = m_dir / tree / "bin" / "kelvane";
+        fs::create_directories(program.parent_path());
+        fs::copy_file(KELVANE, program);
+        fs::permissions(program, fs::perms::owner_all);
+        if (modules.size() > 0)
+            fs::create_directories(ModuleFolderOf(program));
+        for (const char* module : modules)
+            fs::create_symlink(BUILD_MODULES / module, ModuleFolderOf(program) / module);
+        return program;
+    }
+    // Where a program at `program` looks for its modules: as the build tree's does.
+    static fs::path ModuleFolderOf(const fs::path& program)
+    {
+        return (program.parent_path() / BUILD_MODULES.lexically_relative(KELVANE.parent_path())).lexically_normal();
+    }
+    EnvironmentChanges Environment(const std::string& display, const std::string& sdlDriver) const
+    {
+        return {{"DISPLAY", display},
+                {"WAYLAND_DISPLAY", ""},
+                {"SDL_VIDEODRIVER", sdlDriver},
+                {"XDG_CONFIG_HOME", (m_dir / "config").string()},
+                {"XDG_DATA_HOME", (m_dir / "data").string()},
+                {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (m_dir / "no-bus").string()}};
+    }
+    TemporaryDirectory m_temporary{"kelvane-modules"};
+    const fs::path m_dir = m_temporary.Path();
+};
+
+bool Maps(pid_t pid, const std::string& file)
 {
-    TemporaryDirectory temporary{"kelvane-modules"};
-    const fs::path dir = temporary.Path();
+    return ReadFileText("/proc/" + std::to_string(pid) + "/maps").find(file) != std::string::npos;
+}
+
+TEST_F(KelvaneModuleTest, TheProgramLoadsTheModemManagerModuleBesideItsRealLocation)
+{
     const std::string profile =
-        temporary.WriteFile("modem.ini", "[Device]\nBase=qvga\n[Identity]\nSource=modemmanager\n").string();
-    fs::create_directory(dir / "linked");
-    fs::create_symlink(KELVANE, dir / "linked" / "kelvane");
-    fs::create_directory(dir / "copied");
-    fs::copy_file(KELVANE, dir / "copied" / "kelvane");
-    fs::permissions(dir / "copied" / "kelvane", fs::perms::owner_all);
+        m_temporary.WriteFile("modem.ini", "[Device]\nBase=qvga\n[Identity]\nSource=modemmanager\n").string();
+    fs::create_directory(m_dir / "linked");
+    fs::create_symlink(KELVANE, m_dir / "linked" / "kelvane");
+    // The window opens through SDL's offscreen driver, so the copy keeps that module.
+    const fs::path copy = CopyOfKelvane("copied", {"kelvane-sdl.so"});
 
     struct Case {
         const char* what;
@@ -38,21 +80,16 @@ TEST(KelvaneModuleTest, TheProgramLoadsTheModuleBesideItsRealLocation)
     };
     const Case cases[] = {
         {"the build tree's program", KELVANE, true},
-        {"a symbolic link to it", dir / "linked" / "kelvane", true},
-        {"a copy without modules", dir / "copied" / "kelvane", false},
+        {"a symbolic link to it", m_dir / "linked" / "kelvane", true},
+        {"a copy without the ModemManager module", copy, false},
     };
-    const EnvironmentChanges env = {{"DISPLAY", ""},
-                                    {"WAYLAND_DISPLAY", ""},
-                                    {"SDL_VIDEODRIVER", "offscreen"},
-                                    {"XDG_CONFIG_HOME", (dir / "config").string()},
-                                    {"XDG_DATA_HOME", (dir / "data").string()},
-                                    {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path log = dir / "stderr";
+        const fs::path log = m_dir / "stderr";
         ChildProcess kelvane;
         // Port 1 of this machine: no gpsd, so it waits for one until it is ended.
-        ASSERT_TRUE(kelvane.Start({c.program.string(), "--device", profile, "127.0.0.1:1"}, {}, log, env));
+        ASSERT_TRUE(kelvane.Start({c.program.string(), "--device", profile, "127.0.0.1:1"}, {}, log,
+                                  Environment("", "offscreen")));
         std::string said;
         for (auto until = steady_clock::now() + seconds(20);
              said.find(IDENTITY) == std::string::npos && kelvane.Running() && steady_clock::now() < until;
@@ -67,9 +104,84 @@ TEST(KelvaneModuleTest, TheProgramLoadsTheModuleBesideItsRealLocation)
         } else {
             ASSERT_NE(notice, std::string::npos) << said;
             // It names the folder beside the copy, and comes once.
-            EXPECT_NE(said.find((dir / "lib").string(), notice), std::string::npos) << said;
+            EXPECT_NE(said.find(ModuleFolderOf(copy).string(), notice), std::string::npos) << said;
             EXPECT_EQ(said.find(NOT_LOADED, notice + 1), std::string::npos) << said;
         }
+    }
+}
+
+// Xlib's host needs nothing of SDL and maps none of it; SDL's, on X or unseen, runs from
+// the module of the build tree.
+TEST_F(KelvaneModuleTest, OnlyTheSdlHostMapsTheSdlModule)
+{
+    XDisplay display;
+    ASSERT_TRUE(display.Start(m_dir, "640x700x24")) << ReadFileText((m_dir / "xvfb.err").string());
+    struct Case {
+        const char* what;
+        std::string display;
+        std::string sdlDriver;
+        bool sdl;
+    };
+    const Case cases[] = {
+        {"Xlib on an X display", display.Name(), "", false},
+        {"SDL on an X display", display.Name(), "x11", true},
+        {"SDL unseen", "", "offscreen", true},
+    };
+    const std::string module = (BUILD_MODULES / "kelvane-sdl.so").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EnvironmentChanges env = Environment(c.display, c.sdlDriver);
+        const fs::path log = m_dir / "stderr";
+        ChildProcess kelvane;
+        ASSERT_TRUE(kelvane.Start({KELVANE.string(), "--device", "qvga", "127.0.0.1:1"}, {}, log, env));
+        // Running once its window is there (on X) or the module is mapped (unseen).
+        bool ready = false;
+        for (auto until = steady_clock::now() + seconds(20); !ready && kelvane.Running() && steady_clock::now() < until;
+             std::this_thread::sleep_for(milliseconds(50))) {
+            ready = c.display.empty()
+                        ? Maps(kelvane.Pid(), module)
+                        : RunProcess({"xdotool", "search", "--onlyvisible", "--name", "^Kelvane$"}, seconds(5), env)
+                                  .exitCode == 0;
+        }
+        ASSERT_TRUE(ready) << ReadFileText(log);
+        EXPECT_EQ(Maps(kelvane.Pid(), module), c.sdl);
+        EXPECT_EQ(Maps(kelvane.Pid(), "libSDL2"), c.sdl);
+        EXPECT_TRUE(kelvane.End());
+    }
+}
+
+// Without its SDL module the program cannot open an SDL window: it says why and ends
+// with status 1, whatever is in the module's place.
+TEST_F(KelvaneModuleTest, ACopyWithoutTheSdlModuleSaysSoAndEndsWithStatusOne)
+{
+    const fs::path none = CopyOfKelvane("none", {});
+    const fs::path text = CopyOfKelvane("text", {});
+    fs::create_directories(ModuleFolderOf(text));
+    std::ofstream(ModuleFolderOf(text) / "kelvane-sdl.so") << "not a module\n";
+    const fs::path other = CopyOfKelvane("other", {});
+    fs::create_directories(ModuleFolderOf(other));
+    fs::create_symlink(BUILD_MODULES / "kelvane-modemmanager.so", ModuleFolderOf(other) / "kelvane-sdl.so");
+
+    struct Case {
+        const char* what;
+        fs::path program;
+        const char* reason; // the loader's, after the file's name
+    };
+    const Case cases[] = {
+        {"no module folder", none, "cannot open shared object file"},
+        {"a text file", text, ""},
+        {"another module under its name", other, "undefined symbol: kelvane_sdl_module"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessOutput run =
+            RunProcess({c.program.string(), "--device", "qvga", "127.0.0.1:1"}, seconds(20), Environment("", "offscreen"));
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        const std::size_t said = run.err.find(NO_SDL);
+        ASSERT_NE(said, std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find((ModuleFolderOf(c.program) / "kelvane-sdl.so").string(), said), said + sizeof NO_SDL - 1)
+            << run.err;
+        EXPECT_NE(run.err.find(c.reason, said), std::string::npos) << run.err;
     }
 }
 

@@ -314,10 +314,10 @@ protected:
 // object is used after the end of the process took it away.
 class KelvaneEndingTest : public KelvaneDashboardTest {
 protected:
-    fs::path StartDemo()
+    fs::path StartDemo(const EnvironmentChanges& more = {})
     {
         fs::path root = m_dir / "device";
-        Start("[Device]\nBase=demo\nRoot=" + root.string() + "\n[Window]\nScale=1\n");
+        Start("[Device]\nBase=demo\nRoot=" + root.string() + "\n[Window]\nScale=1\n", more);
         EXPECT_TRUE(FindWindow(seconds(10))) << ReadFileText((m_dir / "kelvane.err").string());
         // The chip starts its epochs on whole seconds: give it time for a few lines.
         std::this_thread::sleep_until(m_started + milliseconds(3500));
@@ -350,6 +350,18 @@ TEST_F(KelvaneEndingTest, SigtermSigintAndAHangUpEachEndItWithTheLogWritten)
 TEST_F(KelvaneEndingTest, TheXDisplayGoingAwayEndsItInOrderWithTheLogWritten)
 {
     fs::path root = StartDemo();
+    m_display.Stop();
+    ExpectAnOrderlyEnd(1);
+    EXPECT_NE(ReadFileText((m_dir / "kelvane.err").string()).find("kelvane: the X display went away"),
+              std::string::npos);
+    ExpectTheSentenceLog(root);
+}
+
+// The same through SDL, loaded as a module after the start: the program's watch still
+// covers the window's connection and every other one SDL opens.
+TEST_F(KelvaneEndingTest, TheXDisplayGoingAwayUnderSdlEndsItInOrderWithTheLogWritten)
+{
+    fs::path root = StartDemo({{"SDL_VIDEODRIVER", "x11"}});
     m_display.Stop();
     ExpectAnOrderlyEnd(1);
     EXPECT_NE(ReadFileText((m_dir / "kelvane.err").string()).find("kelvane: the X display went away"),

@@ -2,7 +2,7 @@
 # Checks of an installed Kelvane, run by CTest:
 #   installed.sh install BUILD PREFIX   installs BUILD into a fresh PREFIX and checks the file list
 #   installed.sh programs PREFIX        the installed programs start and run, kelvane with its
-#                                       installed ModemManager module
+#                                       installed ModemManager and SDL modules
 #   installed.sh desktop PREFIX         desktop-file-validate on the desktop entry
 #   installed.sh metainfo PREFIX        appstreamcli validate --no-net on the AppStream file
 #   installed.sh manuals PREFIX         every option a program's --help names is in its manual page
@@ -34,7 +34,7 @@ install)
     share/icons/hicolor/128x128/apps/kelvane.png
     share/icons/hicolor/256x256/apps/kelvane.png
     lib/systemd/user/kelvane-kiosk.service
-    "$KELVANE_MODULE_DIR/kelvane-modemmanager.so"
+    "$KELVANE_MODULE_DIR/kelvane-modemmanager.so" "$KELVANE_MODULE_DIR/kelvane-sdl.so"
     share/doc/kelvane/changelog.gz share/doc/kelvane/copyright
   )
   if [ "${KELVANE_MANUAL_PAGES:-ON}" = ON ]; then
@@ -82,10 +82,14 @@ programs)
     fail "kelvane-trace --simulate --ticks 1 failed"
   [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "one tick, but kelvane-trace printed: $out"
   [[ $out == \{*\} ]] || fail "kelvane-trace printed no JSON object: $out"
-  # A profile that reads ModemManager, with no system bus to reach: the installed kelvane
-  # maps the installed module (not the build tree's) and finds no modem.
+  # SDL is in its module alone: the program does not link it.
+  ! ldd "$prefix/bin/kelvane" | grep -F libSDL2 || fail "bin/kelvane links libSDL2"
+  # A profile that reads ModemManager, with no system bus to reach, in SDL's offscreen
+  # window: the installed kelvane maps the installed modules (not the build tree's) and
+  # finds no modem.
   printf '[Device]\nBase=qvga\n[Identity]\nSource=modemmanager\n' >"$scratch/modem.ini"
   module="$prefix/$KELVANE_MODULE_DIR/kelvane-modemmanager.so"
+  sdl_module="$prefix/$KELVANE_MODULE_DIR/kelvane-sdl.so"
   DISPLAY= WAYLAND_DISPLAY= SDL_VIDEODRIVER=offscreen XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
     DBUS_SYSTEM_BUS_ADDRESS="unix:path=$scratch/no-bus" \
     "$prefix/bin/kelvane" --device "$scratch/modem.ini" 127.0.0.1:1 2>"$scratch/kelvane.err" &
@@ -96,14 +100,16 @@ programs)
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
   done
-  mapped=no
+  mapped=no sdl_mapped=no
   grep -qF "$module" "/proc/$pid/maps" 2>/dev/null && mapped=yes
+  grep -qF "$sdl_module" "/proc/$pid/maps" 2>/dev/null && sdl_mapped=yes
   kill $pid 2>/dev/null
   wait $pid
   said=$(cat "$scratch/kelvane.err")
   grep -qF "$identity" <<<"$said" || fail "kelvane with a ModemManager profile said: $said"
   ! grep -qF "could not be loaded" <<<"$said" || fail "the installed module was not loaded: $said"
   [ $mapped = yes ] || fail "kelvane did not map $module"
+  [ $sdl_mapped = yes ] || fail "kelvane did not map $sdl_module"
   echo "the installed programs run"
   ;;
 desktop)
