@@ -263,7 +263,8 @@ bool XlibHost::Open(const WindowOptions& options, std::string* error)
     Visual* visual = nullptr;
     int depth = 0;
     if (!FindVisual(m_display, screen, &visual, &depth))
-        return fail("the X display has no 24-bit true-colour visual");
+        return fail("the X display has no 24-bit true-colour visual "
+                    "(SDL_VIDEODRIVER=x11 shows the dashboard through SDL, which converts the pixels)");
     m_screenWidth = options.screenWidth;
     m_screenHeight = options.screenHeight;
     m_rotation = options.rotation == 90 || options.rotation == 180 || options.rotation == 270 ? options.rotation : 0;
