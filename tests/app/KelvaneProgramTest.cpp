@@ -332,6 +332,16 @@ protected:
         EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
         EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
     }
+    // The X server goes while the dashboard runs: status 1, said so, the log written.
+    void ExpectTheDisplayLossToEndIt(const EnvironmentChanges& more = {})
+    {
+        fs::path root = StartDemo(more);
+        m_display.Stop();
+        ExpectAnOrderlyEnd(1);
+        EXPECT_NE(ReadFileText((m_dir / "kelvane.err").string()).find("kelvane: the X display went away"),
+                  std::string::npos);
+        ExpectTheSentenceLog(root);
+    }
 };
 
 TEST_F(KelvaneEndingTest, SigtermSigintAndAHangUpEachEndItWithTheLogWritten)
@@ -349,24 +359,14 @@ TEST_F(KelvaneEndingTest, SigtermSigintAndAHangUpEachEndItWithTheLogWritten)
 
 TEST_F(KelvaneEndingTest, TheXDisplayGoingAwayEndsItInOrderWithTheLogWritten)
 {
-    fs::path root = StartDemo();
-    m_display.Stop();
-    ExpectAnOrderlyEnd(1);
-    EXPECT_NE(ReadFileText((m_dir / "kelvane.err").string()).find("kelvane: the X display went away"),
-              std::string::npos);
-    ExpectTheSentenceLog(root);
+    ExpectTheDisplayLossToEndIt();
 }
 
 // The same through SDL, loaded as a module after the start: the program's watch still
 // covers the window's connection and every other one SDL opens.
 TEST_F(KelvaneEndingTest, TheXDisplayGoingAwayUnderSdlEndsItInOrderWithTheLogWritten)
 {
-    fs::path root = StartDemo({{"SDL_VIDEODRIVER", "x11"}});
-    m_display.Stop();
-    ExpectAnOrderlyEnd(1);
-    EXPECT_NE(ReadFileText((m_dir / "kelvane.err").string()).find("kelvane: the X display went away"),
-              std::string::npos);
-    ExpectTheSentenceLog(root);
+    ExpectTheDisplayLossToEndIt({{"SDL_VIDEODRIVER", "x11"}});
 }
 
 TEST_F(KelvaneDashboardTest, DemoDeviceRunsInAWindowAndEndsWithEscape)
