@@ -40,7 +40,8 @@ bool SameReadings(const DashboardReadings& a, const DashboardReadings& b)
     return SameBits(a.heading, b.heading) && SameBits(a.speedKmh, b.speedKmh) && SameBits(a.speedMph, b.speedMph)
         && SameBits(a.altitudeM, b.altitudeM) && SameBits(a.altitudeFt, b.altitudeFt)
         && SameBits(a.latMinutes, b.latMinutes) && SameBits(a.lonMinutes, b.lonMinutes)
-        && a.fixQuality == b.fixQuality && a.satsInView == b.satsInView && a.satsUsed == b.satsUsed;
+        && a.fixQuality == b.fixQuality && a.satsInView == b.satsInView && a.satsUsed == b.satsUsed
+        && a.sourceState == b.sourceState && a.status == b.status;
 }
 
 bool SameFrame(const CDashboardDlg::FrameInputs& a, const CDashboardDlg::FrameInputs& b)

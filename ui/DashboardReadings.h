@@ -1,6 +1,9 @@
 #pragma once
 // The dialog's display copy of the fix, refreshed on every tick; the renderers read it.
+#include "core/SourceState.h"
+
 #include <cstdint>
+#include <string>
 
 struct DashboardReadings {
     double heading = 0.0;        // degrees from true north, course over ground
@@ -13,4 +16,8 @@ struct DashboardReadings {
     std::int32_t fixQuality = 0; // 0 or less: no fix
     std::int32_t satsInView = 0;
     std::int32_t satsUsed = 0;
+    // What the screens say of the source; a live fix (fixQuality > 0) is the only reading.
+    SourceState sourceState = SourceState::NoSource;
+    std::wstring status;     // the one line the screens show; empty with a live fix
+    double fixAgeSeconds = -1.0; // since the last live fix; negative before the first
 };

@@ -153,6 +153,18 @@ std::wstring SatelliteSlotLabel(const SatelliteInfo& satellite)
     return std::wstring(text, static_cast<std::size_t>(std::max(n, 0)));
 }
 
+std::vector<SatelliteInfo> PanelOrder(std::vector<SatelliteInfo> satellites)
+{
+    if (satellites.size() <= SATELLITE_SLOTS)
+        return satellites;
+    std::stable_sort(satellites.begin(), satellites.end(), [](const SatelliteInfo& a, const SatelliteInfo& b) {
+        if ((a.used != 0) != (b.used != 0))
+            return a.used != 0;
+        return a.snr > b.snr;
+    });
+    return satellites;
+}
+
 void NormaliseSatelliteSlots(std::vector<SatelliteInfo>& satellites)
 {
     if (satellites.size() > SATELLITE_SLOTS)
