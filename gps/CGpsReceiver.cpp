@@ -207,7 +207,48 @@ HRESULT CGpsReceiver::Close()
     return result == GPS_ERROR_SUCCESS ? S_OK : FailureFromLastError();
 }
 
-HRESULT CGpsReceiver::Refresh() { return m_bSerialMode ? RefreshSerial() : RefreshDriver(); }
+HRESULT CGpsReceiver::Refresh()
+{
+    m_lastRefreshTime = std::chrono::steady_clock::now();
+    return m_bSerialMode ? RefreshSerial() : RefreshDriver();
+}
+
+void CGpsReceiver::NoteSourceState(SourceFacts facts)
+{
+    facts.serialMode = m_bSerialMode;
+    if (facts.state == SourceState::Fix && m_nFixQuality <= 0)
+        facts.state = SourceState::NoFix;
+    if (facts.state != SourceState::Fix)
+        m_nFixQuality = 0;
+    if (facts.state == SourceState::NoFix)
+        facts.satellitesSeen = m_nSatellitesInView;
+    if (facts.state == SourceState::Fix) {
+        m_lastFixTime = m_lastRefreshTime;
+        m_bHadFix = true;
+    }
+    // No source is said by whoever found it (the gpsd session, the port scan), once per outage.
+    if (facts.state != m_sourceFacts.state && facts.state != SourceState::NoSource) {
+        switch (facts.state) {
+        case SourceState::NoData:
+            Notice(facts.noReceiver ? "gpsd has no receiver" : "no data from the receiver");
+            break;
+        case SourceState::NoFix: Notice("the receiver has no fix"); break;
+        case SourceState::Fix: Notice("the receiver has a fix"); break;
+        case SourceState::NoSource: break;
+        }
+    }
+    m_sourceFacts = std::move(facts);
+}
+
+ReceiverStatus CGpsReceiver::GetSourceStatus() const
+{
+    ReceiverStatus status;
+    status.state = m_sourceFacts.state;
+    status.status = SourceStatusLine(m_sourceFacts);
+    if (m_bHadFix)
+        status.fixAgeSeconds = std::chrono::duration<double>(m_lastRefreshTime - m_lastFixTime).count();
+    return status;
+}
 
 void CGpsReceiver::LockTable(bool bLock)
 {
@@ -238,8 +279,10 @@ std::vector<SatelliteInfo> CGpsReceiver::SatelliteTable()
 
 HRESULT CGpsReceiver::RefreshDriver()
 {
-    if (m_hGpsDevice == nullptr)
+    if (m_hGpsDevice == nullptr) {
+        NoteSourceState(FactsInState(SourceState::NoSource));
         return E_FAIL;
+    }
 
     // Released on every way out, also when the query throws: a lock left held
     // would stop the dialog's next table copy for good.
@@ -255,8 +298,11 @@ HRESULT CGpsReceiver::RefreshDriver()
     m_nFixQuality = 0;
 
     const auto result = static_cast<std::int32_t>(GPSGetPosition(m_hGpsDevice, &position, DRIVER_MAXIMUM_AGE_MS, 0));
-    if (result < 0)
-        return FailureFromLastError();
+    if (result < 0) {
+        const HRESULT status = FailureFromLastError();
+        NoteSourceState(FactsInState(SourceState::NoSource));
+        return status;
+    }
 
     const std::uint32_t valid = position.dwValidFields;
     if (valid & GPS_VALID_LATITUDE)
@@ -311,6 +357,7 @@ HRESULT CGpsReceiver::RefreshDriver()
     } else if (m_nSatellitesInView < m_nSatellitesUsed) {
         m_nSatellitesInView = m_nSatellitesUsed;
     }
+    NoteSourceState(FactsInState(SourceState::Fix));
     return S_OK;
 }
 
@@ -322,6 +369,7 @@ HRESULT CGpsReceiver::RefreshSerial()
             // The device has gone: its last values are no longer a fix.
             ShowNoFix();
             StartRescanIfDue();
+            NoteSourceState(FactsInState(SourceState::NoSource));
             return S_OK;
         }
     }
@@ -338,6 +386,7 @@ HRESULT CGpsReceiver::RefreshSerial()
     // As in driver mode: a receiver that sends no GSV (or sends it late) still
     // has at least the satellites it uses in view.
     m_nSatellitesInView = std::max(m_nSatellitesInView, m_nSatellitesUsed);
+    NoteSourceState(FactsInState(SourceState::Fix));
     return S_OK;
 }
 

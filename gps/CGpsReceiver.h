@@ -4,7 +4,9 @@
 // platform's GPS driver, or the serial NMEA reader on one handset model).
 #include "core/CriticalSection.h"
 #include "core/SatelliteInfo.h"
+#include "core/SourceState.h"
 #include "core/Status.h"
+#include "gps/SourceStatusLine.h"
 #include "nmea/CNmeaReader.h"
 #include "platform/gpsdriver/GpsDriver.h"
 
@@ -38,6 +40,16 @@ inline constexpr std::chrono::milliseconds READER_LOCK_WAIT{250};
 // gone), the port scan runs again at most this often.
 inline constexpr std::chrono::milliseconds SERIAL_RESCAN_INTERVAL{5000};
 
+// What the screens say of the source after the last refresh.
+struct ReceiverStatus {
+    SourceState state = SourceState::NoSource;
+    std::wstring status;         // the status line; empty in the Fix state
+    double fixAgeSeconds = -1.0; // since the last live fix; negative before the first
+};
+
+// A source silent this long (serial: no decoded sentence) has no data.
+inline constexpr std::chrono::milliseconds SOURCE_SILENCE_LIMIT{3000};
+
 class CGpsReceiver {
 public:
     // Constructs the reader and chooses the source from the handset's serial number.
@@ -69,6 +81,9 @@ public:
     std::int32_t GetSatellitesInView() const { return m_nSatellitesInView; }
     double GetLatitudeMinutes() const { return m_dLatitude * 60.0; }
     double GetLongitudeMinutes() const { return m_dLongitude * 60.0; }
+
+    // The source's state as of the last refresh; Fix exactly when GetFixQuality() > 0.
+    ReceiverStatus GetSourceStatus() const;
 
     // true enters m_csFix (waiting while another holder has it), false leaves it.
     void LockTable(bool bLock);
@@ -109,6 +124,17 @@ public:
     // Serial mode: the least time between two port scans while the source is
     // lost; tests shorten it.
     std::chrono::milliseconds m_rescanInterval = SERIAL_RESCAN_INTERVAL;
+
+    // Set by every refresh from what it found; see NoteSourceState.
+    SourceFacts m_sourceFacts;
+    std::chrono::steady_clock::time_point m_lastRefreshTime{};
+    std::chrono::steady_clock::time_point m_lastFixTime{};
+    bool m_bHadFix = false;
+
+    // Ends every refresh: a state other than Fix takes the lamp's fix quality to 0 (the
+    // screens then show dashes), a Fix state without a fix quality is NoFix; a change
+    // of state among no data, no fix and fix is said once on stderr.
+    void NoteSourceState(SourceFacts facts);
 
 private:
     HRESULT OpenSerial();

@@ -20,5 +20,9 @@ DashboardReadings ReadingsFromReceiver(Receiver& receiver)
     readings.lonMinutes = receiver.GetLongitudeMinutes();
     readings.altitudeFt = readings.altitudeM * FEET_PER_METRE;
     readings.speedMph = readings.speedKmh * MPH_PER_KMH;
+    const auto source = receiver.GetSourceStatus();
+    readings.sourceState = source.state;
+    readings.status = source.status;
+    readings.fixAgeSeconds = source.fixAgeSeconds;
     return readings;
 }

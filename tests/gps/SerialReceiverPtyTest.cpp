@@ -465,6 +465,10 @@ TEST_F(SerialPtyTest, NoticesSayWhatTheScanFoundOnce)
     std::vector<std::string> said = Lines(::testing::internal::GetCapturedStderr());
     // The identity notice comes once per run, from whichever receiver is first.
     std::erase_if(said, [](const std::string& line) { return line.rfind("kelvane: identity source: ", 0) == 0; });
+    // The source's state changes have their own lines, tested with the states.
+    std::erase_if(said, [](const std::string& line) {
+        return line.rfind("kelvane: the receiver has ", 0) == 0 || line.rfind("kelvane: no data from ", 0) == 0;
+    });
     EXPECT_EQ(said, expected);
 }
 

@@ -15,6 +15,7 @@ inline DashboardReadings SampleFixReadings()
     r.latMinutes = 2887.038;
     r.lonMinutes = 691.0;
     r.fixQuality = 1;
+    r.sourceState = SourceState::Fix;
     r.satsInView = 11;
     r.satsUsed = 8;
     return r;
