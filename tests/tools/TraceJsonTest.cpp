@@ -61,14 +61,62 @@ TEST(TraceJson, SatellitesAndTextsInOrder)
     tick.metric = false;
     tick.satellites = {{7, 79, 48, 42, 1}, {2, 51, 62, 0, 0}};
     const std::string json = FormatTraceTick(tick);
-    EXPECT_NE(json.find("\"satellites\":[{\"prn\":7,\"elevation\":79,\"azimuth\":48,\"snr\":42,\"used\":1},"
-                        "{\"prn\":2,\"elevation\":51,\"azimuth\":62,\"snr\":0,\"used\":0}]"),
+    EXPECT_NE(json.find("\"satellites\":[{\"prn\":7,\"elevation\":79,\"azimuth\":48,\"snr\":42,\"used\":1,"
+                        "\"gnss\":\"GPS\",\"svid\":7},"
+                        "{\"prn\":2,\"elevation\":51,\"azimuth\":62,\"snr\":0,\"used\":0,\"gnss\":\"GPS\",\"svid\":2}]"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"latitude\":\"33\xC2\xB0 30' 36.0'' N\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"speed\":\"7.2 mph\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"satellites\":\"5/9 Sats\""), std::string::npos) << json;
     EXPECT_EQ(json.find('\n'), std::string::npos);
+}
+
+// The source's state, its line and the fix's age; null before the first fix.
+TEST(TraceJson, SourceStateStatusAndFixAge)
+{
+    struct Case {
+        SourceState state;
+        std::wstring status;
+        double fixAge;
+        const char* expected;
+    } cases[] = {
+        {SourceState::NoSource, L"No gpsd at localhost:2947", -1.0,
+         "\"state\":\"no-source\",\"status\":\"No gpsd at localhost:2947\",\"fixAge\":null"},
+        {SourceState::NoData, L"No data from the receiver for 4 s", 4.5,
+         "\"state\":\"no-data\",\"status\":\"No data from the receiver for 4 s\",\"fixAge\":4.5"},
+        {SourceState::NoFix, L"No fix: 9 satellites seen", -1.0,
+         "\"state\":\"no-fix\",\"status\":\"No fix: 9 satellites seen\",\"fixAge\":null"},
+        {SourceState::Fix, L"", 0.0, "\"state\":\"fix\",\"status\":\"\",\"fixAge\":0,"},
+    };
+    for (const Case& c : cases) {
+        TraceTick tick;
+        tick.readings.sourceState = c.state;
+        tick.readings.status = c.status;
+        tick.readings.fixAgeSeconds = c.fixAge;
+        const std::string json = FormatTraceTick(tick);
+        EXPECT_NE(json.find(c.expected), std::string::npos) << json;
+    }
+}
+
+// More than twelve: every satellite, the panel's columns (used, then strongest) first,
+// each with its system and its number within it.
+TEST(TraceJson, EverySatelliteWithItsSystemPanelColumnsFirst)
+{
+    TraceTick tick;
+    for (int i = 1; i <= 14; ++i)
+        tick.satellites.push_back({i, 10, 20, i, 0});
+    tick.satellites[13] = {78, 40, 200, 5, 1, GnssSystem::GLONASS, 14};
+    const std::string json = FormatTraceTick(tick);
+    const std::size_t first = json.find("\"satellites\":[{");
+    ASSERT_NE(first, std::string::npos) << json;
+    const std::string expected = "\"satellites\":[{\"prn\":78,\"elevation\":40,\"azimuth\":200,\"snr\":5,\"used\":1,"
+                                 "\"gnss\":\"GLONASS\",\"svid\":14},{\"prn\":13,";
+    EXPECT_EQ(json.compare(first, expected.size(), expected), 0) << json;
+    std::size_t rows = 0;
+    for (std::size_t at = json.find("{\"prn\""); at != std::string::npos; at = json.find("{\"prn\"", at + 1))
+        ++rows;
+    EXPECT_EQ(rows, 14u);
 }
 
 TEST(JsonString, EscapesControlAndQuoteCharacters)

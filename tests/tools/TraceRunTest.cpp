@@ -82,10 +82,11 @@ TEST_F(TraceRun, SouthernCaptureGivesTheLastFixAndWritesTheLog)
     EXPECT_EQ(Number(run.out, "fixQuality"), 1);
     // Of the last group's twelve satellites, the four with an empty signal field get no row;
     // the seven of the GSA are marked used.
-    EXPECT_NE(run.out.find("\"satellites\":[{\"prn\":17,\"elevation\":71,\"azimuth\":207,\"snr\":31,\"used\":1}"),
+    EXPECT_NE(run.out.find("\"satellites\":[{\"prn\":17,\"elevation\":71,\"azimuth\":207,\"snr\":31,\"used\":1,"
+                           "\"gnss\":\"GPS\",\"svid\":17}"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("{\"prn\":13,\"elevation\":7,\"azimuth\":305,\"snr\":4,\"used\":0}]"), std::string::npos)
+    EXPECT_NE(run.out.find("{\"prn\":13,\"elevation\":7,\"azimuth\":305,\"snr\":4,\"used\":0,\"gnss\":\"GPS\",\"svid\":13}]"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\"latitude\":\"37\xC2\xB0 47' 5.3'' S\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"longitude\":\"175\xC2\xB0 18' 53.6'' E\""), std::string::npos) << run.out;

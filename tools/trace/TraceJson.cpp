@@ -1,6 +1,7 @@
 #include "tools/trace/TraceJson.h"
 
 #include "ui/PlateText.h"
+#include "ui/ScreenLayouts.h"
 
 #include <cmath>
 #include <cstdio>
@@ -78,14 +79,20 @@ std::string FormatTraceTick(const TraceTick& tick)
     out += ",\"lonMinutes\":" + Number(r.lonMinutes);
     out += ",\"satsInView\":" + std::to_string(r.satsInView);
     out += ",\"satsUsed\":" + std::to_string(r.satsUsed);
+    out += ",\"state\":\"" + std::string(SourceStateName(r.sourceState)) + "\"";
+    out += ",\"status\":" + JsonString(r.status);
+    out += ",\"fixAge\":" + (r.fixAgeSeconds < 0 ? std::string("null") : Number(r.fixAgeSeconds));
+    // Every satellite, the signal panel's twelve columns first.
+    const std::vector<SatelliteInfo> satellites = PanelOrder(tick.satellites);
     out += ",\"satellites\":[";
-    for (std::size_t i = 0; i < tick.satellites.size(); ++i) {
-        const SatelliteInfo& s = tick.satellites[i];
+    for (std::size_t i = 0; i < satellites.size(); ++i) {
+        const SatelliteInfo& s = satellites[i];
         if (i > 0)
             out += ",";
         out += "{\"prn\":" + std::to_string(s.prn) + ",\"elevation\":" + std::to_string(s.elevation) +
                ",\"azimuth\":" + std::to_string(s.azimuth) + ",\"snr\":" + std::to_string(s.snr) +
-               ",\"used\":" + std::to_string(s.used) + "}";
+               ",\"used\":" + std::to_string(s.used) + ",\"gnss\":\"" + GnssName(s.gnss) +
+               "\",\"svid\":" + std::to_string(SatelliteNumber(s)) + "}";
     }
     out += "],\"texts\":{";
     out += "\"latitude\":" + JsonString(LatitudeText(r));
