@@ -11,6 +11,7 @@ BOOL CDashboardApp::InitInstance()
     // The dialog lives only for this scope: destroying it destroys the receiver and its
     // reader, which writes the sentence log before the program ends.
     CDashboardDlg dlg;
+    dlg.m_uncheckedUnits = m_uncheckedUnits;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

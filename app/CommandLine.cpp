@@ -10,8 +10,8 @@ constexpr std::uint16_t DEFAULT_GPSD_PORT = 2947;
 
 std::string KelvaneUsage(const std::string& builtInNames)
 {
-    return "Usage: kelvane [--device NAME|FILE] [-u m|i] [--quiet] [SERVER[:PORT[:DEVICE]]]\n"
-           "       kelvane [--device NAME|FILE] [-u m|i] [--quiet] --replay FILE [--loop]\n"
+    return "Usage: kelvane [--device NAME|FILE] [-u m|i|n] [--quiet] [SERVER[:PORT[:DEVICE]]]\n"
+           "       kelvane [--device NAME|FILE] [-u m|i|n] [--quiet] --replay FILE [--loop]\n"
            "A full-screen GPS dashboard for an emulated handheld.\n"
            "\n"
            "  SERVER[:PORT[:DEVICE]]  the gpsd to read in place of the profile's [Gps] Gpsd:\n"
@@ -23,8 +23,10 @@ std::string KelvaneUsage(const std::string& builtInNames)
            ")\n"
            "                      or a device profile file (a name with a '/' is always a file);\n"
            "                      default: default\n"
-           "  -u m|i              metric or imperial units for this run; the stored \"Metric\"\n"
-           "                      setting is left as it is\n"
+           "  -u m|i|n            metric, imperial or nautical units (knots and feet) for this\n"
+           "                      run; without it GPSD_UNITS (metric, imperial or nautical), as\n"
+           "                      gpsd's clients read it, else the stored \"Metric\" setting;\n"
+           "                      the stored setting is left as it is\n"
            "  --replay FILE       play a recorded NMEA 0183 stream (a sentence log, a capture,\n"
            "                      CR LF or LF line ends) at one epoch a second into a simulated\n"
            "                      chip, read as the demo handset reads its serial GPS\n"
@@ -69,15 +71,16 @@ bool ParseKelvaneOptions(const std::vector<std::string>& args, KelvaneOptions* o
             std::string units;
             if (!value(&units))
                 return false;
-            if (units != "m" && units != "i") {
-                *error = "-u wants m (metric) or i (imperial), not '" + units + "'";
+            const std::optional<DisplayUnits> chosen = UnitsFromLetter(units);
+            if (!chosen) {
+                *error = "-u wants m (metric), i (imperial) or n (nautical), not '" + units + "'";
                 return false;
             }
-            if (options->metric) {
+            if (options->units) {
                 *error = "-u given twice";
                 return false;
             }
-            options->metric = units == "m";
+            options->units = chosen;
         } else if (arg == "--replay") {
             if (!options->replayFile.empty()) {
                 *error = "--replay given twice";

@@ -1,9 +1,10 @@
 #pragma once
 // The kelvane command line, as gpsd's own clients take theirs:
-//   kelvane [--device NAME|FILE] [-u m|i] [--quiet] [server[:port[:device]]]
-//   kelvane [--device NAME|FILE] [-u m|i] [--quiet] --replay FILE [--loop]
+//   kelvane [--device NAME|FILE] [-u m|i|n] [--quiet] [server[:port[:device]]]
+//   kelvane [--device NAME|FILE] [-u m|i|n] [--quiet] --replay FILE [--loop]
 // Only the start-up reads it; the dashboard itself never sees it.
 #include "core/HostPort.h"
+#include "ui/DisplayUnits.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@
 struct KelvaneOptions {
     std::string device = "default";
     std::optional<HostPort> gpsd; // the positional source, in place of the profile's
-    std::optional<bool> metric;   // -u m|i, for this run only
+    std::optional<DisplayUnits> units; // -u m|i|n, for this run only
     std::string replayFile;       // --replay FILE
     bool loop = false;            // --loop
     bool quiet = false;

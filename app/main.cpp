@@ -100,8 +100,15 @@ int main(int argc, char** argv)
         device.gpsdPort = options.gpsd->port;
         device.gpsdDevice = options.gpsd->device;
     }
-    if (options.metric)
-        theApp.OverrideProfileInt(L"Metric", *options.metric ? 1 : 0);
+    // -u, else GPSD_UNITS as gpsd's clients read it, else the stored setting.
+    std::string unitsNote;
+    if (std::optional<DisplayUnits> units = ChooseRunUnits(options.units, std::getenv("GPSD_UNITS"), &unitsNote)) {
+        theApp.OverrideProfileInt(L"Metric", *units == DisplayUnits::Metric ? 1 : 0);
+        if (*units == DisplayUnits::Nautical)
+            theApp.m_uncheckedUnits = DisplayUnits::Nautical;
+    }
+    if (!unitsNote.empty())
+        Notice(unitsNote);
 
     // A replay goes where the demo handset's chip would: through the serial path.
     NmeaReplayFile replay;

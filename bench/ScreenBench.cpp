@@ -50,7 +50,7 @@ void BM_DetailView(benchmark::State& state)
     const DashboardReadings readings = SampleFixReadings();
     for (auto _ : state) {
         FillScreenFrame(b.dc, b.window, Large(state));
-        RenderDetailView(b.dc, b.window, Large(state), readings, true, ResourceArtwork());
+        RenderDetailView(b.dc, b.window, Large(state), readings, DisplayUnits::Metric, ResourceArtwork());
     }
 }
 

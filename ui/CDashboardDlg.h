@@ -11,6 +11,7 @@
 #include "platform/window/CDialog.h"
 #include "ui/CMyButton.h"
 #include "ui/DashboardReadings.h"
+#include "ui/DisplayUnits.h"
 #include "ui/ScreenBase.h"
 #include "ui/ScreenLayouts.h"
 
@@ -64,6 +65,8 @@ public:
     CMyButton m_btnHome;            // 1002 "Home"
     CMyButton m_btnDetail;          // 1005 "Detail View"
     CButton m_chkMetric;            // 1004 "Use metric system", checked = metric
+    // What the unticked box shows: imperial, or nautical for a run asked for them.
+    DisplayUnits m_uncheckedUnits = DisplayUnits::Imperial;
     ScreenBase m_screenBase;       // what does not move of the current screen
 
     // The screen renderers: each draws the whole screen into m_dcMem, starting with

@@ -68,8 +68,9 @@ void CDashboardDlg::DrawDetailView()
     // The screen's base holds the frame's fills.
     DrawScreenFrame(FALSE);
     // The check box's current state decides the units, also while it is hidden.
-    const bool metric = m_chkMetric.SendMessage(BM_GETCHECK) == BST_CHECKED;
-    DrawDetailScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_readings, metric, ResourceArtwork(),
+    const DisplayUnits units =
+        m_chkMetric.SendMessage(BM_GETCHECK) == BST_CHECKED ? DisplayUnits::Metric : m_uncheckedUnits;
+    DrawDetailScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_readings, units, ResourceArtwork(),
                      m_screenBase);
 }
 

@@ -8,7 +8,7 @@
 #include "ui/ScreenRenderers.h"
 
 bool ComposeDashboardScreen(DashboardScreen screen, int width, int height, const DashboardReadings& readings,
-                            std::vector<SatelliteInfo> satellites, bool metric, CBitmap& frame)
+                            std::vector<SatelliteInfo> satellites, DisplayUnits units, CBitmap& frame)
 {
     frame.DeleteObject();
     if (width <= 0 || height <= 0 || !frame.CreateBitmap(width, height, 1, 32, nullptr))
@@ -26,7 +26,7 @@ bool ComposeDashboardScreen(DashboardScreen screen, int width, int height, const
         RenderSatelliteView(dc, window, large, satellites, ResourceArtwork());
         break;
     case DashboardScreen::Detail:
-        RenderDetailView(dc, window, large, readings, metric, ResourceArtwork());
+        RenderDetailView(dc, window, large, readings, units, ResourceArtwork());
         break;
     case DashboardScreen::Home:
         RenderHomeView(dc, window, large, ResourceArtwork());

@@ -6,6 +6,7 @@
 #include "core/SatelliteInfo.h"
 #include "platform/gdi/GdiObjects.h"
 #include "ui/DashboardReadings.h"
+#include "ui/DisplayUnits.h"
 
 #include <vector>
 
@@ -15,4 +16,4 @@ enum class DashboardScreen { Satellite, Detail, Home };
 // bitmap cannot be made (a size that is not positive). The large artwork set is used when a
 // side is longer than 500 pixels, as the dialog decides.
 bool ComposeDashboardScreen(DashboardScreen screen, int width, int height, const DashboardReadings& readings,
-                            std::vector<SatelliteInfo> satellites, bool metric, CBitmap& frame);
+                            std::vector<SatelliteInfo> satellites, DisplayUnits units, CBitmap& frame);

@@ -108,9 +108,9 @@ bool Overlap(const ScreenRect& a, const ScreenRect& b)
 // One frame of the screen: its pictures, layout, texts and needles, worked out up front.
 class DetailFrame {
 public:
-    DetailFrame(const ScreenRect& window, bool largeScreen, const DashboardReadings& readings, bool metric,
+    DetailFrame(const ScreenRect& window, bool largeScreen, const DashboardReadings& readings, DisplayUnits units,
                 ScreenArtwork& artwork)
-        : m_window(window), m_large(largeScreen), m_readings(readings), m_metric(metric), m_artwork(artwork)
+        : m_window(window), m_large(largeScreen), m_readings(readings), m_units(units), m_artwork(artwork)
     {
         const DetailArtworkIds ids = DetailArtwork(largeScreen);
         m_background = artwork.Picture(BACKGROUND_ID);
@@ -128,9 +128,9 @@ public:
         const DetailLayout& d = m_layout;
         const int s = d.s;
         m_speedometerStrokes = SpeedometerStrokes(d.speedometerCentre, s, d.needleLength,
-                                                  metric ? readings.speedKmh : readings.speedMph);
+                                                  SpeedInUnits(readings, units));
         m_altimeterStrokes = AltimeterStrokes(d.altimeterCentre, s, d.needleLength,
-                                              metric ? readings.altitudeM : readings.altitudeFt);
+                                              AltitudeInUnits(readings, units));
         m_satelliteStrokes = SatelliteNeedleStrokes(d.satellitePivot, s, d.needleLength, readings.satsUsed);
         if (m_compass != nullptr) {
             m_compassStrokes = CompassStrokes(d.compassCentre, s, d.compassWidth, readings.heading);
@@ -234,9 +234,9 @@ private:
         case Piece::FixDial: DrawOverlay(buffer, m_fixDial, d.fixDial); break;
         case Piece::SatelliteNeedle: DrawNeedleStrokes(buffer, tools, m_satelliteStrokes); break;
         case Piece::SpeedPlate: DrawOverlay(buffer, m_valuePlate, d.speedPlate); break;
-        case Piece::SpeedText: DrawPlateText(buffer, d.speedText, SpeedText(m_readings, m_metric)); break;
+        case Piece::SpeedText: DrawPlateText(buffer, d.speedText, SpeedText(m_readings, m_units)); break;
         case Piece::AltitudePlate: DrawOverlay(buffer, m_valuePlate, d.altitudePlate); break;
-        case Piece::AltitudeText: DrawPlateText(buffer, d.altitudeText, AltitudeText(m_readings, m_metric)); break;
+        case Piece::AltitudeText: DrawPlateText(buffer, d.altitudeText, AltitudeText(m_readings, m_units)); break;
         case Piece::SatellitesPlate: DrawOverlay(buffer, m_valuePlate, d.satellitesPlate); break;
         case Piece::SatellitesText: DrawPlateText(buffer, d.satellitesText, SatellitesText(m_readings)); break;
         case Piece::CompassNeedle: DrawNeedleStrokes(buffer, tools, m_compassStrokes); break;
@@ -291,7 +291,7 @@ private:
     ScreenRect m_window;
     bool m_large;
     const DashboardReadings& m_readings;
-    bool m_metric;
+    DisplayUnits m_units;
     ScreenArtwork& m_artwork;
     CBitmap* m_background = nullptr;
     CBitmap* m_compass = nullptr;
@@ -310,15 +310,15 @@ private:
 } // namespace
 
 void RenderDetailView(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
-                      bool metric, ScreenArtwork& artwork)
+                      DisplayUnits units, ScreenArtwork& artwork)
 {
-    DetailFrame(window, largeScreen, readings, metric, artwork).Draw(buffer, Pass::Everything);
+    DetailFrame(window, largeScreen, readings, units, artwork).Draw(buffer, Pass::Everything);
 }
 
 void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
-                      bool metric, ScreenArtwork& artwork, ScreenBase& base)
+                      DisplayUnits units, ScreenArtwork& artwork, ScreenBase& base)
 {
-    DetailFrame frame(window, largeScreen, readings, metric, artwork);
+    DetailFrame frame(window, largeScreen, readings, units, artwork);
     const ScreenBaseKey key = frame.BaseKey();
     const bool overBase = frame.MovingPiecesStayOnTop();
     CDC* still = nullptr;

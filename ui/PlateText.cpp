@@ -61,14 +61,21 @@ std::wstring HeadingText(const DashboardReadings& readings)
     return Format(L"%0.1f\u00B0", readings.heading);
 }
 
-std::wstring SpeedText(const DashboardReadings& readings, bool metric)
+std::wstring SpeedText(const DashboardReadings& readings, DisplayUnits units)
 {
-    return metric ? Format(L"%0.1f km/h", readings.speedKmh) : Format(L"%0.1f mph", readings.speedMph);
+    switch (units) {
+    case DisplayUnits::Metric: return Format(L"%0.1f km/h", readings.speedKmh);
+    case DisplayUnits::Imperial: return Format(L"%0.1f mph", readings.speedMph);
+    case DisplayUnits::Nautical: return Format(L"%0.1f kn", SpeedInUnits(readings, units));
+    }
+    return {};
 }
 
-std::wstring AltitudeText(const DashboardReadings& readings, bool metric)
+std::wstring AltitudeText(const DashboardReadings& readings, DisplayUnits units)
 {
-    return metric ? Format(L"%0.1f m", readings.altitudeM) : Format(L"%0.1f f", readings.altitudeFt);
+    // Nautical altitude is in feet, with the imperial unit letter.
+    return units == DisplayUnits::Metric ? Format(L"%0.1f m", readings.altitudeM)
+                                         : Format(L"%0.1f f", readings.altitudeFt);
 }
 
 std::wstring SatellitesText(const DashboardReadings& readings)

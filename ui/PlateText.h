@@ -1,6 +1,7 @@
 #pragma once
 // The texts of the Detail View's six plates, formatted with printf conventions.
 #include "ui/DashboardReadings.h"
+#include "ui/DisplayUnits.h"
 
 #include <string>
 
@@ -11,6 +12,6 @@ std::wstring FormatDegreesMinutesSeconds(double minutes, wchar_t positiveLetter,
 std::wstring LatitudeText(const DashboardReadings& readings);
 std::wstring LongitudeText(const DashboardReadings& readings);
 std::wstring HeadingText(const DashboardReadings& readings);
-std::wstring SpeedText(const DashboardReadings& readings, bool metric);
-std::wstring AltitudeText(const DashboardReadings& readings, bool metric);
+std::wstring SpeedText(const DashboardReadings& readings, DisplayUnits units);
+std::wstring AltitudeText(const DashboardReadings& readings, DisplayUnits units);
 std::wstring SatellitesText(const DashboardReadings& readings);

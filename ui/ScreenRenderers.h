@@ -6,6 +6,7 @@
 #include "core/SatelliteInfo.h"
 #include "platform/gdi/CDC.h"
 #include "ui/DashboardReadings.h"
+#include "ui/DisplayUnits.h"
 #include "ui/ScreenArtwork.h"
 #include "ui/ScreenBase.h"
 #include "ui/ScreenGeometry.h"
@@ -15,7 +16,7 @@
 
 // `window` is the window rectangle with its top taken as 0.
 void RenderDetailView(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
-                      bool metric, ScreenArtwork& artwork);
+                      DisplayUnits units, ScreenArtwork& artwork);
 
 // Brings `satellites` to exactly twelve slots first (the oldest dropped, empty ones added).
 void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen,
@@ -25,7 +26,7 @@ void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen
 // (drawn into it first when it does not hold this screen yet): the same pixels in the
 // window's area as the fills followed by the Render... function of the screen.
 void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
-                      bool metric, ScreenArtwork& artwork, ScreenBase& base);
+                      DisplayUnits units, ScreenArtwork& artwork, ScreenBase& base);
 void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen,
                          std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, ScreenBase& base);
 

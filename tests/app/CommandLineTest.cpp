@@ -25,7 +25,7 @@ TEST(KelvaneCommandLine, TakesTheGpsdClientsSourceAndItsOptions)
     ASSERT_TRUE(none.ok) << none.error;
     EXPECT_EQ(none.options.device, "default");
     EXPECT_FALSE(none.options.gpsd) << "without a source the profile's address holds";
-    EXPECT_FALSE(none.options.metric) << "without -u the stored setting holds";
+    EXPECT_FALSE(none.options.units) << "without -u GPSD_UNITS or the stored setting holds";
 
     struct Case {
         std::vector<std::string> args;
@@ -47,10 +47,11 @@ TEST(KelvaneCommandLine, TakesTheGpsdClientsSourceAndItsOptions)
 
     Parsed units = Parse({"-u", "i", "--device=demo", "--quiet"});
     ASSERT_TRUE(units.ok) << units.error;
-    EXPECT_EQ(units.options.metric, false);
+    EXPECT_EQ(units.options.units, DisplayUnits::Imperial);
     EXPECT_EQ(units.options.device, "demo");
     EXPECT_TRUE(units.options.quiet);
-    EXPECT_EQ(Parse({"-u", "m"}).options.metric, true);
+    EXPECT_EQ(Parse({"-u", "m"}).options.units, DisplayUnits::Metric);
+    EXPECT_EQ(Parse({"-u", "n"}).options.units, DisplayUnits::Nautical);
 
     Parsed replay = Parse({"--replay", "drive.nmea", "--loop"});
     ASSERT_TRUE(replay.ok) << replay.error;
@@ -76,8 +77,9 @@ TEST(KelvaneCommandLine, RefusesWhatItDoesNotTakeAndSaysWhy)
         {{"--device="}, "--device needs a device name or profile file"},
         {{"--device", "demo", "--device=qvga"}, "--device given twice"},
         {{"-u"}, "-u needs a value"},
-        {{"-u", "metric"}, "-u wants m (metric) or i (imperial), not 'metric'"},
+        {{"-u", "metric"}, "-u wants m (metric), i (imperial) or n (nautical), not 'metric'"},
         {{"-u", "m", "-u", "i"}, "-u given twice"},
+        {{"-u", "n", "-u", "n"}, "-u given twice"},
         {{"host1", "host2"}, "more than one gpsd source given ('host2')"},
         {{"::1:2947"}, "write [::1]:2947 for port 2947"},
         {{"localhost:0"}, "not a gpsd source"},

@@ -37,6 +37,7 @@ protected:
         return {{"DISPLAY", ""},
                 {"WAYLAND_DISPLAY", ""},
                 {"SDL_VIDEODRIVER", ""},
+                {"GPSD_UNITS", ""},
                 {"XDG_CONFIG_HOME", (m_dir / "config").string()},
                 {"XDG_DATA_HOME", (m_dir / "data").string()}};
     }
@@ -56,7 +57,7 @@ TEST_F(KelvaneTest, CommandLineTakesItsOptionsAndRefusesTheRest)
         const char* err; // expected within stderr
     };
     const Case cases[] = {
-        {{"--help"}, 0, "Usage: kelvane [--device NAME|FILE] [-u m|i] [--quiet] [SERVER[:PORT[:DEVICE]]]", ""},
+        {{"--help"}, 0, "Usage: kelvane [--device NAME|FILE] [-u m|i|n] [--quiet] [SERVER[:PORT[:DEVICE]]]", ""},
         {{"-h"}, 0, "default, qvga, smartphone, demo", ""},
         {{"--version"}, 0, "kelvane ", ""},
         {{"--fullscreen"}, 2, "", "kelvane: unknown option '--fullscreen'\nTry 'kelvane --help'."},
@@ -65,7 +66,7 @@ TEST_F(KelvaneTest, CommandLineTakesItsOptionsAndRefusesTheRest)
         {{"-V"}, 0, "kelvane ", ""},
         {{"gps1", "gps2"}, 2, "", "more than one gpsd source given ('gps2')"},
         {{"::1:2947"}, 2, "", "write [::1]:2947 for port 2947"},
-        {{"-u", "x"}, 2, "", "-u wants m (metric) or i (imperial)"},
+        {{"-u", "x"}, 2, "", "-u wants m (metric), i (imperial) or n (nautical)"},
         {{"--replay", (m_dir / "missing.nmea").string()}, 1, "", "cannot replay"},
         {{"--replay", m_dir.string()}, 1, "", "is a directory"},
         {{"--device", landscape}, 1, "", "wider than tall"},
@@ -125,6 +126,24 @@ TEST_F(KelvaneTest, WithNoDisplayAtAllItFailsAndSaysWhy)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("kelvane: cannot open the window: no display"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.err;
+}
+
+// GPSD_UNITS is read as gpsd's clients read it; a word they would ignore is named, once.
+TEST_F(KelvaneTest, AGpsdUnitsWordItCannotReadIsNamed)
+{
+    auto env = QuietEnvironment();
+    env["GPSD_UNITS"] = "furlongs";
+    ProcessOutput run = RunProcess({KELVANE, "--device", "qvga"}, seconds(20), env);
+    EXPECT_EQ(run.exitCode, 1) << "and no display, as before";
+    EXPECT_NE(run.err.find("kelvane: GPSD_UNITS='furlongs' is not metric, imperial or nautical; it is ignored\n"),
+              std::string::npos)
+        << run.err;
+    env["GPSD_UNITS"] = "nautical";
+    run = RunProcess({KELVANE, "--device", "qvga"}, seconds(20), env);
+    EXPECT_EQ(run.err.find("GPSD_UNITS"), std::string::npos) << run.err;
+    env["GPSD_UNITS"] = "furlongs";
+    run = RunProcess({KELVANE, "--device", "qvga", "-u", "m"}, seconds(20), env);
+    EXPECT_EQ(run.err.find("GPSD_UNITS"), std::string::npos) << "-u comes first: " << run.err;
 }
 
 struct Screenshot {

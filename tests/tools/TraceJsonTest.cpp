@@ -58,7 +58,7 @@ TEST(TraceJson, SatellitesAndTextsInOrder)
     tick.readings.satsInView = 9;
     tick.readings.latMinutes = 2010.6;
     tick.readings.speedMph = 7.25;
-    tick.metric = false;
+    tick.units = DisplayUnits::Imperial;
     tick.satellites = {{7, 79, 48, 42, 1}, {2, 51, 62, 0, 0}};
     const std::string json = FormatTraceTick(tick);
     EXPECT_NE(json.find("\"satellites\":[{\"prn\":7,\"elevation\":79,\"azimuth\":48,\"snr\":42,\"used\":1,"

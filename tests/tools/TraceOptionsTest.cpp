@@ -33,7 +33,7 @@ TEST(TraceOptions, AcceptsEachSourceWithItsArguments)
     EXPECT_EQ(nmea.options.source, TraceSource::NmeaFile);
     EXPECT_EQ(nmea.options.nmeaFile, "capture.nmea");
     EXPECT_EQ(nmea.options.deviceRoot, "/tmp/root");
-    EXPECT_TRUE(nmea.options.imperial);
+    EXPECT_EQ(nmea.options.units, DisplayUnits::Imperial) << "--imperial is -u i";
     EXPECT_EQ(nmea.options.ticks, 1);
     EXPECT_FALSE(nmea.options.unplug);
 
@@ -74,7 +74,8 @@ TEST(TraceOptions, AcceptsEachSourceWithItsArguments)
     Parsed simulate = Parse({"--simulate", "--ticks", "2"});
     ASSERT_TRUE(simulate.ok) << simulate.error;
     EXPECT_EQ(simulate.options.source, TraceSource::Simulate);
-    EXPECT_FALSE(simulate.options.imperial);
+    EXPECT_FALSE(simulate.options.units);
+    EXPECT_EQ(Parse({"--simulate", "--ticks", "2", "-u", "n"}).options.units, DisplayUnits::Nautical);
 
     EXPECT_TRUE(Parse({"--help"}).options.help);
     EXPECT_TRUE(Parse({"-h"}).options.help);
@@ -110,6 +111,11 @@ TEST(TraceOptions, RefusesBadArgumentsWithAMessage)
         {"--simulate", "--ticks", "3x"},
         {"--simulate", "--ticks"},
         {"--simulate", "--ticks", "1", "--frobnicate"},
+        {"--simulate", "--ticks", "1", "-u"},
+        {"--simulate", "--ticks", "1", "-u", "k"},
+        {"--simulate", "--ticks", "1", "-u", "nautical"},
+        {"--simulate", "--ticks", "1", "-u", "m", "-u", "m"},
+        {"--simulate", "--ticks", "1", "--imperial", "-u", "n"},
     };
     for (const auto& args : bad) {
         Parsed parsed = Parse(args);

@@ -27,12 +27,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs the tool with a hard timeout, so a hang fails the test instead of stalling it.
-ProcessOutput RunTrace(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(30))
+// Runs the tool with a hard timeout, so a hang fails the test instead of stalling it. The
+// units are the tool's own unless the test gives GPSD_UNITS, whatever the caller's is.
+ProcessOutput RunTrace(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(30),
+                       EnvironmentChanges env = {})
 {
     std::vector<std::string> command{KELVANE_TRACE_EXE};
     command.insert(command.end(), args.begin(), args.end());
-    return RunProcess(command, timeout);
+    env.emplace("GPSD_UNITS", "");
+    return RunProcess(command, timeout, env);
 }
 
 // Sentences as a serial receiver sends them: CR LF endings, no comment lines.
@@ -67,7 +70,7 @@ TEST_F(TraceRun, SouthernCaptureGivesTheLastFixAndWritesTheLog)
     SKIP_WITHOUT_CAPTURES();
     const std::string stream = CaptureAsSerial("bu353s4.log");
     const fs::path root = m_dir / "device";
-    ProcessOutput run = RunTrace({"--nmea", Write("bu353s4.nmea", stream), "--device-root", root.string(), "--imperial"});
+    ProcessOutput run = RunTrace({"--nmea", Write("bu353s4.nmea", stream), "--device-root", root.string(), "-u", "i"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     // Last GGA: 3747.0877,S,17518.8941,E,1,07,1.1,60.2; last RMC course 181.39, 0.00 knots; no VTG.
@@ -165,6 +168,48 @@ TEST_F(TraceRun, PositionTextsNearZeroAndAtWholeMinutes)
         // No satellites-in-view group came: the in-view count is at least the used one.
         EXPECT_EQ(Number(run.out, "satsInView"), 5) << run.out;
     }
+}
+
+// The texts in the run's units: -u, else GPSD_UNITS as gpsd's clients read it, else metric.
+TEST_F(TraceRun, UnitsComeFromTheCommandLineThenGpsdUnits)
+{
+    // 10 knots over ground and 545.4 m above sea level.
+    const std::string stream = "\r\n$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+                               "$GPRMC,123520,A,4807.038,N,01131.000,E,010.0,084.4,230394,003.1,W*6A\r\n";
+    const std::string file = Write("units.nmea", stream);
+    struct Case {
+        std::vector<std::string> args;
+        const char* gpsdUnits; // "" unset
+        const char* speed;
+        const char* altitude;
+        const char* note; // within stderr; "" for none about the units
+    };
+    const Case cases[] = {
+        {{}, "", "18.5 km/h", "545.4 m", ""},
+        {{"-u", "n"}, "", "10.0 kn", "1789.4 f", ""},
+        {{"-u", "i"}, "", "11.5 mph", "1789.4 f", ""},
+        {{"--imperial"}, "", "11.5 mph", "1789.4 f", ""},
+        {{}, "nautical", "10.0 kn", "1789.4 f", ""},
+        {{}, "Imperial", "11.5 mph", "1789.4 f", ""},
+        {{"-u", "m"}, "nautical", "18.5 km/h", "545.4 m", ""},
+        {{}, "furlongs", "18.5 km/h", "545.4 m", "GPSD_UNITS='furlongs' is not metric, imperial or nautical"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--nmea", file, "--device-root", (m_dir / "units").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(std::string(c.args.empty() ? "" : c.args.back()) + " GPSD_UNITS=" + c.gpsdUnits);
+        ProcessOutput run = RunTrace(args, std::chrono::seconds(30), {{"GPSD_UNITS", c.gpsdUnits}});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find(std::string("\"speed\":\"") + c.speed + "\""), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("\"altitude\":\"") + c.altitude + "\""), std::string::npos) << run.out;
+        if (*c.note)
+            EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+        else
+            EXPECT_EQ(run.err.find("GPSD_UNITS"), std::string::npos) << run.err;
+    }
+    ProcessOutput twice = RunTrace({"--nmea", file, "-u", "n", "--imperial"});
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_NE(twice.err.find("the units are given twice"), std::string::npos) << twice.err;
 }
 
 TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)

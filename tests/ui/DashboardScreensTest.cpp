@@ -75,6 +75,27 @@ TEST_P(DashboardScreens, PaintedScreensAreTheComposedScreens)
     EXPECT_TRUE(detail.Matches()) << "detail view: " << detail.Describe();
 }
 
+// A run in nautical units shows them while the box is unticked; ticked, metric as ever.
+TEST_P(DashboardScreens, TheUntickedBoxShowsTheRunsNauticalUnits)
+{
+    const SizeCase c = GetParam();
+    dlg->m_uncheckedUnits = DisplayUnits::Nautical;
+    dlg->m_chkMetric.SetCheck(BST_UNCHECKED);
+    dlg->OnDetailView();
+    Wait(env, *dlg, std::chrono::milliseconds(1000));
+    auto shows = [&](DisplayUnits units) {
+        return CompareBitmaps(ComposeScreen(c.width, c.height, Screen::Detail, dlg->m_readings, {}, units),
+                              dlg->Surface())
+            .Matches();
+    };
+    EXPECT_TRUE(shows(DisplayUnits::Nautical));
+    EXPECT_FALSE(shows(DisplayUnits::Imperial)) << "the plates say kn, not mph";
+
+    dlg->m_chkMetric.SetCheck(BST_CHECKED);
+    Wait(env, *dlg, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(shows(DisplayUnits::Metric));
+}
+
 TEST_P(DashboardScreens, DisabledViewButtonShowsItsDimmedPicture)
 {
     const SizeCase c = GetParam();
@@ -131,7 +152,8 @@ public:
         GetWindowRect(&r);
         const ScreenRect window{r.left, 0, r.right, r.bottom};
         if (m_bDetailView)
-            RenderDetailView(m_dcMem, window, large, m_readings, m_chkMetric.GetCheck() == BST_CHECKED,
+            RenderDetailView(m_dcMem, window, large, m_readings,
+                             m_chkMetric.GetCheck() == BST_CHECKED ? DisplayUnits::Metric : m_uncheckedUnits,
                              ResourceArtwork());
         else
             RenderSatelliteView(m_dcMem, window, large, m_satellites, ResourceArtwork());

@@ -1,5 +1,8 @@
 #include "ui/PlateText.h"
 
+#include "core/Units.h"
+#include "ui/DisplayUnits.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -95,11 +98,29 @@ TEST(PlateTexts, SpeedAndAltitudeFollowTheUnitChoice)
     r.speedMph = 7.669;
     r.altitudeM = 456.74;
     r.altitudeFt = 1498.5;
-    EXPECT_EQ(SpeedText(r, true), L"12.3 km/h");
-    EXPECT_EQ(SpeedText(r, false), L"7.7 mph");
-    EXPECT_EQ(AltitudeText(r, true), L"456.7 m");
-    // The imperial unit letter is a bare f.
-    EXPECT_EQ(AltitudeText(r, false), L"1498.5 f");
+    const struct {
+        DisplayUnits units;
+        const wchar_t* speed;
+        const wchar_t* altitude;
+    } cases[] = {
+        {DisplayUnits::Metric, L"12.3 km/h", L"456.7 m"},
+        // The imperial unit letter is a bare f.
+        {DisplayUnits::Imperial, L"7.7 mph", L"1498.5 f"},
+        // Knots back through the factor the km/h came in by; altitude in feet, as cgps.
+        {DisplayUnits::Nautical, L"6.7 kn", L"1498.5 f"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SpeedText(r, c.units), c.speed);
+        EXPECT_EQ(AltitudeText(r, c.units), c.altitude);
+    }
+}
+
+TEST(PlateTexts, KnotsAreTheReceiversOwnNotTheTrueKnotsOfTheKmh)
+{
+    DashboardReadings r;
+    r.speedKmh = 100.0 * KNOTS_TO_KMH; // a receiver's 100 kn; 1852 m knots would read 100.1
+    EXPECT_EQ(SpeedText(r, DisplayUnits::Nautical), L"100.0 kn");
+    EXPECT_DOUBLE_EQ(SpeedInUnits(r, DisplayUnits::Nautical), 100.0);
 }
 
 TEST(PlateTexts, SatellitesPutTheUsedCountFirst)

@@ -1,6 +1,7 @@
 // Pixel probes on frames drawn with plain test pictures, at the points the layout rules give.
 #include "FakeArtwork.h"
 #include "ScreenBuffer.h"
+#include "core/Units.h"
 #include "ui/DashboardColours.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/ScreenRenderers.h"
@@ -47,9 +48,9 @@ protected:
 
 class DetailProbes : public ScreenProbes {
 protected:
-    void Draw(const DashboardReadings& readings, bool metric = true)
+    void Draw(const DashboardReadings& readings, DisplayUnits units = DisplayUnits::Metric)
     {
-        DrawKeepingSelections(small, [&] { RenderDetailView(small.dc, small.window, false, readings, metric, artwork); });
+        DrawKeepingSelections(small, [&] { RenderDetailView(small.dc, small.window, false, readings, units, artwork); });
     }
     ScreenBuffer small{240, 320};
 };
@@ -93,16 +94,31 @@ TEST_F(DetailProbes, NeedlesFollowTheReadingsInTheChosenUnits)
     r.altitudeFt = 2550.0; // the hundreds needle points down, the others aside
     r.heading = 90.0;
 
-    Draw(r, true);
+    Draw(r, DisplayUnits::Metric);
     EXPECT_EQ(small.At(41, 200), WHITE);
     EXPECT_EQ(small.At(120, 195), WHITE);       // only the longest needle reaches here
     EXPECT_EQ(small.At(120, 215), NEEDLE_GREY); // hub drawn over the needles' roots
     EXPECT_TRUE(Near(small, {160, 83}, ORANGE_COLOUR)); // compass pointing half, towards E
     EXPECT_TRUE(Near(small, {80, 83}, NEEDLE_GREY));    // its tail, towards W
 
-    Draw(r, false);
+    Draw(r, DisplayUnits::Imperial);
     EXPECT_EQ(small.At(41, 200), fake::DIAL_FACE) << "imperial speed moves the needle away";
     EXPECT_NE(small.At(120, 195), WHITE) << "2550 ft turns the altimeter needles";
+
+    Draw(r, DisplayUnits::Nautical);
+    EXPECT_EQ(small.At(41, 200), fake::DIAL_FACE) << "54 kn is not where 100 km/h points";
+    EXPECT_NE(small.At(120, 195), WHITE) << "the nautical altimeter reads feet";
+}
+
+TEST_F(DetailProbes, NauticalSpeedMovesTheSameDialByKnots)
+{
+    DashboardReadings r;
+    r.speedKmh = 100.0 * KNOTS_TO_KMH; // 100 kn: straight up, where 100 km/h points
+    r.speedMph = r.speedKmh * 0.6215;
+    Draw(r, DisplayUnits::Nautical);
+    EXPECT_EQ(small.At(41, 200), WHITE);
+    Draw(r, DisplayUnits::Metric);
+    EXPECT_EQ(small.At(41, 200), fake::DIAL_FACE);
 }
 
 TEST_F(DetailProbes, SatellitesNeedleAndTextsAreDrawn)
@@ -134,7 +150,7 @@ TEST_F(DetailProbes, LargeScreenUsesTheLargeSet)
     ScreenBuffer large(480, 640);
     DashboardReadings r;
     r.fixQuality = 1;
-    DrawKeepingSelections(large, [&] { RenderDetailView(large.dc, large.window, true, r, true, artwork); });
+    DrawKeepingSelections(large, [&] { RenderDetailView(large.dc, large.window, true, r, DisplayUnits::Metric, artwork); });
     EXPECT_EQ(large.At(80, 7), fake::BACKGROUND);
     EXPECT_EQ(large.At(120, 167), fake::DIAL_FACE);
     EXPECT_EQ(large.At(397, 380), fake::GREEN_LAMP_FACE);
@@ -293,7 +309,7 @@ TEST(ScreenSequence, AFrameDoesNotDependOnTheScreensBeforeIt)
     ScreenBuffer buffer(240, 320);
     auto detail = [&] {
         FillScreenFrame(buffer.dc, buffer.window, false);
-        RenderDetailView(buffer.dc, buffer.window, false, readings, true, artwork);
+        RenderDetailView(buffer.dc, buffer.window, false, readings, DisplayUnits::Metric, artwork);
     };
     auto snapshot = [&] {
         std::vector<COLORREF> pixels;

@@ -23,7 +23,7 @@ struct Tick {
     int width, height;
     DashboardReadings readings;
     std::vector<SatelliteInfo> satellites;
-    bool metric = true;
+    DisplayUnits units = DisplayUnits::Metric;
 };
 
 DashboardReadings Moving(double heading, double speed, double altitude, int used, int fix)
@@ -71,8 +71,8 @@ protected:
             for (int x = 0; x < t.width; ++x)
                 before.push_back(overBase.At(x, y));
         if (t.kind == Kind::Detail) {
-            RenderDetailView(whole.dc, whole.window, large, t.readings, t.metric, artwork);
-            DrawDetailScreen(overBase.dc, overBase.window, large, t.readings, t.metric, artwork, base);
+            RenderDetailView(whole.dc, whole.window, large, t.readings, t.units, artwork);
+            DrawDetailScreen(overBase.dc, overBase.window, large, t.readings, t.units, artwork, base);
         } else {
             RenderSatelliteView(whole.dc, whole.window, large, forWhole, artwork);
             DrawSatelliteScreen(overBase.dc, overBase.window, large, forBase, artwork, base);
@@ -133,7 +133,7 @@ TEST_F(ScreenBaseTicks, EveryTickMatchesTheWholeScreenAndTheBaseIsRedrawnOnlyWhe
         {{"first detail", Kind::Detail, 240, 320, Moving(10, 20, 300, 5, 1), {}}, 1},
         {{"needles and texts move", Kind::Detail, 240, 320, Moving(200, 140, -250, 9, 1), {}}, 1},
         {{"the lamp goes red", Kind::Detail, 240, 320, Moving(359.96, 300, 12345.6, 0, 0), {}}, 1},
-        {{"imperial units", Kind::Detail, 240, 320, Moving(90, 55, 1234.5, 12, 2), {}, false}, 1},
+        {{"imperial units", Kind::Detail, 240, 320, Moving(90, 55, 1234.5, 12, 2), {}, DisplayUnits::Imperial}, 1},
         {{"to the satellite view", Kind::Satellite, 240, 320, {}, sky}, 2},
         {{"satellites move", Kind::Satellite, 240, 320, {}, movedSky}, 2},
         {{"none in view", Kind::Satellite, 240, 320, {}, {}}, 2},

@@ -6,9 +6,16 @@
 using Screen = DashboardScreen;
 
 inline CBitmap ComposeScreen(int width, int height, Screen screen, const DashboardReadings& readings,
-                             std::vector<SatelliteInfo> satellites, bool metric)
+                             std::vector<SatelliteInfo> satellites, DisplayUnits units)
 {
     CBitmap frame;
-    EXPECT_TRUE(ComposeDashboardScreen(screen, width, height, readings, std::move(satellites), metric, frame));
+    EXPECT_TRUE(ComposeDashboardScreen(screen, width, height, readings, std::move(satellites), units, frame));
     return frame;
+}
+
+inline CBitmap ComposeScreen(int width, int height, Screen screen, const DashboardReadings& readings,
+                             std::vector<SatelliteInfo> satellites, bool metric)
+{
+    return ComposeScreen(width, height, screen, readings, std::move(satellites),
+                         metric ? DisplayUnits::Metric : DisplayUnits::Imperial);
 }

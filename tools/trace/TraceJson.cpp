@@ -98,8 +98,8 @@ std::string FormatTraceTick(const TraceTick& tick)
     out += "\"latitude\":" + JsonString(LatitudeText(r));
     out += ",\"heading\":" + JsonString(HeadingText(r));
     out += ",\"longitude\":" + JsonString(LongitudeText(r));
-    out += ",\"speed\":" + JsonString(SpeedText(r, tick.metric));
-    out += ",\"altitude\":" + JsonString(AltitudeText(r, tick.metric));
+    out += ",\"speed\":" + JsonString(SpeedText(r, tick.units));
+    out += ",\"altitude\":" + JsonString(AltitudeText(r, tick.units));
     out += ",\"satellites\":" + JsonString(SatellitesText(r));
     out += "}}";
     return out;

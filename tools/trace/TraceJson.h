@@ -2,6 +2,7 @@
 // One tick of kelvane-trace as a single-line JSON object.
 #include "core/SatelliteInfo.h"
 #include "ui/DashboardReadings.h"
+#include "ui/DisplayUnits.h"
 
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 struct TraceTick {
     DashboardReadings readings;
     std::vector<SatelliteInfo> satellites; // the receiver's table rows, in order
-    bool metric = true;
+    DisplayUnits units = DisplayUnits::Metric;
 };
 
 // Doubles are printed with 17 significant digits so that they read back exactly;

@@ -31,9 +31,9 @@ bool SetSource(TraceOptions* options, TraceSource source, std::string* error)
 
 const char* TraceUsage()
 {
-    return "usage: kelvane-trace --nmea FILE [--unplug] [--device-root DIR] [--imperial]\n"
-           "       kelvane-trace --gpsd [SERVER[:PORT[:DEVICE]]] --ticks N [--connect-timeout S] [--imperial]\n"
-           "       kelvane-trace --simulate --ticks N [--device-root DIR] [--imperial]\n"
+    return "usage: kelvane-trace --nmea FILE [--unplug] [--device-root DIR] [-u m|i|n]\n"
+           "       kelvane-trace --gpsd [SERVER[:PORT[:DEVICE]]] --ticks N [--connect-timeout S] [-u m|i|n]\n"
+           "       kelvane-trace --simulate --ticks N [--device-root DIR] [-u m|i|n]\n"
            "Runs the GPS receiver headless and prints one JSON object per tick.\n"
            "\n"
            "  --nmea FILE           feed a recorded NMEA 0183 stream (a regular file) through a\n"
@@ -49,7 +49,10 @@ const char* TraceUsage()
            "  --connect-timeout S   seconds --gpsd waits for the daemon before its first\n"
            "                        tick, 1 to 3600; default 5\n"
            "  --device-root DIR     where the sentence log is written (serial sources)\n"
-           "  --imperial            speed and altitude in mph and feet\n"
+           "  -u m|i|n              speed and altitude in km/h and metres, mph and feet, or\n"
+           "                        knots and feet; without it GPSD_UNITS (metric, imperial or\n"
+           "                        nautical), else metric\n"
+           "  --imperial            the same as -u i\n"
            "  --png FILE --screen satellite|detail|home [--size WxH]\n"
            "                        write the screen after the last tick as the window shows\n"
            "                        it (default size 480x640)\n"
@@ -124,8 +127,22 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
         } else if (arg == "--device-root") {
             if (!needValue(&options->deviceRoot))
                 return false;
-        } else if (arg == "--imperial") {
-            options->imperial = true;
+        } else if (arg == "--imperial" || arg == "-u") {
+            std::optional<DisplayUnits> units = DisplayUnits::Imperial;
+            if (arg == "-u") {
+                if (!needValue(&value))
+                    return false;
+                units = UnitsFromLetter(value);
+                if (!units) {
+                    *error = "-u wants m (metric), i (imperial) or n (nautical), not '" + value + "'";
+                    return false;
+                }
+            }
+            if (options->units) {
+                *error = "the units are given twice (-u, --imperial)";
+                return false;
+            }
+            options->units = units;
         } else if (arg == "--unplug") {
             options->unplug = true;
         } else if (arg == "--png") {

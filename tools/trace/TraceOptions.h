@@ -1,6 +1,9 @@
 #pragma once
 // Command line of kelvane-trace.
+#include "ui/DisplayUnits.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 enum class TraceSource { None, NmeaFile, Gpsd, Simulate };
@@ -14,7 +17,7 @@ struct TraceOptions {
     int connectTimeoutSeconds = 5; // --connect-timeout S: how long --gpsd waits for the daemon
     int ticks = 0;         // --ticks N (gpsd and simulate)
     std::string deviceRoot; // --device-root DIR
-    bool imperial = false; // --imperial
+    std::optional<DisplayUnits> units; // -u m|i|n (--imperial is -u i); none: metric
     bool unplug = false;   // --unplug (--nmea): the cable is pulled after the file
     std::string pngFile;   // --png FILE: the screen after the last tick
     std::string pngScreen; // --screen satellite|detail|home

@@ -59,7 +59,7 @@ bool WriteTracePng(const std::string& path, const std::string& screen, int width
     // The bar buttons show the program's pictures, as the dashboard registers them.
     ScopedResourceBitmapLoader pictures(LoadArtworkBitmap);
     CBitmap frame;
-    if (!ComposeDashboardScreen(which, width, height, tick.readings, tick.satellites, tick.metric, frame)) {
+    if (!ComposeDashboardScreen(which, width, height, tick.readings, tick.satellites, tick.units, frame)) {
         *error = "cannot draw a " + std::to_string(width) + "x" + std::to_string(height) + " screen";
         return false;
     }

@@ -53,10 +53,10 @@ constexpr int EXIT_BAD_ARGUMENT = 2;
 // Read and written at a time, so a file of any size is never held whole.
 constexpr std::size_t FEED_PIECE = 64 * 1024;
 
-void PrintTick(CGpsReceiver& receiver, bool metric)
+void PrintTick(CGpsReceiver& receiver, DisplayUnits units)
 {
     TraceTick tick;
-    tick.metric = metric;
+    tick.units = units;
     tick.readings = ReadingsFromReceiver(receiver);
     tick.satellites = receiver.SatelliteTable();
     std::printf("%s\n", FormatTraceTick(tick).c_str());
@@ -169,7 +169,7 @@ int RunNmeaFile(const TraceOptions& options)
 
     // An unfinished GSV group is waited for by the refresh itself, for a bounded time.
     receiver->Refresh();
-    PrintTick(*receiver, !options.imperial);
+    PrintTick(*receiver, options.units.value_or(DisplayUnits::Metric));
     receiver.reset(); // writes the sentence log in the device root
     return 0;
 }
@@ -191,7 +191,7 @@ bool GpsdHostResolves(const std::string& host, std::uint16_t port, std::string* 
 }
 
 // Ticks one second apart, each a refresh and the copy into the display fields.
-void RunTicks(CGpsReceiver& receiver, int ticks, bool metric)
+void RunTicks(CGpsReceiver& receiver, int ticks, DisplayUnits units)
 {
     auto next = Clock::now();
     for (int i = 0; i < ticks; ++i) {
@@ -200,7 +200,7 @@ void RunTicks(CGpsReceiver& receiver, int ticks, bool metric)
             std::this_thread::sleep_until(next);
         }
         receiver.Refresh();
-        PrintTick(receiver, metric);
+        PrintTick(receiver, units);
     }
 }
 
@@ -235,7 +235,7 @@ int RunGpsd(const TraceOptions& options)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    RunTicks(*receiver, options.ticks, !options.imperial);
+    RunTicks(*receiver, options.ticks, options.units.value_or(DisplayUnits::Metric));
     receiver->Close();
     return 0;
 }
@@ -255,7 +255,7 @@ int RunSimulated(const TraceOptions& options)
         return Fail("the receiver did not open the simulated chip as COM4:");
     // The first tick a full period after the open, as the dashboard's timer gives it.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    RunTicks(*receiver, options.ticks, !options.imperial);
+    RunTicks(*receiver, options.ticks, options.units.value_or(DisplayUnits::Metric));
     receiver.reset(); // writes the sentence log in the device root
     chip.Stop();
     return 0;

@@ -6,6 +6,7 @@
 #include "core/Notice.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #ifndef KELVANE_VERSION
@@ -30,5 +31,10 @@ int main(int argc, char** argv)
         return 0;
     }
     SetNoticesQuiet(options.quiet);
+    // -u, else GPSD_UNITS as gpsd's clients read it, else metric.
+    std::string unitsNote;
+    options.units = ChooseRunUnits(options.units, std::getenv("GPSD_UNITS"), &unitsNote);
+    if (!unitsNote.empty())
+        Notice(unitsNote);
     return RunTrace(options);
 }
