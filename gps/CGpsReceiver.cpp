@@ -94,6 +94,7 @@ CGpsReceiver::CGpsReceiver()
         serialNumber = identity.GetSerialNumber();
     }
     m_bSerialMode = serialNumber.find(SERIAL_MODEL_PREFIX) == 0;
+    m_sourceFacts.serialMode = m_bSerialMode;
     NoticeIdentity(serialNumber, m_bSerialMode);
 }
 
@@ -213,7 +214,7 @@ HRESULT CGpsReceiver::Refresh()
     return m_bSerialMode ? RefreshSerial() : RefreshDriver();
 }
 
-void CGpsReceiver::NoteSourceState(SourceFacts facts)
+void CGpsReceiver::NoteSourceState(SourceFacts facts, std::chrono::steady_clock::time_point fixTime)
 {
     facts.serialMode = m_bSerialMode;
     if (facts.state == SourceState::Fix && m_nFixQuality <= 0)
@@ -223,7 +224,7 @@ void CGpsReceiver::NoteSourceState(SourceFacts facts)
     if (facts.state == SourceState::NoFix)
         facts.satellitesSeen = m_nSatellitesInView;
     if (facts.state == SourceState::Fix) {
-        m_lastFixTime = m_lastRefreshTime;
+        m_lastFixTime = fixTime == std::chrono::steady_clock::time_point{} ? m_lastRefreshTime : fixTime;
         m_bHadFix = true;
     }
     // No source is said by whoever found it (the gpsd session, the port scan), once per outage.
@@ -372,6 +373,21 @@ HRESULT CGpsReceiver::RefreshSerial()
             NoteSourceState(FactsInState(SourceState::NoSource));
             return S_OK;
         }
+        // A port that stays open but sends nothing is a receiver that has gone
+        // silent: its last values are no longer a fix either.
+        const std::uint64_t decoded = m_reader.m_nSentencesDecoded.load();
+        if (decoded != m_nSentencesSeen || m_sourceFacts.state == SourceState::NoSource) {
+            m_nSentencesSeen = decoded;
+            m_lastSentenceTime = m_lastRefreshTime;
+        }
+        const auto silent = m_lastRefreshTime - m_lastSentenceTime;
+        if (silent >= SOURCE_SILENCE_LIMIT) {
+            ShowNoFix();
+            SourceFacts facts = FactsInState(SourceState::NoData);
+            facts.silentSeconds = std::chrono::duration<double>(silent).count();
+            NoteSourceState(facts);
+            return S_OK;
+        }
     }
 
     m_dLatitude = m_reader.m_dLatitude.load();
@@ -386,7 +402,11 @@ HRESULT CGpsReceiver::RefreshSerial()
     // As in driver mode: a receiver that sends no GSV (or sends it late) still
     // has at least the satellites it uses in view.
     m_nSatellitesInView = std::max(m_nSatellitesInView, m_nSatellitesUsed);
-    NoteSourceState(FactsInState(SourceState::Fix));
+    // Satellites used but a void fix by both GGA and RMC: the receiver itself
+    // says its position is not one (RMC absent leaves GGA's word alone).
+    const bool voidFix = m_reader.m_nGgaQuality.load() == 0 && m_reader.m_nRmcStatus.load() != L'A';
+    NoteSourceState(FactsInState(voidFix ? SourceState::NoFix : SourceState::Fix),
+                    m_bSerialOpen ? m_lastSentenceTime : std::chrono::steady_clock::time_point{});
     return S_OK;
 }
 

@@ -133,8 +133,9 @@ public:
 
     // Ends every refresh: a state other than Fix takes the lamp's fix quality to 0 (the
     // screens then show dashes), a Fix state without a fix quality is NoFix; a change
-    // of state among no data, no fix and fix is said once on stderr.
-    void NoteSourceState(SourceFacts facts);
+    // of state among no data, no fix and fix is said once on stderr. `fixTime`:
+    // when the fix's data arrived, where the source knows it (else this refresh).
+    void NoteSourceState(SourceFacts facts, std::chrono::steady_clock::time_point fixTime = {});
 
 private:
     HRESULT OpenSerial();
@@ -158,6 +159,9 @@ private:
     // scan thread is the only other thread that opens the reader; the
     // user-interface thread joins it before it touches the reader's port.
     bool m_bSerialOpen = false;
+    // The reader's sentence count at the last refresh, and when it last moved.
+    std::uint64_t m_nSentencesSeen = 0;
+    std::chrono::steady_clock::time_point m_lastSentenceTime{};
     bool m_bScanFailureSaid = false; // for the current run of failing scans
     std::chrono::steady_clock::time_point m_lastScan{};
     std::thread m_rescanThread;

@@ -193,6 +193,8 @@ void CNmeaReader::ZeroReadings()
     m_dAltitude = 0.0;
     m_dSpeedKmh = 0.0;
     m_dHeading = 0.0;
+    m_nGgaQuality = -1;
+    m_nRmcStatus = 0;
 }
 
 void CNmeaReader::ResetReaderState()
@@ -252,6 +254,8 @@ void CNmeaReader::HandleLine(std::wstring line)
     while (m_sentenceLog.size() > static_cast<std::size_t>(m_nLogCapacity))
         m_sentenceLog.pop_front();
 
+    if (kind != SentenceKind::Other)
+        m_nSentencesDecoded.store(m_nSentencesDecoded.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     switch (kind) {
     case SentenceKind::Gsa: StoreGsa(m_strFilled); break;
     case SentenceKind::Gsv: StoreGsv(FilledFields(GSV_FIELDS_READ), m_strFilled); break;
@@ -300,6 +304,8 @@ void CNmeaReader::DecodeGga(const std::vector<std::wstring_view>& fields)
         m_dLatitude = SignedCoordinate(fields, 2, L'S');
     if (fields.size() > 4)
         m_dLongitude = SignedCoordinate(fields, 4, L'W');
+    if (fields.size() > 6)
+        m_nGgaQuality = ParseLongLikeWtol(fields[6]);
     if (fields.size() > 7)
         m_nSatellitesUsed = ParseLongLikeWtol(fields[7]);
     if (fields.size() > 9) {
@@ -320,9 +326,13 @@ void CNmeaReader::DecodeVtg(const std::vector<std::wstring_view>& fields)
 }
 
 // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A
-// Once a VTG has been seen, its km/h figure is preferred and RMC is ignored.
+// Once a VTG has been seen, its km/h figure is preferred and RMC's speed and
+// course are ignored; its status is read all the same.
 void CNmeaReader::DecodeRmc(const std::vector<std::wstring_view>& fields)
 {
+    // The receiver's own word on its fix, whichever sentence gives the speed.
+    if (fields.size() > 2 && !fields[2].empty())
+        m_nRmcStatus = static_cast<std::int32_t>(fields[2].front());
     if (m_bVtgSeen)
         return;
     if (fields.size() > 7)

@@ -32,6 +32,14 @@ public:
 
     bool m_bVtgSeen = false; // from the first VTG on, RMC is not decoded
 
+    // What the receiver says of its own fix: GGA's quality (-1 before the first
+    // GGA) and RMC's status ('A' valid, 'V' void, 0 before the first RMC).
+    std::atomic<std::int32_t> m_nGgaQuality{-1};
+    std::atomic<std::int32_t> m_nRmcStatus{0};
+    // GGA, VTG, RMC, GSV and GSA sentences handled since construction: while it
+    // stays still the receiver is silent, however many bytes of noise arrive.
+    std::atomic<std::uint64_t> m_nSentencesDecoded{0};
+
     // Guarded by m_lock. The reader thread holds m_lock from the first to the
     // last message of a GSV group, so a copy taken under it is a whole group.
     std::vector<std::wstring> m_gsvSentences;

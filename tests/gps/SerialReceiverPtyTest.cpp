@@ -2,6 +2,7 @@
 // device profile, the reader thread decoding what the test writes, and the
 // refresh turning it into the fix and the satellite table.
 #include "tests/gps/ReceiverTestSupport.h"
+#include "tests/gps/SerialPtySupport.h"
 #include "tests/support/TestPseudoTerminal.h"
 #include "tests/support/Captures.h"
 #include "tests/support/ChildProcess.h"
@@ -34,19 +35,6 @@ std::string GgaAt(int minutes, int used = 8)
     std::snprintf(line, sizeof line, "$GPGGA,123519,48%02d.000,N,01131.000,E,1,%02d,0.9,545.4,M,46.9,M,,*47\r\n",
                   minutes, used);
     return line;
-}
-
-// Refreshes until `done` holds or the wait runs out.
-bool RefreshUntil(CGpsReceiver& receiver, const std::function<bool()>& done, std::chrono::seconds limit = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        receiver.Refresh();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
 }
 
 class SerialPtyTest : public ::testing::Test {
@@ -196,56 +184,6 @@ TEST_F(SerialPtyTest, AnUnfinishedGroupDoesNotBlockTheRefresh)
     EXPECT_EQ(receiver.m_rgPrn[0], 12);
     EXPECT_EQ(receiver.m_rgPrn[8], 5);
     EXPECT_EQ(receiver.Close(), S_OK);
-}
-
-// A serial port as the device profile maps it: a fixed path (a link in the
-// device root) to whichever pseudo-terminal stands behind it, so a receiver
-// plugged in again appears at the same path.
-class MappedPort {
-public:
-    explicit MappedPort(std::filesystem::path link) : m_link(std::move(link)) { Plug(); }
-
-    // A new terminal behind the path; the link is replaced in one rename, so
-    // a scan running meanwhile sees the old terminal or the new one.
-    void Plug()
-    {
-        m_pty = std::make_unique<TestPseudoTerminal>(TestPseudoTerminal::SlaveMode::Raw);
-        std::filesystem::path next = m_link;
-        next += ".next";
-        std::filesystem::remove(next);
-        std::filesystem::create_symlink(m_pty->SlavePath(), next);
-        std::filesystem::rename(next, m_link);
-    }
-    void Pull() { m_pty->CloseMaster(); }
-
-    TestPseudoTerminal& Pty() { return *m_pty; }
-    const std::filesystem::path& Path() const { return m_link; }
-
-private:
-    std::filesystem::path m_link;
-    std::unique_ptr<TestPseudoTerminal> m_pty;
-};
-
-// Writes the bytes and waits until the reader has handled every line in
-// them (a reader that is not reading yet gets them once it opens), then
-// refreshes once. False when the lines were not all handled in `limit`.
-bool SendAndRefresh(CGpsReceiver& receiver, TestPseudoTerminal& pty, const std::string& bytes,
-                    std::chrono::seconds limit = 10s)
-{
-    const std::uint64_t target =
-        receiver.m_reader.m_nLinesEnded.load() + static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\r'));
-    pty.Write(bytes);
-    const bool handled = RefreshUntil(receiver, [&] { return receiver.m_reader.m_nLinesEnded.load() >= target; }, limit);
-    receiver.Refresh();
-    return handled;
-}
-
-bool WaitUntilReaderEnds(const CGpsReceiver& receiver)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (receiver.m_reader.IsReading() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(2ms);
-    return !receiver.m_reader.IsReading();
 }
 
 struct Shown {

@@ -41,6 +41,10 @@ TEST(TraceOptions, AcceptsEachSourceWithItsArguments)
     ASSERT_TRUE(unplug.ok) << unplug.error;
     EXPECT_TRUE(unplug.options.unplug);
 
+    Parsed silent = Parse({"--nmea", "capture.nmea", "--ticks", "5"});
+    ASSERT_TRUE(silent.ok) << silent.error;
+    EXPECT_EQ(silent.options.ticks, 5);
+
     Parsed gpsd = Parse({"--gpsd", "127.0.0.1:29470", "--ticks", "3"});
     ASSERT_TRUE(gpsd.ok) << gpsd.error;
     EXPECT_EQ(gpsd.options.source, TraceSource::Gpsd);
@@ -89,7 +93,6 @@ TEST(TraceOptions, RefusesBadArgumentsWithAMessage)
         {},
         {"--nmea"},
         {"--nmea", "a", "--gpsd", "h:1", "--ticks", "1"},
-        {"--nmea", "a", "--ticks", "2"},
         {"--gpsd", "h:1", "--ticks", "1", "--unplug"},
         {"--simulate", "--ticks", "1", "--unplug"},
         {"--gpsd", "127.0.0.1:2947"},

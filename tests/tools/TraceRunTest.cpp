@@ -137,6 +137,45 @@ TEST_F(TraceRun, UnplugGivesTheNoFixRecord)
     EXPECT_EQ(logged, stream.substr(0, stream.rfind('\r') + 1));
 }
 
+// The terminal kept open after the file: a receiver that has fallen silent. The
+// first tick has the capture's fix; from 3 s of silence on, no data and no sky.
+TEST_F(TraceRun, TicksAfterTheFileShowTheReceiverFallingSilent)
+{
+    SKIP_WITHOUT_CAPTURES();
+    const std::string stream = CaptureAsSerial("navika-100-fix.log");
+    ProcessOutput run = RunTrace({"--nmea", Write("navika.nmea", stream), "--ticks", "5", "--device-root",
+                                  (m_dir / "device").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> ticks;
+    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+        ticks.push_back(run.out.substr(at, end - at));
+    ASSERT_EQ(ticks.size(), 5u) << run.out;
+    EXPECT_NE(ticks.front().find("\"state\":\"fix\",\"status\":\"\",\"fixAge\":0,"), std::string::npos) << ticks.front();
+    EXPECT_EQ(Number(ticks.front(), "fixQuality"), 1);
+    const std::string& last = ticks.back();
+    EXPECT_NE(last.find("\"state\":\"no-data\",\"status\":\"No data from the receiver for 4 s\""), std::string::npos)
+        << last;
+    EXPECT_NEAR(Number(last, "fixAge"), 4.0, 0.5);
+    EXPECT_EQ(Number(last, "fixQuality"), 0);
+    EXPECT_EQ(Number(last, "latMinutes"), 0.0);
+    EXPECT_NE(last.find("\"satellites\":[]"), std::string::npos) << last;
+}
+
+// A receiver without a fix: its satellites are seen, the status line counts them.
+TEST_F(TraceRun, CaptureWithoutAFixSaysSo)
+{
+    SKIP_WITHOUT_CAPTURES();
+    const std::string stream = CaptureAsSerial("holux-gm-210.log");
+    ProcessOutput run = RunTrace({"--nmea", Write("holux.nmea", stream), "--device-root", (m_dir / "device").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("\"state\":\"no-fix\",\"status\":\"No fix: 9 satellites seen\",\"fixAge\":null"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(Number(run.out, "fixQuality"), 0);
+    EXPECT_EQ(Number(run.out, "satsInView"), 9);
+    EXPECT_NE(run.out.find("\"satellites\":\"0/9 Sats\""), std::string::npos) << run.out;
+}
+
 // The position plates through the real reader on a pseudo-terminal: the hemisphere
 // letter follows the sign even within one arc-minute of the equator or of Greenwich, and
 // seconds that round to 60.0 carry into the minutes and degrees.

@@ -31,21 +31,23 @@ bool SetSource(TraceOptions* options, TraceSource source, std::string* error)
 
 const char* TraceUsage()
 {
-    return "usage: kelvane-trace --nmea FILE [--unplug] [--device-root DIR] [-u m|i|n]\n"
+    return "usage: kelvane-trace --nmea FILE [--ticks N] [--unplug] [--device-root DIR] [-u m|i|n]\n"
            "       kelvane-trace --gpsd [SERVER[:PORT[:DEVICE]]] --ticks N [--connect-timeout S] [-u m|i|n]\n"
            "       kelvane-trace --simulate --ticks N [--device-root DIR] [-u m|i|n]\n"
            "Runs the GPS receiver headless and prints one JSON object per tick.\n"
            "\n"
            "  --nmea FILE           feed a recorded NMEA 0183 stream (a regular file) through a\n"
-           "                        pseudo-terminal to the serial reader, then make one tick;\n"
-           "                        LF-only line ends are sent as CR LF\n"
+           "                        pseudo-terminal to the serial reader, then make one tick\n"
+           "                        (N with --ticks, the terminal kept open: a receiver that\n"
+           "                        fell silent); LF-only line ends are sent as CR LF\n"
            "  --gpsd ADDRESS        poll a gpsd once a second: SERVER, SERVER:PORT or\n"
            "                        SERVER:PORT:DEVICE (one receiver of several); an IPv6\n"
            "                        address as [::1]:2947 or ::1; default 127.0.0.1:2947\n"
            "  --unplug              with --nmea: close the pseudo-terminal after FILE, as a\n"
            "                        pulled cable would, and tick once the reader has ended\n"
            "  --simulate            read the simulated GPS chip\n"
-           "  --ticks N             ticks one second apart, 1 to 86400 (--gpsd, --simulate)\n"
+           "  --ticks N             ticks one second apart, 1 to 86400 (required with --gpsd\n"
+           "                        and --simulate; --nmea makes one without it)\n"
            "  --connect-timeout S   seconds --gpsd waits for the daemon before its first\n"
            "                        tick, 1 to 3600; default 5\n"
            "  --device-root DIR     where the sentence log is written (serial sources)\n"
@@ -189,11 +191,8 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
         *error = "give one of --nmea, --gpsd and --simulate";
         return false;
     case TraceSource::NmeaFile:
-        if (ticksGiven) {
-            *error = "--nmea runs exactly one tick; --ticks does not apply";
-            return false;
-        }
-        options->ticks = 1;
+        if (!ticksGiven)
+            options->ticks = 1;
         break;
     case TraceSource::Gpsd:
         if (!options->deviceRoot.empty()) {

@@ -15,7 +15,7 @@ struct TraceOptions {
     std::uint16_t gpsdPort = 0;
     std::string gpsdDevice;
     int connectTimeoutSeconds = 5; // --connect-timeout S: how long --gpsd waits for the daemon
-    int ticks = 0;         // --ticks N (gpsd and simulate)
+    int ticks = 0;         // --ticks N (gpsd and simulate; --nmea defaults to 1)
     std::string deviceRoot; // --device-root DIR
     std::optional<DisplayUnits> units; // -u m|i|n (--imperial is -u i); none: metric
     bool unplug = false;   // --unplug (--nmea): the cable is pulled after the file

@@ -75,6 +75,20 @@ DeviceProfile SerialProfile(const TraceOptions& options, const std::string& comD
     return profile;
 }
 
+// Ticks one second apart, each a refresh and the copy into the display fields.
+void RunTicks(CGpsReceiver& receiver, int ticks, DisplayUnits units)
+{
+    auto next = Clock::now();
+    for (int i = 0; i < ticks; ++i) {
+        if (i > 0) {
+            next += std::chrono::seconds(1);
+            std::this_thread::sleep_until(next);
+        }
+        receiver.Refresh();
+        PrintTick(receiver, units);
+    }
+}
+
 int RunNmeaFile(const TraceOptions& options)
 {
     std::string why;
@@ -168,8 +182,8 @@ int RunNmeaFile(const TraceOptions& options)
     }
 
     // An unfinished GSV group is waited for by the refresh itself, for a bounded time.
-    receiver->Refresh();
-    PrintTick(*receiver, options.units.value_or(DisplayUnits::Metric));
+    // The terminal stays open across the ticks: the receiver has only fallen silent.
+    RunTicks(*receiver, options.ticks, options.units.value_or(DisplayUnits::Metric));
     receiver.reset(); // writes the sentence log in the device root
     return 0;
 }
@@ -188,20 +202,6 @@ bool GpsdHostResolves(const std::string& host, std::uint16_t port, std::string* 
     }
     ::freeaddrinfo(found);
     return true;
-}
-
-// Ticks one second apart, each a refresh and the copy into the display fields.
-void RunTicks(CGpsReceiver& receiver, int ticks, DisplayUnits units)
-{
-    auto next = Clock::now();
-    for (int i = 0; i < ticks; ++i) {
-        if (i > 0) {
-            next += std::chrono::seconds(1);
-            std::this_thread::sleep_until(next);
-        }
-        receiver.Refresh();
-        PrintTick(receiver, units);
-    }
 }
 
 int RunGpsd(const TraceOptions& options)
