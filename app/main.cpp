@@ -117,7 +117,9 @@ int main(int argc, char** argv)
         std::string why;
         if (!replay.Open(options.replayFile, options.loop, &why)) {
             std::fprintf(stderr, "kelvane: cannot replay %s\n", why.c_str());
-            return 1;
+            // A path that names no regular file is a wrong argument; a file that is
+            // no recording could not start the run.
+            return replay.NotAFile() ? EXIT_USAGE : 1;
         }
         if (std::string cause = replay.Check().WhyNothingDecodes(); !cause.empty())
             Notice(options.replayFile + ": nothing in it is shown: " + cause);

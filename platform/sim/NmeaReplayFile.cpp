@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,16 +17,25 @@ constexpr std::size_t CHECKED_BYTES = 1024 * 1024;
 
 std::FILE* OpenRegularFile(const std::string& path, std::string* error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    // Not blocking: opening a FIFO without a writer (or a device that waits for a
+    // carrier) would hang here before the file could be refused.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         *error = std::strerror(errno);
         return nullptr;
     }
     // Checked on the open file, so what is read is what was checked.
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         *error = S_ISDIR(info.st_mode) ? "is a directory" : "is not a regular file";
-        std::fclose(file);
+        close(fd);
+        return nullptr;
+    }
+    // A regular file never blocks; plain reads from here on.
+    std::FILE* file = nullptr;
+    if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 || !(file = fdopen(fd, "rb"))) {
+        *error = std::strerror(errno);
+        close(fd);
         return nullptr;
     }
     return file;
@@ -44,6 +55,7 @@ bool NmeaReplayFile::Open(const std::string& path, bool loop, std::string* error
     m_file = OpenRegularFile(path, &why);
     if (!m_file) {
         *error = path + ": " + why;
+        m_notAFile = true;
         return false;
     }
     // Check the first part before playing, so a note can come at once.

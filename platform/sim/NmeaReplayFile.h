@@ -10,7 +10,8 @@
 #include <vector>
 
 // Opens path for reading when it is a regular file; otherwise null with the
-// reason ("is a directory", "is not a regular file", the system's error).
+// reason ("is a directory", "is not a regular file", the system's error). The
+// open never waits: a FIFO or a device is refused at once, not waited on.
 std::FILE* OpenRegularFile(const std::string& path, std::string* error);
 
 class NmeaReplayFile {
@@ -23,6 +24,9 @@ public:
     // loop: start again after the last epoch. False with the reason when the
     // file cannot be read or holds no sentence at all.
     bool Open(const std::string& path, bool loop, std::string* error);
+    // After a failed Open: the path named no regular file that opens (missing,
+    // a directory, a FIFO, a device), as against a file that is no recording.
+    bool NotAFile() const { return m_notAFile; }
 
     // The next epoch's sentences with CR LF ends; nullopt at the end of the
     // recording (never with loop, unless the file can no longer be read).
@@ -39,6 +43,7 @@ private:
     std::FILE* m_file = nullptr;
     bool m_loop = false;
     bool m_atEnd = false;
+    bool m_notAFile = false;
     NmeaLineSplitter m_splitter;
     NmeaEpochGrouper m_grouper;
     std::vector<std::string> m_lines;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -67,8 +69,10 @@ TEST_F(KelvaneTest, CommandLineTakesItsOptionsAndRefusesTheRest)
         {{"gps1", "gps2"}, 2, "", "more than one gpsd source given ('gps2')"},
         {{"::1:2947"}, 2, "", "write [::1]:2947 for port 2947"},
         {{"-u", "x"}, 2, "", "-u wants m (metric), i (imperial) or n (nautical)"},
-        {{"--replay", (m_dir / "missing.nmea").string()}, 1, "", "cannot replay"},
-        {{"--replay", m_dir.string()}, 1, "", "is a directory"},
+        {{"--replay", (m_dir / "missing.nmea").string()}, 2, "", "cannot replay"},
+        {{"--replay", m_dir.string()}, 2, "", "is a directory"},
+        {{"--replay", "/dev/null"}, 2, "", "/dev/null: is not a regular file"},
+        {{"--replay", Write("empty.nmea", "")}, 1, "", "empty.nmea: no NMEA 0183 sentence"},
         {{"--device", landscape}, 1, "", "wider than tall"},
         {{"--device"}, 2, "", "--device needs a device name or profile file"},
         {{"--device="}, 2, "", "--device needs a device name or profile file"},
@@ -94,6 +98,18 @@ TEST_F(KelvaneTest, CommandLineTakesItsOptionsAndRefusesTheRest)
         }
     }
     EXPECT_FALSE(fs::exists(m_dir / "config")) << "a refused start writes no settings";
+}
+
+// A FIFO is no recording: refused at once with the usage status, where an open
+// that waits for a writer would hang with no window and no message.
+TEST_F(KelvaneTest, ReplayOfAFifoIsRefusedAtOnce)
+{
+    const fs::path fifo = m_dir / "gps.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ProcessOutput run = RunProcess({KELVANE, "--replay", fifo.string()}, seconds(20), QuietEnvironment());
+    EXPECT_EQ(run.exitCode, 2) << "-1: it hung until killed; " << run.err;
+    EXPECT_NE(run.err.find("kelvane: cannot replay " + fifo.string() + ": is not a regular file"), std::string::npos)
+        << run.err;
 }
 
 TEST_F(KelvaneTest, WithoutItsDisplayItFailsAndSaysWhy)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -151,10 +152,37 @@ TEST_F(SimChipToolTest, ReplaysARecordingAndEndsAfterIt)
         ReadTerminalUntil(path, [&](const std::string& read) { return read.size() >= expected.size(); });
     EXPECT_EQ(text, expected);
     EXPECT_EQ(tool.Wait(10s), 0) << "the end of the recording ends the program";
+}
 
-    ProcessOutput directory = RunProcess({SIMCHIP_TOOL, "--replay", m_dir.string()}, 10s);
-    EXPECT_EQ(directory.exitCode, 1);
-    EXPECT_NE(directory.err.find("is a directory"), std::string::npos) << directory.err;
+// What is no recording is refused at once: a path naming no regular file with the
+// usage status (a FIFO too, which an open would wait on, and with the ending signals
+// blocked only SIGKILL would end), a regular file without sentences with status 1.
+TEST_F(SimChipToolTest, RefusesToReplayWhatIsNoRecording)
+{
+    const std::filesystem::path fifo = m_dir / "gps.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path empty = m_dir / "empty.nmea";
+    std::ofstream(empty, std::ios::binary) << "no sentence here\n";
+    struct Case {
+        std::string path;
+        int status;
+        const char* error;
+    };
+    const Case cases[] = {
+        {fifo.string(), 2, "gps.fifo: is not a regular file"},
+        {m_dir.string(), 2, "is a directory"},
+        {"/dev/null", 2, "is not a regular file"},
+        {(m_dir / "missing.nmea").string(), 2, "No such file"},
+        {empty.string(), 1, "no NMEA 0183 sentence"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ProcessOutput run = RunProcess({SIMCHIP_TOOL, "--replay", c.path}, 20s);
+        EXPECT_EQ(run.exitCode, c.status) << "-1: it hung until killed; " << run.err;
+        EXPECT_NE(run.err.find(std::string("kelvane-simchip: cannot replay ") + c.path), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << "no terminal was opened: " << run.out;
+    }
 }
 
 TEST_F(SimChipToolTest, ServesAPseudoTerminalUntilTerminated)

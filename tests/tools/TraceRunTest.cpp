@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -253,6 +254,9 @@ TEST_F(TraceRun, UnitsComeFromTheCommandLineThenGpsdUnits)
 
 TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
 {
+    // A FIFO without a writer: an open that waited for one would hang the tool.
+    const fs::path fifo = m_dir / "gps.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -262,6 +266,7 @@ TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
         {{"--nmea", (m_dir / "missing.nmea").string()}, 2, "cannot read"},
         {{"--nmea", m_dir.string()}, 2, "is a directory"},
         {{"--nmea", "/dev/zero"}, 2, "is not a regular file"},
+        {{"--nmea", fifo.string()}, 2, "gps.fifo': is not a regular file"},
         {{"--gpsd", "127.0.0.1:1", "--ticks", "2", "--connect-timeout", "1"}, 1,
          "no gpsd answered at 127.0.0.1:1 within 1 s"},
         {{"--gpsd", "[::1]:1:/dev/gps7", "--ticks", "2", "--connect-timeout", "1"}, 1,
@@ -272,7 +277,7 @@ TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
     };
     for (const Case& c : cases) {
         ProcessOutput run = RunTrace(c.args);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << ": " << run.err;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << " (-1: hung until killed): " << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(run.out.empty()) << run.out;
     }

@@ -162,21 +162,13 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Block the ending signals before the writer thread exists, then wait for one.
-    sigset_t ending;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGINT);
-    sigaddset(&ending, SIGTERM);
-    sigaddset(&ending, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-
     NmeaReplayFile replay;
     std::atomic<bool> replayEnded{false};
     if (!replayFile.empty()) {
         std::string why;
         if (!replay.Open(replayFile, loop, &why)) {
             std::fprintf(stderr, "kelvane-simchip: cannot replay %s\n", why.c_str());
-            return 1;
+            return replay.NotAFile() ? 2 : 1;
         }
         if (std::string cause = replay.Check().WhyNothingDecodes(); !cause.empty())
             Notice(replayFile + ": the serial handset model decodes none of it: " + cause);
@@ -193,6 +185,15 @@ int main(int argc, char** argv)
             return epoch;
         };
     }
+
+    // Block the ending signals before the writer thread exists, then wait for one;
+    // not before, so that the opens above can still be interrupted.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
     SimulatedChip chip(options);
     if (!chip.Start()) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -159,24 +161,33 @@ TEST_F(NmeaReplayFileTest, PlaysTheEpochsOnceOrInALoop)
     }
 }
 
+// A path that is no regular file is refused at once, a FIFO without a writer
+// included (waiting in its open would hang the program that replays it), and told
+// apart from a regular file that holds no recording.
 TEST_F(NmeaReplayFileTest, RefusesWhatIsNoRecording)
 {
+    const std::string fifo = (m_temporary.Path() / "fifo.nmea").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string path;
+        bool notAFile;
         const char* error;
     };
     const Case cases[] = {
-        {m_temporary.Path().string(), "is a directory"},
-        {"/dev/zero", "is not a regular file"},
-        {(m_temporary.Path() / "missing").string(), "No such file"},
-        {Write("empty.txt", ""), "no NMEA 0183 sentence"},
-        {Write("binary.bin", std::string(5000, '\x01')), "no NMEA 0183 sentence"},
+        {m_temporary.Path().string(), true, "is a directory"},
+        {"/dev/zero", true, "is not a regular file"},
+        {fifo, true, "fifo.nmea: is not a regular file"},
+        {(m_temporary.Path() / "missing").string(), true, "No such file"},
+        {Write("empty.txt", ""), false, "no NMEA 0183 sentence"},
+        {Write("binary.bin", std::string(5000, '\x01')), false, "no NMEA 0183 sentence"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
         NmeaReplayFile replay;
         std::string error;
-        EXPECT_FALSE(replay.Open(c.path, true, &error)) << c.path;
+        EXPECT_FALSE(replay.Open(c.path, true, &error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(replay.NotAFile(), c.notAFile);
         EXPECT_EQ(replay.NextEpoch(), std::nullopt);
     }
 }
