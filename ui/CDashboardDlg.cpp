@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr wchar_t METRIC_VALUE_NAME[] = L"Metric";
-
 // Runs the action however the scope ends, by return or by exception, so a
 // device context or the refresh timer is never left behind.
 template <class Action>

@@ -33,6 +33,7 @@ inline constexpr UINT IDR_MAINFRAME = 128;
 
 // The dashboard's caption, unit setting and bar texts
 inline constexpr wchar_t DASHBOARD_CAPTION[] = L"Kelvane";
+inline constexpr wchar_t METRIC_VALUE_NAME[] = L"Metric"; // in the section named by the application
 
 // Satellites for the Satellite view, in table order.
 using SatelliteList = std::vector<SatelliteInfo>;

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +138,7 @@ std::optional<std::string> FindKey(GKeyFile* file, const std::string& group, con
 struct Hive {
     KeyFilePtr file{g_key_file_new()};
     bool damaged = false; // the file exists but could not be read or parsed
+    std::string why;      // when damaged, the reader's reason
 };
 
 Hive LoadHive(const std::filesystem::path& hiveFile)
@@ -150,6 +152,8 @@ Hive LoadHive(const std::filesystem::path& hiveFile)
     if (!g_file_get_contents(hiveFile.c_str(), &raw, &length, &rawError)) {
         ErrorPtr error(rawError);
         hive.damaged = !g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT);
+        if (hive.damaged)
+            hive.why = error->message;
         return hive;
     }
     GCharPtr data(raw);
@@ -157,6 +161,7 @@ Hive LoadHive(const std::filesystem::path& hiveFile)
         ErrorPtr error(rawError);
         hive.file.reset(g_key_file_new());
         hive.damaged = true;
+        hive.why = error->message;
     }
     return hive;
 }
@@ -413,6 +418,67 @@ bool RegSetDword(const RegistryPath& path, const std::wstring& valueName, std::u
     std::snprintf(text, sizeof text, "dword:%08x", static_cast<unsigned>(value));
     g_key_file_set_value(hive.file.get(), group->c_str(), storedKey.c_str(), text);
     return SaveHive(hiveFile, hive);
+}
+
+std::vector<std::string> UnreadHiveEntries(const RegistryPath& key, const std::vector<std::wstring>& valueNames)
+{
+    std::vector<std::string> lines;
+    const std::optional<std::string> settings = GroupName(key);
+    if (!settings)
+        return lines;
+    std::vector<std::string> names;
+    std::string nameList;
+    for (const std::wstring& valueName : valueNames) {
+        if (std::optional<std::string> name = ValueKey(valueName)) {
+            nameList += (names.empty() ? "" : ", ") + *name;
+            names.push_back(*name);
+        }
+    }
+    // The keys above the settings' own exist only to hold it, and hold no values.
+    std::vector<std::string> above{ROOT_KEY};
+    for (std::size_t depth = 1; depth < key.size(); ++depth)
+        above.push_back(*GroupName(RegistryPath(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(depth))));
+
+    std::lock_guard lock(g_hiveMutex);
+    const std::filesystem::path hiveFile = HiveFileLocked();
+    Hive hive = LoadHive(hiveFile);
+    const std::string file = hiveFile.string();
+    const std::string home = "[" + *settings + "]";
+    if (hive.damaged) {
+        lines.push_back(file + " cannot be read (" + hive.why + "), so every setting has its default; the settings are " +
+                        nameList + " in " + home);
+        return lines;
+    }
+    auto isSetting = [&](const char* name) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(name, n.c_str()); });
+    };
+    StrvPtr groups(g_key_file_get_groups(hive.file.get(), nullptr));
+    for (char** g = groups.get(); g && *g; ++g) {
+        const std::string group = "[" + std::string(*g) + "]";
+        const bool own = SameName(*g, settings->c_str());
+        const bool holder =
+            std::any_of(above.begin(), above.end(), [&](const std::string& a) { return SameName(*g, a.c_str()); });
+        if (!own && !holder) {
+            lines.push_back(file + ": " + group + " is not read; the settings are " + nameList + " in " + home);
+            continue;
+        }
+        StrvPtr keys(g_key_file_get_keys(hive.file.get(), *g, nullptr, nullptr));
+        for (char** k = keys.get(); k && *k; ++k) {
+            if (!own) {
+                lines.push_back(file + ": " + group + " " + *k + " is not read; the settings are " + nameList + " in " +
+                                home);
+            } else if (!isSetting(*k)) {
+                lines.push_back(file + ": " + group + " " + *k + " is not read; the settings there are " + nameList);
+            } else {
+                GCharPtr text(g_key_file_get_value(hive.file.get(), *g, *k, nullptr));
+                if (text && !ParseFourBytes(text.get()))
+                    lines.push_back(file + ": " + group + " " + *k + "=" + text.get() +
+                                    " is not read: a value is dword: and eight hex digits, or decimal digits, as in " +
+                                    *k + "=0");
+            }
+        }
+    }
+    return lines;
 }
 
 void SetRegistryHiveFile(const std::filesystem::path& hiveFile)

@@ -36,6 +36,13 @@ std::optional<std::uint32_t> RegQueryDword(const RegistryPath& path, const std::
 // the hive cannot be written; the old value is then left as it was.
 bool RegSetDword(const RegistryPath& path, const std::wstring& valueName, std::uint32_t value);
 
+// What a program reading only `valueNames` in `key` passes over in the hive, one line each
+// naming the file, the group and the key: a group that is neither that key nor one above
+// it, a value anywhere else or of another name, one of theirs whose text is no number, or
+// a hive that cannot be read at all. Names match ignoring case, as the reads do. Empty
+// when there is no hive yet.
+std::vector<std::string> UnreadHiveEntries(const RegistryPath& key, const std::vector<std::wstring>& valueNames);
+
 // Points the registry at another hive file (tests); an empty path restores the default.
 void SetRegistryHiveFile(const std::filesystem::path& hiveFile);
 

@@ -162,6 +162,31 @@ TEST_F(KelvaneTest, AGpsdUnitsWordItCannotReadIsNamed)
     EXPECT_EQ(run.err.find("GPSD_UNITS"), std::string::npos) << "-u comes first: " << run.err;
 }
 
+// The settings kept by hand in a group of their own do nothing; the start says so, once,
+// naming the group that holds them.
+TEST_F(KelvaneTest, ASettingWhereItIsNotReadIsNamedAtTheStart)
+{
+    const fs::path hive = m_dir / "config" / "kelvane" / "registry.ini";
+    fs::create_directories(hive.parent_path());
+    std::ofstream(hive) << "[Settings]\nMetric=0\n";
+    auto env = QuietEnvironment();
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    const fs::path err = m_dir / "kelvane.err";
+    ChildProcess kelvane;
+    ASSERT_TRUE(kelvane.Start({KELVANE, "--device", "qvga", "127.0.0.1:1"}, (m_dir / "kelvane.out"), err, env));
+    const std::string line = "kelvane: " + hive.string() +
+                             ": [Settings] is not read; the settings are Metric in "
+                             "[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane]\n";
+    const auto deadline = steady_clock::now() + seconds(20);
+    while (ReadFileText(err).find(line) == std::string::npos && kelvane.Running() && steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(50));
+    kelvane.End();
+    const std::string said = ReadFileText(err);
+    const std::size_t at = said.find(line);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "once: " << said;
+}
+
 struct Screenshot {
     int width = 0;
     int height = 0;

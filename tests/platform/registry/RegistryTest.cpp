@@ -353,3 +353,60 @@ TEST_F(RegistryTest, ExistingKeysOpenInAFolderThatCannotBeWritten)
 }
 
 } // namespace
+
+// A hand-written hive that puts the setting where it is not read gets a line per
+// misplaced group, key or value, each naming where the setting is kept.
+TEST_F(RegistryTest, WhatTheReadsPassOverIsNamedWithWhereTheSettingsAre)
+{
+    const std::string file = m_hive.string();
+    const std::string home = "[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane]";
+    const std::string settings = "the settings are Metric in " + home;
+    struct Case {
+        const char* what;
+        std::string hive; // "" for none at all
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"no hive yet", "", {}},
+        {"as the program writes it",
+         "[HKEY_CURRENT_USER\\software]\n\n[HKEY_CURRENT_USER\\software\\Kelvane]\n\n"
+         "[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane]\n\n" + home + "\nMetric=dword:00000000\n",
+         {}},
+        {"by hand, in another case, decimal, with comments",
+         "# mine\n[hkey_current_user\\Software\\kelvane\\Kelvane\\KELVANE]\n# units\nmetric=0\n", {}},
+        {"a group of its own", "[Settings]\nMetric=0\n", {file + ": [Settings] is not read; " + settings}},
+        {"a misspelt key", home + "\nMetrik=0\n",
+         {file + ": " + home + " Metrik is not read; the settings there are Metric"}},
+        {"a key one group too high", "[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane]\nMetric=0\n",
+         {file + ": [HKEY_CURRENT_USER\\software\\Kelvane\\kelvane] Metric is not read; " + settings}},
+        {"a value that is no number", home + "\nMetric=yes\n",
+         {file + ": " + home +
+          " Metric=yes is not read: a value is dword: and eight hex digits, or decimal digits, as in Metric=0"}},
+        {"each of several, in the file's order", "[Settings]\nMetric=0\n" + home + "\nMetric=1\nSpeed=2\n[Other]\n",
+         {file + ": [Settings] is not read; " + settings,
+          file + ": " + home + " Speed is not read; the settings there are Metric",
+          file + ": [Other] is not read; " + settings}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_hive.parent_path());
+        if (!c.hive.empty())
+            StoreHive(c.hive);
+        EXPECT_EQ(UnreadHiveEntries(APP_KEY, {L"Metric"}), c.lines);
+    }
+    // Reading it over writes nothing.
+    EXPECT_EQ(ReadText(m_hive), cases[std::size(cases) - 1].hive);
+}
+
+TEST_F(RegistryTest, AHiveThatDoesNotParseIsNamedWithTheReason)
+{
+    StoreHive("Metric=0\n");
+    const std::vector<std::string> lines = UnreadHiveEntries(APP_KEY, {L"Metric"});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(m_hive.string() + " cannot be read (", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("), so every setting has its default; the settings are Metric in "
+                            "[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane]"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_TRUE(KeptAside().empty()) << "only a write keeps it aside";
+}
