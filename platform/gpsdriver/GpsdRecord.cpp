@@ -5,12 +5,52 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
+#include <optional>
 
 namespace {
+
+// What a receiver can report. A value outside these is no reading, whatever gpsd
+// marked: it leaves its field invalid, as if it had not been sent.
+constexpr double MAX_LATITUDE = 90.0;
+constexpr double MAX_LONGITUDE = 180.0;
+constexpr double MAX_SPEED_MPS = 1000.0;
+constexpr double MIN_ALTITUDE_M = -1000.0;
+constexpr double MAX_ALTITUDE_M = 100000.0;
+constexpr double MAX_MAGNETIC_VARIATION = 180.0;
 
 bool Counts(gps_mask_t set, gps_mask_t bit, double value)
 {
     return (set & bit) != 0 && std::isfinite(value);
+}
+
+// The value, when it is finite and lies within [low, high] (which also keeps it
+// within the float the record narrows it to); nothing otherwise.
+std::optional<double> Within(double value, double low, double high)
+{
+    if (!std::isfinite(value) || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// The value, when gpsd set it and a receiver could have reported it.
+std::optional<double> Reading(gps_mask_t set, gps_mask_t bit, double value, double low, double high)
+{
+    return (set & bit) != 0 ? Within(value, low, high) : std::nullopt;
+}
+
+// A track in degrees brought into [0, 360); nothing when it is not finite or does
+// not fit the record's float.
+std::optional<float> Track(gps_mask_t set, double value)
+{
+    if (!Counts(set, TRACK_SET, value) || std::fabs(value) > std::numeric_limits<float>::max())
+        return std::nullopt;
+    double wrapped = std::fmod(value, 360.0);
+    if (wrapped < 0.0)
+        wrapped += 360.0;
+    // -1e-20 + 360 is 360 in a double, 359.99999999 is 360 in a float.
+    const auto degrees = static_cast<float>(wrapped);
+    return degrees >= 360.0f ? 0.0f : degrees;
 }
 
 // Whole degrees or dB for the record's unsigned lists; unknown and negative read 0.
@@ -30,13 +70,15 @@ std::uint32_t WholeAzimuth(double value)
     return static_cast<std::uint32_t>(wrapped);
 }
 
-GPS_SYSTEMTIME ToSystemTime(const timespec_t& time)
+// Nothing when the time does not fit the record's fields (a year past 65535, or
+// one gmtime cannot name).
+std::optional<GPS_SYSTEMTIME> ToSystemTime(const timespec_t& time)
 {
     GPS_SYSTEMTIME out{};
     std::time_t seconds = time.tv_sec;
     std::tm utc{};
-    if (gmtime_r(&seconds, &utc) == nullptr)
-        return out;
+    if (gmtime_r(&seconds, &utc) == nullptr || utc.tm_year + 1900L > std::numeric_limits<std::uint16_t>::max())
+        return std::nullopt;
     out.wYear = static_cast<std::uint16_t>(utc.tm_year + 1900);
     out.wMonth = static_cast<std::uint16_t>(utc.tm_mon + 1);
     out.wDayOfWeek = static_cast<std::uint16_t>(utc.tm_wday);
@@ -65,39 +107,47 @@ void ApplyGpsdFix(const gps_fix_t& fix, gps_mask_t set, GPS_POSITION& record)
     record.FixType = GPS_FIX_UNKNOWN;
 
     const bool hasFix = (set & MODE_SET) != 0 && fix.mode >= MODE_2D;
-    if (hasFix) {
+    const std::optional<double> latitude = Reading(set, LATLON_SET, fix.latitude, -MAX_LATITUDE, MAX_LATITUDE);
+    const std::optional<double> longitude =
+        Reading(set, LATLON_SET, fix.longitude, -MAX_LONGITUDE, MAX_LONGITUDE);
+    // A fix whose position no receiver could report is not a fix: its lamp stays dark.
+    const bool impossiblePosition = (set & LATLON_SET) != 0 && (!latitude || !longitude);
+    if (hasFix && !impossiblePosition) {
         const bool corrected = fix.status == STATUS_DGPS_FIX || fix.status == STATUS_RTK_FIX
             || fix.status == STATUS_RTK_FLT;
         record.FixQuality = corrected ? GPS_FIX_QUALITY_DGPS : GPS_FIX_QUALITY_GPS;
         record.FixType = fix.mode >= MODE_3D ? GPS_FIX_3D : GPS_FIX_2D;
     }
     if ((set & TIME_SET) != 0 && fix.time.tv_sec > 0) {
-        record.stUTCTime = ToSystemTime(fix.time);
-        record.dwValidFields |= GPS_VALID_UTC_TIME;
+        if (const std::optional<GPS_SYSTEMTIME> utc = ToSystemTime(fix.time)) {
+            record.stUTCTime = *utc;
+            record.dwValidFields |= GPS_VALID_UTC_TIME;
+        }
     }
-    if (hasFix && Counts(set, LATLON_SET, fix.latitude) && Counts(set, LATLON_SET, fix.longitude)) {
-        record.dblLatitude = fix.latitude;
-        record.dblLongitude = fix.longitude;
+    if (hasFix && latitude && longitude) {
+        record.dblLatitude = *latitude;
+        record.dblLongitude = *longitude;
         record.dwValidFields |= GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE;
     }
-    if (Counts(set, SPEED_SET, fix.speed)) {
-        record.flSpeed = static_cast<float>(fix.speed * KNOTS_PER_METRE_PER_SECOND);
+    if (const auto speed = Reading(set, SPEED_SET, fix.speed, 0.0, MAX_SPEED_MPS)) {
+        record.flSpeed = static_cast<float>(*speed * KNOTS_PER_METRE_PER_SECOND);
         record.dwValidFields |= GPS_VALID_SPEED;
     }
-    if (Counts(set, TRACK_SET, fix.track)) {
-        record.flHeading = static_cast<float>(fix.track);
+    if (const auto track = Track(set, fix.track)) {
+        record.flHeading = *track;
         record.dwValidFields |= GPS_VALID_HEADING;
     }
-    if (std::isfinite(fix.magnetic_var)) {
-        record.dblMagneticVariation = fix.magnetic_var;
+    // gpsd marks no set bit of its own for the magnetic variation.
+    if (const auto variation = Within(fix.magnetic_var, -MAX_MAGNETIC_VARIATION, MAX_MAGNETIC_VARIATION)) {
+        record.dblMagneticVariation = *variation;
         record.dwValidFields |= GPS_VALID_MAGNETIC_VARIATION;
     }
-    if (Counts(set, ALTITUDE_SET, fix.altHAE)) {
-        record.flAltitudeWRTEllipsoid = static_cast<float>(fix.altHAE);
+    if (const auto altitude = Reading(set, ALTITUDE_SET, fix.altHAE, MIN_ALTITUDE_M, MAX_ALTITUDE_M)) {
+        record.flAltitudeWRTEllipsoid = static_cast<float>(*altitude);
         record.dwValidFields |= GPS_VALID_ALTITUDE_WRT_ELLIPSOID;
     }
-    if (Counts(set, ALTITUDE_SET, fix.altMSL)) {
-        record.flAltitudeWRTSeaLevel = static_cast<float>(fix.altMSL);
+    if (const auto altitude = Reading(set, ALTITUDE_SET, fix.altMSL, MIN_ALTITUDE_M, MAX_ALTITUDE_M)) {
+        record.flAltitudeWRTSeaLevel = static_cast<float>(*altitude);
         record.dwValidFields |= GPS_VALID_ALTITUDE_WRT_SEA_LEVEL;
     }
 }
@@ -119,8 +169,8 @@ void ApplyGpsdSky(const gps_data_t& data, GPS_POSITION& record)
     }
 
     const auto setDop = [&](double value, float& field, std::uint32_t flag) {
-        if (std::isfinite(value)) {
-            field = static_cast<float>(value);
+        if (const auto dop = Within(value, 0.0, std::numeric_limits<float>::max())) {
+            field = static_cast<float>(*dop);
             record.dwValidFields |= flag;
         }
     };

@@ -1,7 +1,11 @@
 #pragma once
 // Turns gpsd's reports (libgps) into the parts of the position record they
 // carry: a TPV report gives the fix fields, a SKY report the satellite fields.
-// A value counts only when gpsd marked it set and it is finite.
+// A value counts only when gpsd marked it set and a receiver could have reported
+// it: finite, within its field, and within the receiver's ranges (latitude to
+// ±90°, longitude to ±180°, speed 0 to 1000 m/s, altitude -1000 m to 100 km,
+// magnetic variation to ±180°, dilutions not negative). Any other value leaves its
+// field invalid, as if gpsd had not sent it; a track is brought into [0, 360).
 #include "platform/gpsdriver/GpsPosition.h"
 
 #include <gps.h>
@@ -28,7 +32,8 @@ inline constexpr std::uint32_t GPSD_SKY_FIELDS = GPS_VALID_POSITION_DILUTION_OF_
 // plain fix: mode 2 or 3 is a fix, GPS_FIX_QUALITY_GPS, raised to
 // GPS_FIX_QUALITY_DGPS when the status says DGPS, RTK fixed or RTK float
 // (differentially corrected); below mode 2 the quality is unknown (no fix).
-// The position needs a fix (mode 2 or 3) as well as its set bit.
+// The position needs a fix (mode 2 or 3) as well as its set bit; a report whose
+// position no receiver could give (either coordinate out of range) has no fix.
 void ApplyGpsdFix(const gps_fix_t& fix, gps_mask_t set, GPS_POSITION& record);
 
 // Replaces the satellite fields of the record with gpsd's skyview. The record

@@ -49,8 +49,14 @@ const FixCase FIX_CASES[] = {
      GPS_FIX_UNKNOWN},
     {"set bits off: finite values do not count", MODE_3D, STATUS_FIX, MODE_SET, 48.1, 11.5, 592.3, 545.4, 5.144,
      84.4, 0, GPS_FIX_QUALITY_GPS, GPS_FIX_3D},
-    {"set bits on: values that are not finite do not count", MODE_3D, STATUS_FIX, ALL_SET, NOT_A_NUMBER, 11.5,
-     INFINITY, 545.4, NOT_A_NUMBER, NOT_A_NUMBER, GPS_VALID_ALTITUDE_WRT_SEA_LEVEL, GPS_FIX_QUALITY_GPS,
+    {"set bits on: values that are not finite do not count", MODE_3D, STATUS_FIX, ALL_SET, 48.1, 11.5,
+     INFINITY, 545.4, NOT_A_NUMBER, NOT_A_NUMBER, POSITION | GPS_VALID_ALTITUDE_WRT_SEA_LEVEL, GPS_FIX_QUALITY_GPS,
+     GPS_FIX_3D},
+    {"set bits on: a position that is not finite is no fix", MODE_3D, STATUS_FIX, ALL_SET, NOT_A_NUMBER, 11.5,
+     INFINITY, 545.4, NOT_A_NUMBER, NOT_A_NUMBER, GPS_VALID_ALTITUDE_WRT_SEA_LEVEL, GPS_FIX_QUALITY_UNKNOWN,
+     GPS_FIX_UNKNOWN},
+    {"no position sent: the fix stands", MODE_3D, STATUS_FIX, ALL_SET & ~LATLON_SET, NOT_A_NUMBER, NOT_A_NUMBER,
+     NOT_A_NUMBER, 545.4, NOT_A_NUMBER, NOT_A_NUMBER, GPS_VALID_ALTITUDE_WRT_SEA_LEVEL, GPS_FIX_QUALITY_GPS,
      GPS_FIX_3D},
 };
 
@@ -91,6 +97,127 @@ TEST(GpsdRecordTest, FixReportsCountOnlyWhatIsSetAndFinite)
             EXPECT_FLOAT_EQ(record.flHeading, static_cast<float>(c.track));
         }
     }
+}
+
+// A sane 3D fix with every value set, which each case below spoils in one place.
+gps_fix_t SaneFix()
+{
+    gps_fix_t fix = UnknownFix();
+    fix.mode = MODE_3D;
+    fix.status = STATUS_FIX;
+    fix.latitude = 48.1;
+    fix.longitude = 11.5;
+    fix.altHAE = 592.3;
+    fix.altMSL = 545.4;
+    fix.speed = 5.144;
+    fix.track = 84.4;
+    fix.magnetic_var = 3.2;
+    return fix;
+}
+
+constexpr std::uint32_t SANE_VALID = POSITION | BOTH_ALTITUDES | MOTION | GPS_VALID_MAGNETIC_VARIATION;
+
+struct ImpossibleCase {
+    const char* name;
+    void (*spoil)(gps_fix_t&);
+    std::uint32_t invalid; // the flags the spoilt value takes away
+    bool fix;              // the lamp: whether the report still has a fix
+};
+
+const ImpossibleCase IMPOSSIBLE_CASES[] = {
+    {"latitude 91", [](gps_fix_t& f) { f.latitude = 91; }, POSITION, false},
+    {"latitude -90.000001", [](gps_fix_t& f) { f.latitude = -90.000001; }, POSITION, false},
+    {"longitude -181", [](gps_fix_t& f) { f.longitude = -181; }, POSITION, false},
+    {"latitude 1e308", [](gps_fix_t& f) { f.latitude = 1e308; }, POSITION, false},
+    {"longitude infinite", [](gps_fix_t& f) { f.longitude = -INFINITY; }, POSITION, false},
+    {"altitudes 1e39 (past a float)", [](gps_fix_t& f) { f.altHAE = f.altMSL = 1e39; }, BOTH_ALTITUDES, true},
+    {"sea-level altitude 100.001 km", [](gps_fix_t& f) { f.altMSL = 100001; }, GPS_VALID_ALTITUDE_WRT_SEA_LEVEL,
+     true},
+    {"ellipsoid altitude -1001 m", [](gps_fix_t& f) { f.altHAE = -1001; }, GPS_VALID_ALTITUDE_WRT_ELLIPSOID, true},
+    {"speed 3.4e38 (a float only before the knots)", [](gps_fix_t& f) { f.speed = 3.4e38; }, GPS_VALID_SPEED, true},
+    {"speed 1e30", [](gps_fix_t& f) { f.speed = 1e30; }, GPS_VALID_SPEED, true},
+    {"speed 1000.01 m/s", [](gps_fix_t& f) { f.speed = 1000.01; }, GPS_VALID_SPEED, true},
+    {"speed -5", [](gps_fix_t& f) { f.speed = -5; }, GPS_VALID_SPEED, true},
+    {"track 1e300 (past a float)", [](gps_fix_t& f) { f.track = 1e300; }, GPS_VALID_HEADING, true},
+    {"magnetic variation 181", [](gps_fix_t& f) { f.magnetic_var = 181; }, GPS_VALID_MAGNETIC_VARIATION, true},
+    {"magnetic variation 1e300", [](gps_fix_t& f) { f.magnetic_var = 1e300; }, GPS_VALID_MAGNETIC_VARIATION, true},
+    // The limits themselves are readings.
+    {"the poles, the antimeridian and the ranges' ends",
+     [](gps_fix_t& f) {
+         f.latitude = -90;
+         f.longitude = 180;
+         f.altHAE = -1000;
+         f.altMSL = 100000;
+         f.speed = 1000;
+         f.magnetic_var = -180;
+     },
+     0, true},
+    {"standing still at sea level", [](gps_fix_t& f) { f.speed = f.altHAE = f.altMSL = 0; }, 0, true},
+};
+
+TEST(GpsdRecordTest, ImpossibleValuesAreNoReadings)
+{
+    for (const ImpossibleCase& c : IMPOSSIBLE_CASES) {
+        SCOPED_TRACE(c.name);
+        gps_fix_t fix = SaneFix();
+        c.spoil(fix);
+        GPS_POSITION record{};
+        ApplyGpsdFix(fix, ALL_SET, record);
+        EXPECT_EQ(record.dwValidFields, SANE_VALID & ~c.invalid);
+        EXPECT_EQ(record.FixQuality, c.fix ? GPS_FIX_QUALITY_GPS : GPS_FIX_QUALITY_UNKNOWN);
+        EXPECT_EQ(record.FixType, c.fix ? GPS_FIX_3D : GPS_FIX_UNKNOWN);
+        // What the record holds is finite and what was sent, never an overflowed float.
+        for (float value : {record.flSpeed, record.flHeading, record.flAltitudeWRTSeaLevel,
+                            record.flAltitudeWRTEllipsoid})
+            EXPECT_TRUE(std::isfinite(value)) << value;
+        if (record.dwValidFields & GPS_VALID_ALTITUDE_WRT_SEA_LEVEL) {
+            EXPECT_FLOAT_EQ(record.flAltitudeWRTSeaLevel, static_cast<float>(fix.altMSL));
+        }
+        if (record.dwValidFields & GPS_VALID_SPEED) {
+            EXPECT_NEAR(record.flSpeed, fix.speed * 3600.0 / 1852.0, 1e-3);
+        }
+        if (!(record.dwValidFields & GPS_VALID_LATITUDE)) {
+            EXPECT_EQ(record.dblLatitude, 0.0);
+            EXPECT_EQ(record.dblLongitude, 0.0);
+        }
+    }
+}
+
+TEST(GpsdRecordTest, TrackIsBroughtIntoAWholeTurn)
+{
+    const struct {
+        double sent;
+        float shown;
+    } cases[] = {
+        {84.4, 84.4f}, {0, 0}, {-90, 270}, {360, 0}, {450, 90}, {-720.5, 359.5f}, {359.99999999, 0}, {-1e-20, 0},
+        {1e6, 280}, // 2777 turns and 280 degrees
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        gps_fix_t fix = SaneFix();
+        fix.track = c.sent;
+        GPS_POSITION record{};
+        ApplyGpsdFix(fix, ALL_SET, record);
+        ASSERT_TRUE(record.dwValidFields & GPS_VALID_HEADING);
+        EXPECT_GE(record.flHeading, 0.0f);
+        EXPECT_LT(record.flHeading, 360.0f);
+        EXPECT_NEAR(record.flHeading, c.shown, 1e-3);
+    }
+}
+
+TEST(GpsdRecordTest, ATimePastTheRecordsYearIsNoTime)
+{
+    gps_fix_t fix = SaneFix();
+    fix.time.tv_sec = 4102444800; // 2100-01-01: still a time
+    GPS_POSITION record{};
+    ApplyGpsdFix(fix, ALL_SET | TIME_SET, record);
+    EXPECT_TRUE(record.dwValidFields & GPS_VALID_UTC_TIME);
+    EXPECT_EQ(record.stUTCTime.wYear, 2100);
+    fix.time.tv_sec = 3000000000000LL; // the year 97000, past the record's 16 bits
+    ApplyGpsdFix(fix, ALL_SET | TIME_SET, record);
+    EXPECT_FALSE(record.dwValidFields & GPS_VALID_UTC_TIME);
+    EXPECT_EQ(record.stUTCTime.wYear, 0);
+    EXPECT_EQ(record.dwValidFields, SANE_VALID);
 }
 
 TEST(GpsdRecordTest, SpeedIsConvertedToKnotsAndTimeToUtc)
@@ -161,6 +288,21 @@ TEST(GpsdRecordTest, SkyviewFillsTheSatelliteLists)
         EXPECT_EQ(record.rgdwSatellitesInViewAzimuth[i], azimuth[i]);
         EXPECT_EQ(record.rgdwSatellitesInViewSignalToNoiseRatio[i], snr[i]);
     }
+}
+
+TEST(GpsdRecordTest, ImpossibleDilutionsAreNoReadings)
+{
+    const auto data = Sky({{5, 40, 100, 35, true}});
+    data->dop.pdop = 1e39; // past a float
+    data->dop.hdop = -0.5;
+    data->dop.vdop = 0.0;
+    GPS_POSITION record{};
+    ApplyGpsdSky(*data, record);
+    EXPECT_FALSE(record.dwValidFields & GPS_VALID_POSITION_DILUTION_OF_PRECISION);
+    EXPECT_FALSE(record.dwValidFields & GPS_VALID_HORIZONTAL_DILUTION_OF_PRECISION);
+    EXPECT_TRUE(record.dwValidFields & GPS_VALID_VERTICAL_DILUTION_OF_PRECISION);
+    EXPECT_EQ(record.flPositionDilutionOfPrecision, 0.0f);
+    EXPECT_EQ(record.dwSatellitesInView, 1u);
 }
 
 TEST(GpsdRecordTest, MoreThanTwelveSatellitesKeepTheUsedOnes)
