@@ -2,7 +2,10 @@
 
 #include "platform/device/ActiveDevice.h"
 
+#include "core/LeftoverTemporaries.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +38,19 @@ bool WriteAll(int fd, std::string_view content)
     return true;
 }
 
+// Closed when it goes: every way out of a write releases the folder's lock.
+struct FileDescriptor {
+    explicit FileDescriptor(int descriptor) : fd(descriptor) {}
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int fd;
+};
+
 } // namespace
 
 bool ReplaceDeviceFile(const std::wstring& devicePath, std::string_view content, std::string* error)
@@ -48,6 +64,14 @@ bool ReplaceDeviceFile(const std::wstring& devicePath, std::string_view content,
     if (!path)
         return fail("no device root for the file");
     const std::string finalName = path->string();
+    // The writers of a device file lock its folder (a lock file beside it would be
+    // one more file in the device's folder) from before their temporary is made
+    // until after its rename; so the holder knows that every temporary there is a
+    // killed writer's and removes it. A folder that cannot be locked still gets the
+    // file, only without that cleaning.
+    FileDescriptor folder(open(path->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd >= 0 && flock(folder.fd, LOCK_EX) == 0)
+        RemoveLeftoverTemporaries(*path);
     std::string temporary = finalName + ".XXXXXX";
     // mkostemp opens with O_CREAT | O_EXCL and mode 0600: a name that exists, a link
     // included, is never opened.
@@ -69,12 +93,9 @@ bool ReplaceDeviceFile(const std::wstring& devicePath, std::string_view content,
     if (rename(temporary.c_str(), finalName.c_str()) != 0)
         return discard(errno);
     // The new name is durable once its folder is; a failure here loses nothing written.
-    int folder = open(path->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        fsync(folder);
-        close(folder);
-    }
-    return true;
+    if (folder.fd >= 0)
+        fsync(folder.fd);
+    return true; // the folder's close releases the lock
 }
 
 bool DeviceFileExists(const std::wstring& devicePath)

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "core/BoundedInteger.h"
+#include "core/LeftoverTemporaries.h"
 
 #include <glib.h>
 #include <fcntl.h>
@@ -219,29 +220,6 @@ bool SaveHive(const std::filesystem::path& hiveFile, Hive& hive)
     return true;
 }
 
-// g_file_set_contents_full writes the new hive to "registry.ini.XXXXXX" beside it
-// and renames that over the hive; a writer killed in between leaves the file behind.
-// Every writer holds the write lock while it writes, so whoever holds the lock knows
-// no such file is still being written and removes them all.
-void RemoveLeftoverTemporaries(const std::filesystem::path& hiveFile)
-{
-    const std::string prefix = hiveFile.filename().string() + ".";
-    constexpr std::size_t SUFFIX_LENGTH = 6; // g_mkstemp's XXXXXX
-    std::error_code ec;
-    std::filesystem::directory_iterator it(hiveFile.parent_path(), ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + SUFFIX_LENGTH || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        bool generated = true;
-        for (std::size_t i = prefix.size(); i < name.size(); ++i)
-            generated = generated && g_ascii_isalnum(name[i]);
-        std::error_code statusError;
-        if (generated && it->symlink_status(statusError).type() == std::filesystem::file_type::regular)
-            unlink(it->path().c_str());
-    }
-}
-
 // Held from loading the hive to saving it, so programs writing the same hive at
 // once (two dashboards, or a settings tool) cannot lose each other's changes.
 // Threads of this process are kept apart by g_hiveMutex as well.
@@ -260,6 +238,8 @@ public:
             close(m_fd);
             m_fd = -1;
         }
+        // g_file_set_contents_full writes the new hive to "registry.ini.XXXXXX"
+        // beside it and renames that over the hive, all under this lock.
         if (m_fd >= 0)
             RemoveLeftoverTemporaries(hiveFile);
     }

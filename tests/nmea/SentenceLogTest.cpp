@@ -134,6 +134,72 @@ TEST(SentenceLogTest, AFailedWriteKeepsTheEarlierLogAndLeavesNoPart)
     EXPECT_EQ(ReadFileBytes(device.LogFile()), NumberedLines(1, 1000));
 }
 
+// A writer killed between writing its temporary log and renaming it leaves that file
+// (the whole capture, 0600) behind; the next writer of the log removes such files, and
+// nothing else.
+TEST(SentenceLogTest, TheNextWriterRemovesTemporaryLogsThatKilledWritersLeft)
+{
+    DeviceWithPort device("");
+    const fs::path folder = device.LogFile().parent_path();
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"GPSdata.txt.Ab3dE9", true}, // what mkostemp makes
+        {"GPSdata.txt.000000", true},
+        {"GPSdata.txt.zzzzzz", true},
+        {"GPSdata.txt.Ab3dE", false}, // not its pattern
+        {"GPSdata.txt.Ab3dE9x", false},
+        {"GPSdata.txt.Ab-dE9", false},
+        {"GPSdata.txt.Ab3dE\xc3\xa9", false},
+        {"GPSdata.txt.old", false},
+        {"GPSdata.txtAb3dE9", false},
+        {"GPSdata.tx.Ab3dE9", false},
+        {"other.txt.Ab3dE9", false}, // another file's
+    };
+    for (const Case& c : cases)
+        std::ofstream(folder / c.name) << "\n$GPGGA,a killed writer's capture\r";
+    fs::create_directory(folder / "GPSdata.txt.Dir123"); // a folder is not ours
+    const fs::path outside = device.Root() / "kept.txt";
+    std::ofstream(outside) << "not the log's\n";
+    fs::create_symlink(outside, folder / "GPSdata.txt.Link12"); // nor a link, nor its target
+
+    ReceiveAndDestroy("\n$GPTXT,1\r");
+    EXPECT_EQ(ReadFileBytes(device.LogFile()), "\n$GPTXT,1\r");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(folder / c.name), !c.removed);
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "GPSdata.txt.Dir123"));
+    EXPECT_TRUE(fs::is_symlink(folder / "GPSdata.txt.Link12"));
+    EXPECT_EQ(ReadFileBytes(outside), "not the log's\n");
+}
+
+// Writers killed at any moment of their writes: after one more write no temporary
+// log is left, and the log is one writer's whole.
+TEST(SentenceLogTest, AfterWritersKilledMidWriteTheNextLeavesNoTemporary)
+{
+    DeviceWithPort device("");
+    const fs::path folder = device.LogFile().parent_path();
+    const std::string lines = NumberedLines(1, 1000);
+    for (int kill = 0; kill < 30; ++kill) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                ReceiveAndDestroy(lines);
+        }
+        usleep(static_cast<useconds_t>(3000 + kill * 500));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    ReceiveAndDestroy(lines);
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"GPSdata.txt"});
+    EXPECT_EQ(ReadFileBytes(device.LogFile()), lines);
+}
+
 TEST(SentenceLogTest, ExistingFileIsReplaced)
 {
     DeviceWithPort device("");
