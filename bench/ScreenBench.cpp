@@ -57,10 +57,11 @@ void BM_DetailView(benchmark::State& state)
 void BM_SatelliteView(benchmark::State& state)
 {
     Buffer b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const DashboardReadings readings = SampleFixReadings();
     for (auto _ : state) {
         std::vector<SatelliteInfo> list = Sky();
         FillScreenFrame(b.dc, b.window, Large(state));
-        RenderSatelliteView(b.dc, b.window, Large(state), list, ResourceArtwork());
+        RenderSatelliteView(b.dc, b.window, Large(state), readings, list, ResourceArtwork());
     }
 }
 

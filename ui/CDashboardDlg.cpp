@@ -235,8 +235,12 @@ CDashboardDlg::FrameInputs CDashboardDlg::CurrentFrameInputs(SatelliteList satel
     // Each screen is drawn from its own readings only.
     if (m_nHomeShow == SW_HIDE && m_bDetailView)
         inputs.readings = m_readings;
-    if (m_nHomeShow == SW_HIDE && !m_bDetailView)
+    if (m_nHomeShow == SW_HIDE && !m_bDetailView) {
         inputs.satellites = std::move(satellites);
+        // Of the readings the Satellite view shows only its status line.
+        inputs.readings.sourceState = m_readings.sourceState;
+        inputs.readings.status = m_readings.status;
+    }
     return inputs;
 }
 

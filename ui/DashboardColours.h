@@ -7,3 +7,4 @@ inline constexpr std::uint32_t BACKGROUND_COLOUR = 0x636363; // RGB(99,99,99), a
 inline constexpr std::uint32_t TRANSPARENT_KEY_COLOUR = BACKGROUND_COLOUR;
 inline constexpr std::uint32_t ORANGE_COLOUR = 0x1E94F7;     // RGB(247,148,30): text and marks
 inline constexpr std::uint32_t WHITE_COLOUR = 0xFFFFFF;
+inline constexpr std::uint32_t DARK_COLOUR = 0x302F33; // RGB(51,47,48): needle outlines, the status line's box

@@ -78,8 +78,8 @@ void CDashboardDlg::DrawSatelliteView()
 {
     CurrentDashboardShell().SetFullScreen(this);
     DrawScreenFrame(FALSE);
-    DrawSatelliteScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_satellites, ResourceArtwork(),
-                        m_screenBase);
+    DrawSatelliteScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_readings, m_satellites,
+                        ResourceArtwork(), m_screenBase);
 }
 
 void CDashboardDlg::DrawHomeView()

@@ -23,7 +23,7 @@ bool ComposeDashboardScreen(DashboardScreen screen, int width, int height, const
     FillScreenFrame(dc, window, large);
     switch (screen) {
     case DashboardScreen::Satellite:
-        RenderSatelliteView(dc, window, large, satellites, ResourceArtwork());
+        RenderSatelliteView(dc, window, large, readings, satellites, ResourceArtwork());
         break;
     case DashboardScreen::Detail:
         RenderDetailView(dc, window, large, readings, units, ResourceArtwork());

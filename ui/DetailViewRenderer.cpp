@@ -4,6 +4,7 @@
 #include "ui/NeedleDrawing.h"
 #include "ui/PlateText.h"
 #include "ui/ScreenRenderers.h"
+#include "ui/StatusLine.h"
 
 #include <array>
 #include <string>
@@ -13,7 +14,7 @@ namespace {
 constexpr int DETAIL_BASE = 1; // this screen's number among the bases
 
 constexpr COLORREF NEEDLE_GREY = RGB(89, 89, 89);
-constexpr COLORREF NEEDLE_DARK = RGB(51, 47, 48);
+constexpr COLORREF NEEDLE_DARK = DARK_COLOUR;
 // The hub is drawn into the cover in these colours only.
 static_assert(NEEDLE_GREY != COVER_KEY && NEEDLE_DARK != COVER_KEY);
 
@@ -42,8 +43,9 @@ enum class Piece {
     SatellitesText,
     CompassNeedle,
     CompassHub, // still, but over the needle
+    StatusLine, // over everything, while the source gives no live fix
 };
-constexpr int PIECES = static_cast<int>(Piece::CompassHub) + 1;
+constexpr int PIECES = static_cast<int>(Piece::StatusLine) + 1;
 
 constexpr bool Moves(Piece piece)
 {
@@ -59,6 +61,7 @@ constexpr bool Moves(Piece piece)
     case Piece::AltitudeText:
     case Piece::SatellitesText:
     case Piece::CompassNeedle:
+    case Piece::StatusLine:
         return true;
     default:
         return false;
@@ -127,13 +130,17 @@ public:
                                         PictureSize(m_altimeter), PictureSize(m_fixDial), PictureSize(m_valuePlate)});
         const DetailLayout& d = m_layout;
         const int s = d.s;
+        // Without a live fix there is no reading: the needles rest at their zero stops. The
+        // satellites needle counts what is used, as its plate does.
+        const bool reading = HasReading(readings);
         m_speedometerStrokes = SpeedometerStrokes(d.speedometerCentre, s, d.needleLength,
-                                                  SpeedInUnits(readings, units));
+                                                  reading ? SpeedInUnits(readings, units) : 0.0);
         m_altimeterStrokes = AltimeterStrokes(d.altimeterCentre, s, d.needleLength,
-                                              AltitudeInUnits(readings, units));
+                                              reading ? AltitudeInUnits(readings, units) : 0.0);
         m_satelliteStrokes = SatelliteNeedleStrokes(d.satellitePivot, s, d.needleLength, readings.satsUsed);
+        m_statusRect = readings.status.empty() ? ScreenRect{} : DetailStatusLineRect(d, window);
         if (m_compass != nullptr) {
-            m_compassStrokes = CompassStrokes(d.compassCentre, s, d.compassWidth, readings.heading);
+            m_compassStrokes = CompassStrokes(d.compassCentre, s, d.compassWidth, reading ? readings.heading : 0.0);
             // The hub, the last stroke, is the same whatever the heading.
             m_hubStrokes.assign(m_compassStrokes.end() - 1, m_compassStrokes.end());
             m_compassStrokes.pop_back();
@@ -241,6 +248,7 @@ private:
         case Piece::SatellitesText: DrawPlateText(buffer, d.satellitesText, SatellitesText(m_readings)); break;
         case Piece::CompassNeedle: DrawNeedleStrokes(buffer, tools, m_compassStrokes); break;
         case Piece::CompassHub: DrawNeedleStrokes(buffer, tools, Moved(m_hubStrokes, origin)); break;
+        case Piece::StatusLine: DrawStatusLine(buffer, m_statusRect, d.s, m_readings.status); break;
         }
     }
 
@@ -284,6 +292,7 @@ private:
         case Piece::SatellitesText: return d.satellitesText;
         case Piece::CompassNeedle: return NeedleStrokesBounds(m_compassStrokes);
         case Piece::CompassHub: return NeedleStrokesBounds(m_hubStrokes);
+        case Piece::StatusLine: return m_statusRect;
         }
         return {};
     }
@@ -302,6 +311,7 @@ private:
     CBitmap* m_fixDial = nullptr;
     CBitmap* m_valuePlate = nullptr;
     DetailLayout m_layout;
+    ScreenRect m_statusRect; // empty without a status line
     std::vector<NeedleStroke> m_speedometerStrokes, m_altimeterStrokes, m_satelliteStrokes, m_compassStrokes,
         m_hubStrokes;
     std::array<ScreenRect, PIECES> m_bounds{};

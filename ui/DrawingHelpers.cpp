@@ -2,7 +2,9 @@
 
 #include "ui/DashboardColours.h"
 #include "ui/ScreenLayouts.h"
+#include "ui/StatusLine.h"
 
+#include <algorithm>
 #include <cwchar>
 
 void DrawTransparentBitmap(CDC* destination, int x, int y, CBitmap* bitmap, int width, int height)
@@ -20,6 +22,38 @@ void DrawTransparentBitmap(CDC* destination, int x, int y, CBitmap* bitmap, int 
         source.DeleteDC();
     }
     destination->SetBkMode(TRANSPARENT);
+}
+
+void DrawStatusLine(CDC& buffer, const ScreenRect& area, int s, const std::wstring& text)
+{
+    const int rim = s;
+    const int padding = 4 * s;
+    if (text.empty() || area.Width() <= 2 * (rim + padding) || area.Height() <= 2 * rim)
+        return;
+    CFont font;
+    CreateDashboardFont(font, StatusLineFontHeight(s), FW_BOLD);
+    CPen rimPen(PS_SOLID, 1, ORANGE_COLOUR);
+    CBrush fill(DARK_COLOUR);
+    DCStateSaver saved(buffer);
+    buffer.SelectObject(&font);
+    const auto measure = [&buffer](const std::wstring& t) {
+        return static_cast<int>(buffer.GetTextExtentPoint32W(t.c_str(), static_cast<int>(t.size())).cx);
+    };
+    const std::wstring shown = FitTextToWidth(text, area.Width() - 2 * (rim + padding), measure);
+    if (shown.empty())
+        return;
+    const int boxWidth = std::min(area.Width(), measure(shown) + 2 * (rim + padding));
+    const int left = area.left + (area.Width() - boxWidth) / 2;
+    const ScreenRect box{left, area.top, left + boxWidth, area.bottom};
+    // The rim is s pixels wide: nested one-pixel outlines.
+    buffer.SelectObject(&rimPen);
+    buffer.SelectObject(&fill);
+    for (int i = 0; i < rim; ++i)
+        buffer.Rectangle(box.left + i, box.top + i, box.right - i, box.bottom - i);
+    buffer.SetTextColor(ORANGE_COLOUR);
+    buffer.SetBkMode(TRANSPARENT);
+    RECT inside = ToRect({box.left + rim, box.top + rim, box.right - rim, box.bottom - rim});
+    buffer.DrawTextW(shown.c_str(), static_cast<int>(shown.size()), &inside, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 DrawnRects::DrawnRects(CDC& dc)

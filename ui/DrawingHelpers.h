@@ -5,6 +5,7 @@
 #include "ui/DashboardColours.h"
 #include "ui/ScreenGeometry.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,12 @@ void CopyPicture(CDC& destination, CBitmap* picture, ScreenPoint at);
 // the background colour, which stays the buffer's background colour afterwards.
 void FillScreenFrame(CDC& buffer, const ScreenRect& window, bool largeScreen,
                      COLORREF barColour = BUTTON_BAR_COLOUR, COLORREF pageColour = BACKGROUND_COLOUR);
+
+// The status line in `area` (StatusLine.h): `text` in the plates' orange bold on a dark box
+// with an orange rim, centred, as wide as the text needs; a text too long for the area is
+// shortened with an ellipsis. Draws nothing for an empty text and nothing outside `area`;
+// the context's state is left as it was.
+void DrawStatusLine(CDC& buffer, const ScreenRect& area, int s, const std::wstring& text);
 
 // The rectangles that drawing steps change on a context, one per step, through the context's
 // bounds accumulation, which is switched on for the collector's life and off again after

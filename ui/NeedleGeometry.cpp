@@ -1,5 +1,6 @@
 #include "ui/NeedleGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -76,6 +77,8 @@ AltimeterNeedleAngles AltimeterAngles(double altitude)
 
 double SatelliteNeedleAngle(int satellitesUsed)
 {
+    // Today's receivers use more than the scale's twelve: the needle stops at its end.
+    satellitesUsed = std::clamp(satellitesUsed, 0, SATELLITE_NEEDLE_SCALE);
     return 180.0 - (239.5 - 8.9 * satellitesUsed);
 }
 

@@ -25,7 +25,9 @@ struct AltimeterNeedleAngles {
 };
 AltimeterNeedleAngles AltimeterAngles(double altitude);
 
-// 0 satellites 59.5 degrees left of down, 8.9 degrees counter-clockwise per satellite.
+// 0 satellites 59.5 degrees left of down, 8.9 degrees counter-clockwise per satellite; a
+// count beyond the scale's 12 (or below 0) rests at that end.
+inline constexpr int SATELLITE_NEEDLE_SCALE = 12;
 double SatelliteNeedleAngle(int satellitesUsed);
 
 // Heading 0 points up to the dial's N, 90 right.

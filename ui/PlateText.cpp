@@ -17,6 +17,12 @@ std::wstring Format(const wchar_t* format, ...)
     return written < 0 ? std::wstring() : std::wstring(buffer, static_cast<std::size_t>(written));
 }
 
+// A position plate without a reading, in the layout of "D° M' S.s'' X".
+std::wstring NoPositionText(wchar_t letter)
+{
+    return std::wstring(L"--\u00B0 --' --.-'' ") + letter;
+}
+
 } // namespace
 
 std::wstring FormatDegreesMinutesSeconds(double minutes, wchar_t positiveLetter, wchar_t negativeLetter)
@@ -48,21 +54,34 @@ std::wstring FormatDegreesMinutesSeconds(double minutes, wchar_t positiveLetter,
 
 std::wstring LatitudeText(const DashboardReadings& readings)
 {
+    if (!HasReading(readings))
+        return NoPositionText(L'N');
     return FormatDegreesMinutesSeconds(readings.latMinutes, L'N', L'S');
 }
 
 std::wstring LongitudeText(const DashboardReadings& readings)
 {
+    if (!HasReading(readings))
+        return NoPositionText(L'E');
     return FormatDegreesMinutesSeconds(readings.lonMinutes, L'E', L'W');
 }
 
 std::wstring HeadingText(const DashboardReadings& readings)
 {
+    if (!HasReading(readings))
+        return L"--.-\u00B0";
     return Format(L"%0.1f\u00B0", readings.heading);
 }
 
 std::wstring SpeedText(const DashboardReadings& readings, DisplayUnits units)
 {
+    if (!HasReading(readings)) {
+        switch (units) {
+        case DisplayUnits::Metric: return L"-- km/h";
+        case DisplayUnits::Imperial: return L"-- mph";
+        case DisplayUnits::Nautical: return L"-- kn";
+        }
+    }
     switch (units) {
     case DisplayUnits::Metric: return Format(L"%0.1f km/h", readings.speedKmh);
     case DisplayUnits::Imperial: return Format(L"%0.1f mph", readings.speedMph);
@@ -74,6 +93,8 @@ std::wstring SpeedText(const DashboardReadings& readings, DisplayUnits units)
 std::wstring AltitudeText(const DashboardReadings& readings, DisplayUnits units)
 {
     // Nautical altitude is in feet, with the imperial unit letter.
+    if (!HasReading(readings))
+        return units == DisplayUnits::Metric ? L"-- m" : L"-- f";
     return units == DisplayUnits::Metric ? Format(L"%0.1f m", readings.altitudeM)
                                          : Format(L"%0.1f f", readings.altitudeFt);
 }

@@ -2,6 +2,7 @@
 #include "ui/DashboardColours.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/ScreenRenderers.h"
+#include "ui/StatusLine.h"
 
 #include <string>
 
@@ -98,6 +99,12 @@ public:
         }
     }
 
+    // Over everything else: what the screen says of the source while it gives no live fix.
+    void DrawStatus(CDC& buffer, const DashboardReadings& readings)
+    {
+        DrawStatusLine(buffer, SatelliteStatusLineRect(m_layout, m_window), m_layout.s, readings.status);
+    }
+
 private:
     ScreenRect m_window;
     bool m_large;
@@ -110,16 +117,17 @@ private:
 
 } // namespace
 
-void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen,
+void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
                          std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork)
 {
     SatelliteFrame frame(window, largeScreen, artwork);
     frame.DrawStill(buffer);
     NormaliseSatelliteSlots(satellites);
     frame.DrawMoving(buffer, satellites);
+    frame.DrawStatus(buffer, readings);
 }
 
-void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen,
+void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
                          std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, ScreenBase& base)
 {
     SatelliteFrame frame(window, largeScreen, artwork);
@@ -128,7 +136,7 @@ void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen
         CDC* still = base.Rebuild(key);
         if (still == nullptr) {
             FillScreenFrame(buffer, window, largeScreen);
-            RenderSatelliteView(buffer, window, largeScreen, satellites, artwork);
+            RenderSatelliteView(buffer, window, largeScreen, readings, satellites, artwork);
             return;
         }
         FillScreenFrame(*still, window, largeScreen);
@@ -141,5 +149,7 @@ void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen
     // Where this tick draws over the base, for the next tick to put back.
     DrawnRects drawn(buffer);
     frame.DrawMoving(buffer, satellites, &drawn);
+    frame.DrawStatus(buffer, readings);
+    drawn.EndStep();
     base.DrewOver(buffer, drawn.Take());
 }

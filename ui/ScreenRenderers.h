@@ -14,12 +14,15 @@
 
 #include <vector>
 
-// `window` is the window rectangle with its top taken as 0.
+// `window` is the window rectangle with its top taken as 0. Without a live fix the plates
+// show dashes and the needles rest at their zero stops; the status line, when not empty, is
+// drawn over the rest.
 void RenderDetailView(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
                       DisplayUnits units, ScreenArtwork& artwork);
 
 // Brings `satellites` to exactly twelve slots first (the oldest dropped, empty ones added).
-void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen,
+// Of the readings only the status line is drawn (over everything, when it is not empty).
+void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
                          std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork);
 
 // The whole screen, the frame's fills included, with what does not move taken from `base`
@@ -27,7 +30,7 @@ void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen
 // window's area as the fills followed by the Render... function of the screen.
 void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
                       DisplayUnits units, ScreenArtwork& artwork, ScreenBase& base);
-void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen,
+void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
                          std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, ScreenBase& base);
 
 // Draws the logo, the information panel and the check box's label; returns where the check

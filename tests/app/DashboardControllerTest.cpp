@@ -433,6 +433,48 @@ TEST_F(DashboardTest, ATickWhoseQueryThrowsLeavesTheNextTickDrawing)
     EXPECT_EQ(dlg->m_satellites[0].prn, 21);
 }
 
+// The Satellite view shows the status line: a change of that alone redraws it, though the
+// sky stays the same, and an unchanged line with an unchanged sky draws nothing.
+TEST_F(DashboardTest, SatelliteViewIsRedrawnWhenOnlyItsStatusLineChanges)
+{
+    bool fix = false;
+    env.driver->fill = [&fix](GPS_POSITION& p) {
+        p.dwValidFields = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE | GPS_VALID_SATELLITE_COUNT |
+                          GPS_VALID_SATELLITES_IN_VIEW | GPS_VALID_SATELLITES_IN_VIEW_PRNS |
+                          GPS_VALID_SATELLITES_IN_VIEW_ELEVATION | GPS_VALID_SATELLITES_IN_VIEW_AZIMUTH;
+        p.FixQuality = fix ? GPS_FIX_QUALITY_GPS : GPS_FIX_QUALITY_UNKNOWN;
+        p.dblLatitude = 48.1173;
+        p.dblLongitude = 9.05;
+        p.dwSatelliteCount = fix ? 4 : 0;
+        p.dwSatellitesInView = 1;
+        p.rgdwSatellitesInViewPRNs[0] = 21;
+        p.rgdwSatellitesInViewElevation[0] = 40;
+        p.rgdwSatellitesInViewAzimuth[0] = 120;
+    };
+    Start();
+    Wait(env, *dlg, 1000ms);
+    ASSERT_NE(dlg->m_readings.sourceState, SourceState::Fix);
+    ASSERT_FALSE(dlg->m_readings.status.empty());
+    const SatelliteList sky = dlg->m_satellites;
+    const int draws = dlg->satelliteDraws;
+
+    fix = true;
+    Wait(env, *dlg, 1000ms);
+    ASSERT_EQ(dlg->m_readings.sourceState, SourceState::Fix);
+    EXPECT_TRUE(dlg->m_readings.status.empty());
+    EXPECT_EQ(dlg->m_satellites, sky);
+    EXPECT_EQ(dlg->satelliteDraws, draws + 1) << "the line went, the screen stayed";
+
+    Wait(env, *dlg, 1000ms);
+    EXPECT_EQ(dlg->satelliteDraws, draws + 1) << "nothing changed";
+
+    fix = false;
+    Wait(env, *dlg, 1000ms);
+    EXPECT_FALSE(dlg->m_readings.status.empty());
+    EXPECT_EQ(dlg->m_satellites, sky);
+    EXPECT_EQ(dlg->satelliteDraws, draws + 2) << "the line came back, the screen stayed";
+}
+
 TEST_F(DashboardTest, TheTickConvertsAltitudeToFeetAndSpeedToMiles)
 {
     env.driver->openSucceeds = false; // nothing overwrites the receiver's values

@@ -18,5 +18,6 @@ inline DashboardReadings SampleFixReadings()
     r.sourceState = SourceState::Fix;
     r.satsInView = 11;
     r.satsUsed = 8;
+    r.sourceState = SourceState::Fix;
     return r;
 }

@@ -54,6 +54,7 @@ TEST(TraceJson, ValuesJsonCannotCarryBecomeNull)
 TEST(TraceJson, SatellitesAndTextsInOrder)
 {
     TraceTick tick;
+    tick.readings.fixQuality = 1; // a live fix: the plates read values
     tick.readings.satsUsed = 5;
     tick.readings.satsInView = 9;
     tick.readings.latMinutes = 2010.6;
@@ -70,6 +71,21 @@ TEST(TraceJson, SatellitesAndTextsInOrder)
     EXPECT_NE(json.find("\"speed\":\"7.2 mph\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"satellites\":\"5/9 Sats\""), std::string::npos) << json;
     EXPECT_EQ(json.find('\n'), std::string::npos);
+}
+
+// Without a live fix the plate texts are the screen's dashes, while the numbers stay as read.
+TEST(TraceJson, TextsWithoutAFixAreDashes)
+{
+    TraceTick tick;
+    tick.readings.fixQuality = 0;
+    tick.readings.latMinutes = 2010.6;
+    tick.readings.speedKmh = 12.5;
+    tick.readings.satsInView = 9;
+    const std::string json = FormatTraceTick(tick);
+    EXPECT_NE(json.find("\"latitude\":\"--\xC2\xB0 --' --.-'' N\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"speed\":\"-- km/h\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"satellites\":\"0/9 Sats\""), std::string::npos) << json;
+    EXPECT_EQ(Field(json, "speedKmh"), "12.5") << json;
 }
 
 // The source's state, its line and the fix's age; null before the first fix.

@@ -65,7 +65,7 @@ TEST_P(DashboardScreens, PaintedScreensAreTheComposedScreens)
     const SizeCase c = GetParam();
     Wait(env, *dlg, std::chrono::milliseconds(1000));
     const BitmapDifference satellite =
-        CompareBitmaps(ComposeScreen(c.width, c.height, Screen::Satellite, {}, {}, true), dlg->Surface());
+        CompareBitmaps(ComposeScreen(c.width, c.height, Screen::Satellite, dlg->m_readings, {}, true), dlg->Surface());
     EXPECT_TRUE(satellite.Matches()) << "satellite view: " << satellite.Describe();
 
     dlg->OnDetailView();
@@ -156,7 +156,7 @@ public:
                              m_chkMetric.GetCheck() == BST_CHECKED ? DisplayUnits::Metric : m_uncheckedUnits,
                              ResourceArtwork());
         else
-            RenderSatelliteView(m_dcMem, window, large, m_satellites, ResourceArtwork());
+            RenderSatelliteView(m_dcMem, window, large, m_readings, m_satellites, ResourceArtwork());
         InvalidateRect(nullptr, FALSE);
     }
 };
@@ -226,8 +226,10 @@ TEST(DashboardScreenBase, PaintedTicksMatchTheScreenDrawnWhole)
         Wait(env, dlg, std::chrono::milliseconds(1000));
         if (dlg.PaintCount() > paints && !dlg.LastPaintRects().empty()) {
             ++partialTicks;
-            EXPECT_LT(host.LastChangedArea() * 4, static_cast<long long>(dlg.Surface().Width()) * dlg.Surface().Height())
-                << "a quarter of the window or more for a few moving pieces";
+            // The most a tick here changes: the lamp, the compass needle from a heading to its
+            // rest, the other needles, the texts and the status line coming or going.
+            EXPECT_LT(host.LastChangedArea() * 3, static_cast<long long>(dlg.Surface().Width()) * dlg.Surface().Height())
+                << "a third of the window or more for a few moving pieces";
         }
     };
 

@@ -177,6 +177,20 @@ TEST(NeedleAngles, MatchTheDialScales)
     EXPECT_DOUBLE_EQ(CompassNeedleAngle(90), 90);
 }
 
+// A multi-constellation receiver uses more satellites than the scale's twelve: the needle
+// stops at 12 instead of running past the scale's end.
+TEST(NeedleAngles, SatellitesNeedleStopsAtTheEndsOfItsScale)
+{
+    const struct {
+        int used;
+        int shownAs;
+    } cases[] = {{13, 12}, {16, 12}, {64, 12}, {-3, 0}, {11, 11}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(SatelliteNeedleAngle(c.used), SatelliteNeedleAngle(c.shownAs)) << c.used << " used";
+    EXPECT_EQ(SatelliteNeedleStrokes(SMALL_PIVOT, 1, 23, 23)[0].points,
+              SatelliteNeedleStrokes(SMALL_PIVOT, 1, 23, 12)[0].points);
+}
+
 TEST(NeedleStrokes, UseTheirPensAndBrushesInOrder)
 {
     const auto speedo = SpeedometerStrokes(SMALL_SPEEDO, 1, 23, 0);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <ostream>
 
@@ -60,9 +61,18 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{std::numeric_limits<double>::quiet_NaN(), L'N', L'S', L"0\u00B0 0' 0.0'' N"},
         PositionCase{std::numeric_limits<double>::infinity(), L'E', L'W', L"0\u00B0 0' 0.0'' E"}));
 
-TEST(PlateTexts, LatitudeAndLongitudeUseTheirLetters)
+// Readings of a live fix; without one the plates show no values (below).
+DashboardReadings LiveFix()
 {
     DashboardReadings r;
+    r.fixQuality = 1;
+    r.sourceState = SourceState::Fix;
+    return r;
+}
+
+TEST(PlateTexts, LatitudeAndLongitudeUseTheirLetters)
+{
+    DashboardReadings r = LiveFix();
     r.latMinutes = -2010.6;
     r.lonMinutes = 1105.446;
     EXPECT_EQ(LatitudeText(r), L"33\u00B0 30' 36.0'' S");
@@ -71,7 +81,7 @@ TEST(PlateTexts, LatitudeAndLongitudeUseTheirLetters)
 
 TEST(PlateTexts, HeadingRoundsToOneDecimal)
 {
-    DashboardReadings r;
+    DashboardReadings r = LiveFix();
     const struct {
         double heading;
         const wchar_t* expected;
@@ -84,7 +94,7 @@ TEST(PlateTexts, HeadingRoundsToOneDecimal)
 
 TEST(PlateTexts, HugeHeadingIsPrintedWhole)
 {
-    DashboardReadings r;
+    DashboardReadings r = LiveFix();
     r.heading = 1e300;
     const std::wstring text = HeadingText(r);
     ASSERT_GT(text.size(), 300u);
@@ -93,7 +103,7 @@ TEST(PlateTexts, HugeHeadingIsPrintedWhole)
 
 TEST(PlateTexts, SpeedAndAltitudeFollowTheUnitChoice)
 {
-    DashboardReadings r;
+    DashboardReadings r = LiveFix();
     r.speedKmh = 12.34;
     r.speedMph = 7.669;
     r.altitudeM = 456.74;
@@ -117,7 +127,7 @@ TEST(PlateTexts, SpeedAndAltitudeFollowTheUnitChoice)
 
 TEST(PlateTexts, KnotsAreTheReceiversOwnNotTheTrueKnotsOfTheKmh)
 {
-    DashboardReadings r;
+    DashboardReadings r = LiveFix();
     r.speedKmh = 100.0 * KNOTS_TO_KMH; // a receiver's 100 kn; 1852 m knots would read 100.1
     EXPECT_EQ(SpeedText(r, DisplayUnits::Nautical), L"100.0 kn");
     EXPECT_DOUBLE_EQ(SpeedInUnits(r, DisplayUnits::Nautical), 100.0);
@@ -125,10 +135,57 @@ TEST(PlateTexts, KnotsAreTheReceiversOwnNotTheTrueKnotsOfTheKmh)
 
 TEST(PlateTexts, SatellitesPutTheUsedCountFirst)
 {
-    DashboardReadings r;
+    DashboardReadings r = LiveFix();
     r.satsUsed = 5;
     r.satsInView = 9;
     EXPECT_EQ(SatellitesText(r), L"5/9 Sats");
+}
+
+// Without a live fix the plates read no values, whatever the readings hold (the last fix's,
+// zeros, or values that are not numbers), in each unit; the satellites plate still counts.
+TEST(PlateTexts, WithoutALiveFixShowDashesInEachPlatesLayout)
+{
+    struct Case {
+        const char* what;
+        std::int32_t fixQuality;
+        double value;
+    };
+    const Case cases[] = {
+        {"zeros", 0, 0.0},
+        {"the last fix's values", 0, 2887.038},
+        {"a negative quality", -1, -1105.446},
+        {"not a number", 0, std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DashboardReadings r;
+        r.fixQuality = c.fixQuality;
+        r.sourceState = SourceState::NoFix;
+        r.latMinutes = r.lonMinutes = r.heading = c.value;
+        r.speedKmh = r.speedMph = r.altitudeM = r.altitudeFt = c.value;
+        r.satsUsed = 0;
+        r.satsInView = 9;
+        EXPECT_EQ(LatitudeText(r), L"--\u00B0 --' --.-'' N");
+        EXPECT_EQ(LongitudeText(r), L"--\u00B0 --' --.-'' E");
+        EXPECT_EQ(HeadingText(r), L"--.-\u00B0");
+        EXPECT_EQ(SpeedText(r, DisplayUnits::Metric), L"-- km/h");
+        EXPECT_EQ(SpeedText(r, DisplayUnits::Imperial), L"-- mph");
+        EXPECT_EQ(SpeedText(r, DisplayUnits::Nautical), L"-- kn");
+        EXPECT_EQ(AltitudeText(r, DisplayUnits::Metric), L"-- m");
+        EXPECT_EQ(AltitudeText(r, DisplayUnits::Imperial), L"-- f");
+        EXPECT_EQ(AltitudeText(r, DisplayUnits::Nautical), L"-- f");
+        EXPECT_EQ(SatellitesText(r), L"0/9 Sats");
+    }
+}
+
+// The first live fix brings the values back, zeros included.
+TEST(PlateTexts, ALiveFixOfZerosIsAReading)
+{
+    DashboardReadings r = LiveFix();
+    EXPECT_EQ(LatitudeText(r), L"0\u00B0 0' 0.0'' N");
+    EXPECT_EQ(HeadingText(r), L"0.0\u00B0");
+    EXPECT_EQ(SpeedText(r, DisplayUnits::Metric), L"0.0 km/h");
+    EXPECT_EQ(AltitudeText(r, DisplayUnits::Imperial), L"0.0 f");
 }
 
 } // namespace

@@ -34,10 +34,49 @@ std::vector<SatelliteInfo> SatellitesWithFix()
             {24, 52, 170, 40, 1}, {28, 80, 10, 47, 1},  {32, 15, 280, 30, 0}};
 }
 
-// Satellites in view but no fix: nothing used, all readings zero.
+// Satellites in view but no fix: nothing used.
 std::vector<SatelliteInfo> SatellitesWithoutFix()
 {
     return {{5, 30, 60, 18, 0}, {11, 62, 130, 25, 0}, {20, 10, 240, 9, 0}, {31, 44, 320, 0, 0}};
+}
+
+// What the source is doing, each with its status line.
+enum class Source { Fix, NoSource, NoData, NoFix, None };
+
+DashboardReadings ReadingsOf(Source source)
+{
+    DashboardReadings r;
+    switch (source) {
+    case Source::Fix: return SampleFixReadings();
+    case Source::NoSource:
+        r.sourceState = SourceState::NoSource;
+        r.status = L"No gpsd at localhost:2947";
+        break;
+    case Source::NoData:
+        r.sourceState = SourceState::NoData;
+        r.status = L"No data from the receiver for 12 s";
+        break;
+    case Source::NoFix:
+        // The last fix's values are still in the readings: the screens must not show them.
+        r = SampleFixReadings();
+        r.fixQuality = 0;
+        r.satsUsed = 0;
+        r.satsInView = 4;
+        r.sourceState = SourceState::NoFix;
+        r.status = L"No fix: 4 satellites seen";
+        break;
+    case Source::None: break;
+    }
+    return r;
+}
+
+std::vector<SatelliteInfo> SkyOf(Source source)
+{
+    switch (source) {
+    case Source::Fix: return SatellitesWithFix();
+    case Source::NoFix: return SatellitesWithoutFix();
+    default: return {}; // the sky goes with the data
+    }
 }
 
 struct ReferenceCase {
@@ -45,7 +84,7 @@ struct ReferenceCase {
     Screen screen;
     int width;
     int height;
-    bool fix;
+    Source source;
 };
 
 void PrintTo(const ReferenceCase& c, std::ostream* os)
@@ -84,8 +123,7 @@ protected:
 TEST_P(ReferenceImages, ScreenMatchesItsReference)
 {
     const ReferenceCase& c = GetParam();
-    const CBitmap actual = ComposeScreen(c.width, c.height, c.screen, c.fix ? SampleFixReadings() : DashboardReadings{},
-                                         c.fix ? SatellitesWithFix() : SatellitesWithoutFix(), true);
+    const CBitmap actual = ComposeScreen(c.width, c.height, c.screen, ReadingsOf(c.source), SkyOf(c.source), true);
 
     const std::filesystem::path reference = REFERENCE_DIR / (std::string(c.name) + ".png");
     const char* update = std::getenv("KELVANE_UPDATE_REFERENCES");
@@ -114,16 +152,24 @@ TEST_P(ReferenceImages, ScreenMatchesItsReference)
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ReferenceImages,
-    ::testing::Values(ReferenceCase{"satellite_240x320_fix", Screen::Satellite, 240, 320, true},
-                      ReferenceCase{"satellite_240x320_nofix", Screen::Satellite, 240, 320, false},
-                      ReferenceCase{"satellite_480x640_fix", Screen::Satellite, 480, 640, true},
-                      ReferenceCase{"satellite_480x640_nofix", Screen::Satellite, 480, 640, false},
-                      ReferenceCase{"detail_240x320_fix", Screen::Detail, 240, 320, true},
-                      ReferenceCase{"detail_240x320_nofix", Screen::Detail, 240, 320, false},
-                      ReferenceCase{"detail_480x640_fix", Screen::Detail, 480, 640, true},
-                      ReferenceCase{"detail_480x640_nofix", Screen::Detail, 480, 640, false},
-                      ReferenceCase{"home_240x320", Screen::Home, 240, 320, false},
-                      ReferenceCase{"home_480x640", Screen::Home, 480, 640, false}),
+    ::testing::Values(ReferenceCase{"satellite_240x320_fix", Screen::Satellite, 240, 320, Source::Fix},
+                      ReferenceCase{"satellite_240x320_nofix", Screen::Satellite, 240, 320, Source::NoFix},
+                      ReferenceCase{"satellite_240x320_nodata", Screen::Satellite, 240, 320, Source::NoData},
+                      ReferenceCase{"satellite_240x320_nosource", Screen::Satellite, 240, 320, Source::NoSource},
+                      ReferenceCase{"satellite_480x640_fix", Screen::Satellite, 480, 640, Source::Fix},
+                      ReferenceCase{"satellite_480x640_nofix", Screen::Satellite, 480, 640, Source::NoFix},
+                      ReferenceCase{"satellite_480x640_nodata", Screen::Satellite, 480, 640, Source::NoData},
+                      ReferenceCase{"satellite_480x640_nosource", Screen::Satellite, 480, 640, Source::NoSource},
+                      ReferenceCase{"detail_240x320_fix", Screen::Detail, 240, 320, Source::Fix},
+                      ReferenceCase{"detail_240x320_nofix", Screen::Detail, 240, 320, Source::NoFix},
+                      ReferenceCase{"detail_240x320_nodata", Screen::Detail, 240, 320, Source::NoData},
+                      ReferenceCase{"detail_240x320_nosource", Screen::Detail, 240, 320, Source::NoSource},
+                      ReferenceCase{"detail_480x640_fix", Screen::Detail, 480, 640, Source::Fix},
+                      ReferenceCase{"detail_480x640_nofix", Screen::Detail, 480, 640, Source::NoFix},
+                      ReferenceCase{"detail_480x640_nodata", Screen::Detail, 480, 640, Source::NoData},
+                      ReferenceCase{"detail_480x640_nosource", Screen::Detail, 480, 640, Source::NoSource},
+                      ReferenceCase{"home_240x320", Screen::Home, 240, 320, Source::None},
+                      ReferenceCase{"home_480x640", Screen::Home, 480, 640, Source::None}),
     CaseName);
 
 } // namespace

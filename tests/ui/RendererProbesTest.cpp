@@ -4,9 +4,14 @@
 #include "core/Units.h"
 #include "ui/DashboardColours.h"
 #include "ui/DrawingHelpers.h"
+#include "ui/NeedleGeometry.h"
 #include "ui/ScreenRenderers.h"
+#include "ui/StatusLine.h"
 
 #include <gtest/gtest.h>
+
+#include <cwchar>
+#include <string>
 
 namespace {
 
@@ -23,6 +28,23 @@ bool Near(const ScreenBuffer& b, ScreenPoint p, COLORREF colour, int radius = 1)
 {
     return b.Count({p.x - radius, p.y - radius, p.x + radius + 1, p.y + radius + 1}, colour) > 0;
 }
+
+// The first pixel outside `except` where the two buffers differ within the window, "" when
+// none does.
+std::string DifferenceOutside(const ScreenBuffer& a, const ScreenBuffer& b, const ScreenRect& except)
+{
+    for (int y = 0; y < a.window.bottom; ++y)
+        for (int x = 0; x < a.window.right; ++x) {
+            const bool inside = x >= except.left && x < except.right && y >= except.top && y < except.bottom;
+            if (!inside && a.At(x, y) != b.At(x, y))
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + Hex(a.At(x, y)) + " against " +
+                       Hex(b.At(x, y));
+        }
+    return "";
+}
+
+constexpr wchar_t LONG_STATUS[] =
+    L"No gpsd at a-very-long-host-name.in-a-long-domain.example.org:2947 for a long while now";
 
 class ScreenProbes : public ::testing::Test {
 protected:
@@ -93,6 +115,7 @@ TEST_F(DetailProbes, NeedlesFollowTheReadingsInTheChosenUnits)
     r.altitudeM = 0.0; // all three altimeter needles up
     r.altitudeFt = 2550.0; // the hundreds needle points down, the others aside
     r.heading = 90.0;
+    r.fixQuality = 1;
 
     Draw(r, DisplayUnits::Metric);
     EXPECT_EQ(small.At(41, 200), WHITE);
@@ -113,12 +136,57 @@ TEST_F(DetailProbes, NeedlesFollowTheReadingsInTheChosenUnits)
 TEST_F(DetailProbes, NauticalSpeedMovesTheSameDialByKnots)
 {
     DashboardReadings r;
+    r.fixQuality = 1;
     r.speedKmh = 100.0 * KNOTS_TO_KMH; // 100 kn: straight up, where 100 km/h points
     r.speedMph = r.speedKmh * 0.6215;
     Draw(r, DisplayUnits::Nautical);
     EXPECT_EQ(small.At(41, 200), WHITE);
     Draw(r, DisplayUnits::Metric);
     EXPECT_EQ(small.At(41, 200), fake::DIAL_FACE);
+}
+
+// Without a live fix nothing of the last reading shows: the frame is the one of a fix-less
+// source that never had values. The status line adds its box within its rectangle only.
+TEST_F(DetailProbes, WithoutAFixTheNeedlesRestAndOnlyTheStatusLineIsAdded)
+{
+    DashboardReadings stale;
+    stale.heading = 200.0;
+    stale.speedKmh = 140.0;
+    stale.speedMph = 87.0;
+    stale.altitudeM = 2345.0;
+    stale.altitudeFt = 7693.0;
+    stale.latMinutes = 2887.038;
+    stale.lonMinutes = -691.0;
+    stale.satsInView = 9;
+    DashboardReadings nothing;
+    nothing.satsInView = 9;
+    for (const DisplayUnits units : {DisplayUnits::Metric, DisplayUnits::Imperial, DisplayUnits::Nautical}) {
+        SCOPED_TRACE(static_cast<int>(units));
+        ScreenBuffer restful(240, 320);
+        DrawKeepingSelections(restful, [&] { RenderDetailView(restful.dc, restful.window, false, nothing, units, artwork); });
+        Draw(stale, units);
+        EXPECT_EQ(DifferenceOutside(small, restful, {}), "") << "a value of the last reading shows";
+        // The needles at their zero stops: the speedometer's 16.8 degrees left of down, the
+        // altimeter's and the compass's straight up.
+        EXPECT_TRUE(Near(small, NeedlePoint({41, 217}, 20, -16.8), WHITE));
+        EXPECT_EQ(small.At(120, 195), WHITE);
+        EXPECT_TRUE(Near(small, {120, 40}, ORANGE_COLOUR));
+    }
+
+    const DetailLayout layout = ComputeDetailLayout(small.window, false, DetailArtworkSizes{{160, 160}, {88, 15}, {54, 15}, {67, 67}, {67, 67}, {67, 67}, {74, 15}});
+    const ScreenRect area = DetailStatusLineRect(layout, small.window);
+    for (const wchar_t* line : {L"No fix: 9 satellites seen", LONG_STATUS}) {
+        SCOPED_TRACE(std::string(line, line + std::wcslen(line)));
+        DashboardReadings withLine = stale;
+        withLine.sourceState = SourceState::NoFix;
+        withLine.status = line;
+        ScreenBuffer without(240, 320);
+        DrawKeepingSelections(without, [&] { RenderDetailView(without.dc, without.window, false, stale, DisplayUnits::Metric, artwork); });
+        Draw(withLine);
+        EXPECT_EQ(DifferenceOutside(small, without, area), "") << "the line drew outside its rectangle";
+        EXPECT_GT(small.Count(area, DARK_COLOUR), 0);
+        EXPECT_GT(small.Count(area, ORANGE_COLOUR), 0);
+    }
 }
 
 TEST_F(DetailProbes, SatellitesNeedleAndTextsAreDrawn)
@@ -164,7 +232,7 @@ class SatelliteProbes : public ScreenProbes {
 protected:
     void Draw(std::vector<SatelliteInfo>& list)
     {
-        DrawKeepingSelections(small, [&] { RenderSatelliteView(small.dc, small.window, false, list, artwork); });
+        DrawKeepingSelections(small, [&] { RenderSatelliteView(small.dc, small.window, false, {}, list, artwork); });
     }
     // A column's inside: a 2-pixel pen's round ends reach a pixel into the neighbours.
     ScreenRect Column(int i) const { return {32 + 15 * i, 173, 43 + 15 * i, 243}; }
@@ -238,6 +306,33 @@ TEST_F(SatelliteProbes, LevelMarksRiseWithTheSignal)
     EXPECT_EQ(small.At(82, 240 - 61), IN_FIX_LEVEL);
 }
 
+// The status line over the screen: inside its rectangle, a long text shortened, a marker
+// on the horizon straight south (the lowest a marker sits) left whole.
+TEST_F(SatelliteProbes, StatusLineStaysInItsRectangleAndOffTheMarkers)
+{
+    const std::vector<SatelliteInfo> sky{{7, 0, 180, 30, 0}, {9, 0, 170, 20, 1}, {12, 45, 90, 30, 1}};
+    const SatelliteLayout layout = ComputeSatelliteLayout(small.window, false, SatelliteArtworkSizes{{160, 160}, {208, 94}});
+    const ScreenRect area = SatelliteStatusLineRect(layout, small.window);
+    ASSERT_GT(area.Height(), 0);
+    for (const wchar_t* line : {L"No data from the receiver for 12 s", LONG_STATUS}) {
+        SCOPED_TRACE(std::string(line, line + std::wcslen(line)));
+        std::vector<SatelliteInfo> plain = sky;
+        ScreenBuffer without(240, 320);
+        DrawKeepingSelections(without, [&] { RenderSatelliteView(without.dc, without.window, false, {}, plain, artwork); });
+        DashboardReadings r;
+        r.sourceState = SourceState::NoData;
+        r.status = line;
+        std::vector<SatelliteInfo> list = sky;
+        DrawKeepingSelections(small, [&] { RenderSatelliteView(small.dc, small.window, false, r, list, artwork); });
+        EXPECT_EQ(DifferenceOutside(small, without, area), "") << "the line drew outside its rectangle";
+        EXPECT_GT(small.Count(area, DARK_COLOUR), 0);
+        EXPECT_GT(small.Count(area, ORANGE_COLOUR), 0);
+        const ScreenRect page{0, 0, 240, 272};
+        EXPECT_EQ(small.Count(page, OUT_OF_FIX_FILL), without.Count(page, OUT_OF_FIX_FILL)) << "a marker covered";
+        EXPECT_EQ(small.Count(page, IN_FIX_FILL), without.Count(page, IN_FIX_FILL)) << "a marker covered";
+    }
+}
+
 TEST_F(SatelliteProbes, FourteenRecordsShowTheLastTwelve)
 {
     std::vector<SatelliteInfo> list;
@@ -253,7 +348,7 @@ TEST_F(SatelliteProbes, LargeScreenGeometry)
 {
     ScreenBuffer large(480, 640);
     std::vector<SatelliteInfo> list{{5, 0, 0, 99, 1}};
-    DrawKeepingSelections(large, [&] { RenderSatelliteView(large.dc, large.window, true, list, artwork); });
+    DrawKeepingSelections(large, [&] { RenderSatelliteView(large.dc, large.window, true, {}, list, artwork); });
     EXPECT_EQ(large.At(240, 23), IN_FIX_FILL);              // (240, 167 - 144)
     EXPECT_EQ(large.At(75, 480 - 102), IN_FIX_LEVEL);        // HL 102 above the baseline
     EXPECT_EQ(large.At(80, 7), fake::BACKGROUND);
@@ -323,7 +418,7 @@ TEST(ScreenSequence, AFrameDoesNotDependOnTheScreensBeforeIt)
 
     FillScreenFrame(buffer.dc, buffer.window, false);
     std::vector<SatelliteInfo> list = sky;
-    RenderSatelliteView(buffer.dc, buffer.window, false, list, artwork);
+    RenderSatelliteView(buffer.dc, buffer.window, false, {}, list, artwork);
     FillScreenFrame(buffer.dc, buffer.window, false);
     RenderHomeView(buffer.dc, buffer.window, false, artwork);
     detail();

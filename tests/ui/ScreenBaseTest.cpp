@@ -42,6 +42,16 @@ DashboardReadings Moving(double heading, double speed, double altitude, int used
     return r;
 }
 
+// Readings without a live fix: the state's line over the screen, no values.
+DashboardReadings Status(SourceState state, const wchar_t* line, int seen = 0)
+{
+    DashboardReadings r = Moving(123, 45, 678, 0, 0);
+    r.satsInView = seen;
+    r.sourceState = state;
+    r.status = line;
+    return r;
+}
+
 // The first pixel of the window's area where the two buffers differ, "" when none does.
 std::string FirstDifference(const ScreenBuffer& expected, const ScreenBuffer& actual)
 {
@@ -74,8 +84,8 @@ protected:
             RenderDetailView(whole.dc, whole.window, large, t.readings, t.units, artwork);
             DrawDetailScreen(overBase.dc, overBase.window, large, t.readings, t.units, artwork, base);
         } else {
-            RenderSatelliteView(whole.dc, whole.window, large, forWhole, artwork);
-            DrawSatelliteScreen(overBase.dc, overBase.window, large, forBase, artwork, base);
+            RenderSatelliteView(whole.dc, whole.window, large, t.readings, forWhole, artwork);
+            DrawSatelliteScreen(overBase.dc, overBase.window, large, t.readings, forBase, artwork, base);
             EXPECT_EQ(forBase.size(), 12u);
         }
         EXPECT_EQ(FirstDifference(whole, overBase), "");
@@ -133,13 +143,17 @@ TEST_F(ScreenBaseTicks, EveryTickMatchesTheWholeScreenAndTheBaseIsRedrawnOnlyWhe
         {{"first detail", Kind::Detail, 240, 320, Moving(10, 20, 300, 5, 1), {}}, 1},
         {{"needles and texts move", Kind::Detail, 240, 320, Moving(200, 140, -250, 9, 1), {}}, 1},
         {{"the lamp goes red", Kind::Detail, 240, 320, Moving(359.96, 300, 12345.6, 0, 0), {}}, 1},
+        {{"a status line", Kind::Detail, 240, 320, Status(SourceState::NoFix, L"No fix: 9 satellites seen", 9), {}}, 1},
+        {{"a longer one", Kind::Detail, 240, 320,
+          Status(SourceState::NoData, L"No data from the receiver for 12 s"), {}, DisplayUnits::Imperial}, 1},
         {{"imperial units", Kind::Detail, 240, 320, Moving(90, 55, 1234.5, 12, 2), {}, DisplayUnits::Imperial}, 1},
-        {{"to the satellite view", Kind::Satellite, 240, 320, {}, sky}, 2},
-        {{"satellites move", Kind::Satellite, 240, 320, {}, movedSky}, 2},
+        {{"to the satellite view", Kind::Satellite, 240, 320, Status(SourceState::NoSource, L"No gpsd at localhost:2947"), sky}, 2},
+        {{"satellites move", Kind::Satellite, 240, 320, Status(SourceState::NoFix, L"No fix: 3 satellites seen", 3), movedSky}, 2},
         {{"none in view", Kind::Satellite, 240, 320, {}, {}}, 2},
-        {{"a larger window", Kind::Satellite, 480, 640, {}, sky}, 3},
+        {{"a larger window", Kind::Satellite, 480, 640, Status(SourceState::NoData, L"gpsd has no receiver"), sky}, 3},
         {{"back to the detail view", Kind::Detail, 480, 640, Moving(45, 80, 100, 7, 1), {}}, 4},
-        {{"and again", Kind::Detail, 480, 640, Moving(46, 81, 101, 7, 1), {}}, 4},
+        {{"and again", Kind::Detail, 480, 640, Status(SourceState::NoData, L"No data from the receiver for 4 s"), {}}, 4},
+        {{"the fix is back", Kind::Detail, 480, 640, Moving(46, 81, 101, 7, 1), {}}, 4},
         {{"landscape", Kind::Detail, 640, 480, Moving(270, 260, 9999, 3, 1), {}}, 5},
         {{"the small window again", Kind::Detail, 240, 320, Moving(0, 0, 0, 0, 0), {}}, 6},
     };
