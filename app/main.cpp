@@ -122,7 +122,7 @@ int main(int argc, char** argv)
             return replay.NotAFile() ? EXIT_USAGE : 1;
         }
         if (std::string cause = replay.Check().WhyNothingDecodes(); !cause.empty())
-            Notice(options.replayFile + ": nothing in it is shown: " + cause);
+            Notice(options.replayFile + ": nothing in " + replay.CheckedPart() + " is shown: " + cause);
         else if (std::string skipped = replay.Check().OtherTalkersNote(); !skipped.empty())
             Notice(options.replayFile + ": " + skipped);
         UseSerialHandset(device);

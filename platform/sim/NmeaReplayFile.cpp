@@ -10,7 +10,7 @@ namespace {
 
 // Read at a time: a recording of any size is never held whole.
 constexpr std::size_t PIECE = 64 * 1024;
-// How much of a recording is checked before it plays.
+// How much of a recording, from its first sentence on, is checked before it plays.
 constexpr std::size_t CHECKED_BYTES = 1024 * 1024;
 
 } // namespace
@@ -58,17 +58,24 @@ bool NmeaReplayFile::Open(const std::string& path, bool loop, std::string* error
         m_notAFile = true;
         return false;
     }
-    // Check the first part before playing, so a note can come at once.
+    // Check the recording before it plays, so a note can come at once: from its
+    // start to a MiB past its first sentence. Whatever comes before that sentence
+    // is read through, in pieces, however long: a file is refused for holding no
+    // sentence only when none is in it at all.
     NmeaLineSplitter splitter;
     std::vector<std::string> lines;
     std::string piece(PIECE, '\0');
-    std::size_t total = 0;
+    std::uint64_t total = 0;
+    std::uint64_t sinceFirstSentence = 0;
     bool afterLineFeed = false;
-    std::uint64_t lineEnds = 0;
-    while (total < CHECKED_BYTES) {
+    bool atEnd = false;
+    while (sinceFirstSentence < CHECKED_BYTES) {
         std::size_t n = std::fread(piece.data(), 1, piece.size(), m_file);
-        if (n == 0)
+        if (n == 0) {
+            atEnd = true;
             break;
+        }
+        const bool sentenceBefore = m_check.Sentences() > 0;
         total += n;
         splitter.Feed(std::string_view(piece.data(), n), &lines);
         for (const std::string& line : lines) {
@@ -76,21 +83,35 @@ bool NmeaReplayFile::Open(const std::string& path, bool loop, std::string* error
             // Replayed lines all end in CR LF.
             afterLineFeed = true;
         }
-        lineEnds += lines.size();
         lines.clear();
+        if (m_check.Sentences() == 0)
+            continue;
+        if (!sentenceBefore)
+            m_firstSentenceInFirstMiB = total - n < CHECKED_BYTES;
+        sinceFirstSentence += n;
     }
     if (std::ferror(m_file)) {
         *error = path + ": " + std::strerror(errno);
         return false;
     }
-    splitter.Finish(&lines);
-    for (const std::string& line : lines)
-        m_check.Add(line, afterLineFeed);
+    if (atEnd) {
+        splitter.Finish(&lines);
+        for (const std::string& line : lines)
+            m_check.Add(line, afterLineFeed);
+        m_checkedWhole = true;
+    }
     if (m_check.Sentences() == 0) {
         *error = path + ": no NMEA 0183 sentence (a line starting with '$') in it";
         return false;
     }
     return Rewind();
+}
+
+std::string NmeaReplayFile::CheckedPart() const
+{
+    if (m_checkedWhole)
+        return "it";
+    return m_firstSentenceInFirstMiB ? "its first MiB" : "its first MiB of sentences";
 }
 
 bool NmeaReplayFile::Rewind()

@@ -32,8 +32,13 @@ public:
     // recording (never with loop, unless the file can no longer be read).
     std::optional<std::string> NextEpoch();
 
-    // What the first part of the recording holds for the serial path.
+    // What the recording holds for the serial path: checked from its start to a MiB
+    // past its first sentence, or to its end when that comes first.
     const NmeaStreamCheck& Check() const { return m_check; }
+    // What Check() covers, for notes: "it" (the whole file), "its first MiB", or
+    // "its first MiB of sentences" (a MiB from the first sentence, when that lies
+    // beyond the file's first MiB).
+    std::string CheckedPart() const;
 
 private:
     bool Rewind();
@@ -44,6 +49,8 @@ private:
     bool m_loop = false;
     bool m_atEnd = false;
     bool m_notAFile = false;
+    bool m_checkedWhole = false;
+    bool m_firstSentenceInFirstMiB = false;
     NmeaLineSplitter m_splitter;
     NmeaEpochGrouper m_grouper;
     std::vector<std::string> m_lines;

@@ -613,6 +613,67 @@ TEST_F(KelvaneDashboardTest, ReplayPlaysACaptureThroughTheSerialPath)
         << "-u is for the run only";
 }
 
+// A recording whose first MiB is junk plays what follows: its sentences reach the
+// reader (a fix, and the sentence log) instead of the start being refused.
+TEST_F(KelvaneTest, ReplayPlaysTheSentencesAfterAMiBOfJunk)
+{
+    std::string bytes;
+    while (bytes.size() <= 1024 * 1024)
+        bytes += "not a sentence " + std::to_string(bytes.size()) + "\n";
+    for (int second = 0; second < 3; ++second) {
+        const std::string time = "10000" + std::to_string(second);
+        bytes += "$GPGGA," + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n"
+                 "$GPRMC," + time + ",A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\n";
+    }
+    const std::string file = Write("junk-first.nmea", bytes);
+    const fs::path root = m_dir / "device";
+    const std::string profile = Write("device.ini", "[Device]\nRoot=" + root.string() + "\n");
+    auto env = QuietEnvironment();
+    env["SDL_VIDEODRIVER"] = "offscreen";
+    const fs::path err = m_dir / "kelvane.err";
+    ChildProcess kelvane;
+    ASSERT_TRUE(kelvane.Start({KELVANE, "--device", profile, "--replay", file}, m_dir / "kelvane.out", err, env));
+    const auto deadline = steady_clock::now() + seconds(30);
+    auto said = [&](const std::string& text) { return ReadFileText(err).find(text) != std::string::npos; };
+    while (!(said("the receiver has a fix") && said("replay of " + file + " ended")) && kelvane.Running() &&
+           steady_clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(kelvane.Running()) << ReadFileText(err);
+    EXPECT_TRUE(kelvane.End()) << "ends in order on SIGTERM";
+    const std::string told = ReadFileText(err);
+    EXPECT_NE(told.find("the receiver has a fix"), std::string::npos) << told;
+    EXPECT_EQ(told.find("NMEA 0183"), std::string::npos) << "no note: " << told;
+    const std::string log = ReadFileText((root / "Program Files" / "Wayfen" / "GPSdata.txt").string());
+    EXPECT_NE(log.find("\n$GPGGA,100001,4807.038,N"), std::string::npos) << log.substr(0, 400);
+}
+
+// The note on a recording the serial path cannot read says how much of it was
+// checked: all of a short one, the first MiB of a long one.
+TEST_F(KelvaneTest, ReplayNoteSaysWhatItChecked)
+{
+    std::string longOtherTalker;
+    while (longOtherTalker.size() <= 2 * 1024 * 1024)
+        longOtherTalker += "$GNRMC,100000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*74\r\n";
+    struct Case {
+        std::string file;
+        const char* note;
+    };
+    const Case cases[] = {
+        {Write("short.nmea", "$GNGGA,100000,4807.038,N*59\r\n"),
+         ": nothing in it is shown: its sentences come from another talker ($GNGGA)"},
+        {Write("long.nmea", longOtherTalker),
+         ": nothing in its first MiB is shown: its sentences come from another talker ($GNRMC)"},
+    };
+    auto env = QuietEnvironment();
+    env["SDL_VIDEODRIVER"] = "x11"; // no display: it ends after the notes
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ProcessOutput run = RunProcess({KELVANE, "--replay", c.file}, seconds(20), env);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("kelvane: " + c.file + c.note), std::string::npos) << run.err;
+    }
+}
+
 // A capture of another talker plays, with a note that such receivers are read through gpsd.
 TEST_F(KelvaneTest, ReplayOfAnotherTalkerSaysToUseGpsd)
 {

@@ -171,7 +171,7 @@ int main(int argc, char** argv)
             return replay.NotAFile() ? 2 : 1;
         }
         if (std::string cause = replay.Check().WhyNothingDecodes(); !cause.empty())
-            Notice(replayFile + ": the serial handset model decodes none of it: " + cause);
+            Notice(replayFile + ": the serial handset model decodes none of " + replay.CheckedPart() + ": " + cause);
         else if (std::string skipped = replay.Check().OtherTalkersNote(); !skipped.empty())
             Notice(replayFile + ": " + skipped);
         // The end of the recording ends the program as a signal would.

@@ -192,6 +192,66 @@ TEST_F(NmeaReplayFileTest, RefusesWhatIsNoRecording)
     }
 }
 
+// Whatever comes before the first sentence, a MiB of it or more, is no reason to
+// refuse a recording: it plays what the file holds, and its check, which notes rest
+// on, reaches a MiB past the first sentence and says how far it went.
+TEST_F(NmeaReplayFileTest, PlaysARecordingWhoseFirstMiBHoldsNoSentence)
+{
+    constexpr std::size_t MIB = 1024 * 1024;
+    const std::string epochs = "$GPGGA,100000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+                               "$GPRMC,100000,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n"
+                               "$GPGGA,100001,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    std::string junkLines; // text lines, none a sentence
+    while (junkLines.size() <= MIB)
+        junkLines += "junk before the capture " + std::to_string(junkLines.size()) + "\r\n";
+    const std::string binary(MIB + 3000, '\x01'); // one line, far too long to be a sentence
+    std::string longCapture; // sentences from the start, longer than a MiB
+    while (longCapture.size() <= 2 * MIB)
+        longCapture += epochs;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* checked; // CheckedPart()
+        const char* why;     // within WhyNothingDecodes(), or empty when some decode
+    };
+    const Case cases[] = {
+        {"junk lines, then sentences", junkLines + epochs, "it", ""},
+        {"binary, then sentences", binary + "\r\n" + epochs, "it", ""},
+        {"junk, then sentences for a MiB more", junkLines + longCapture, "its first MiB of sentences", ""},
+        {"junk, then another talker", junkLines + "$GNGGA,100000,4807.038,N*59\r\n", "it", "another talker ($GNGGA)"},
+        {"a capture longer than a MiB", longCapture, "its first MiB", ""},
+        {"a short capture", epochs, "it", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NmeaReplayFile replay;
+        std::string error;
+        ASSERT_TRUE(replay.Open(Write("case.nmea", c.bytes), false, &error)) << error;
+        EXPECT_EQ(replay.CheckedPart(), c.checked);
+        if (*c.why == '\0')
+            EXPECT_EQ(replay.Check().WhyNothingDecodes(), "");
+        else
+            EXPECT_NE(replay.Check().WhyNothingDecodes().find(c.why), std::string::npos)
+                << replay.Check().WhyNothingDecodes();
+        // Every sentence of the file is played, after whatever came before it.
+        std::string played;
+        while (auto epoch = replay.NextEpoch())
+            played += *epoch;
+        const std::size_t first = c.bytes.find('$');
+        const std::string firstSentence = c.bytes.substr(first, c.bytes.find("\r\n", first) - first);
+        EXPECT_NE(played.find(firstSentence + "\r\n"), std::string::npos) << firstSentence;
+        EXPECT_EQ(played.substr(played.size() - 40), c.bytes.substr(c.bytes.size() - 40));
+    }
+
+    // None anywhere, in a file longer than what is checked past a first sentence:
+    // read to its end before it is refused, so the reason holds for all of it.
+    NmeaReplayFile junk;
+    std::string error;
+    EXPECT_FALSE(junk.Open(Write("junk.nmea", junkLines + junkLines + "no $ at the start\r\n"), false, &error));
+    EXPECT_FALSE(junk.NotAFile());
+    EXPECT_NE(error.find("no NMEA 0183 sentence (a line starting with '$') in it"), std::string::npos) << error;
+}
+
 TEST_F(NmeaReplayFileTest, ChecksTheRecordingForTheSerialPath)
 {
     SKIP_WITHOUT_CAPTURES();
