@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         chipOptions.epochs = [&replay, file = options.replayFile]() -> std::optional<std::string> {
             std::optional<std::string> epoch = replay.NextEpoch();
             if (!epoch)
-                Notice("replay of " + file + " ended; the screens keep its last values");
+                Notice("replay of " + file + " ended; the receiver is silent from now on");
             return epoch;
         };
     }
