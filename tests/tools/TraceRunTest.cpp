@@ -283,6 +283,48 @@ TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
     }
 }
 
+// A file with CR LF lines reaches the reader as it was recorded, a lone LF (a capture
+// cut mid-line) or a stray one included, so the sentence log holds its bytes; only a
+// file with no CR at all (an LF-only capture) has its LFs sent as CR LF, said once.
+TEST_F(TraceRun, FeedsTheBytesAsRecordedAndTurnsOnlyAnLfOnlyCaptureIntoCrLf)
+{
+    const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+    const std::string rmc = "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string sent; // what the reader gets, so the log up to its last CR
+        bool noted;
+    };
+    const Case cases[] = {
+        {"CR LF, starting with a lone LF", "\n" + gga + "\r\n" + rmc + "\r\n", "\n" + gga + "\r\n" + rmc + "\r\n", false},
+        {"CR LF with a stray LF", "\r\n" + gga + "\r\n\n" + rmc + "\r\n", "\r\n" + gga + "\r\n\n" + rmc + "\r\n",
+         false},
+        // Short lines: the two the LF joins stay within the reader's line of 100 bytes.
+        {"CR LF with one LF-only line", "\r\n$GPTXT,1\n$GPTXT,2\r\n" + gga + "\r\n", "\r\n$GPTXT,1\n$GPTXT,2\r\n" + gga + "\r\n",
+         false},
+        {"LF only", "\n" + gga + "\n" + rmc + "\n\n", "\r\n" + gga + "\r\n" + rmc + "\r\n\r\n", true},
+        {"LF only, no LF before the first", gga + "\n" + rmc + "\n", gga + "\r\n" + rmc + "\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = m_dir / "device";
+        fs::remove_all(root);
+        ProcessOutput run = RunTrace({"--nmea", Write("case.nmea", c.bytes), "--device-root", root.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::ifstream log(root / "Program Files" / "Wayfen" / "GPSdata.txt", std::ios::binary);
+        ASSERT_TRUE(log) << "no sentence log in the device root";
+        const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(logged, c.sent.substr(0, c.sent.rfind('\r') + 1));
+        const std::string note = "case.nmea: lines ending in LF only are sent as CR LF, as a serial receiver ends them";
+        const std::size_t at = run.err.find(note);
+        EXPECT_EQ(at != std::string::npos, c.noted) << run.err;
+        if (at != std::string::npos) {
+            EXPECT_EQ(run.err.find(note, at + 1), std::string::npos) << "said once: " << run.err;
+        }
+    }
+}
+
 // Line ends a serial receiver would not send, and streams the serial path cannot read,
 // still give their tick, with a note on stderr saying what happened.
 TEST_F(TraceRun, StreamsItCannotReadAsTheyAreGetANote)

@@ -20,7 +20,9 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -89,6 +91,23 @@ void RunTicks(CGpsReceiver& receiver, int ticks, DisplayUnits units)
     }
 }
 
+// Whether the file holds a carriage return anywhere, read in pieces from its start
+// and left at its start; nothing when it cannot be read.
+std::optional<bool> HoldsCarriageReturn(std::FILE* file)
+{
+    std::string piece(FEED_PIECE, '\0');
+    bool found = false;
+    while (!found) {
+        const std::size_t n = std::fread(piece.data(), 1, piece.size(), file);
+        if (n == 0)
+            break;
+        found = std::memchr(piece.data(), '\r', n) != nullptr;
+    }
+    if (std::ferror(file) || std::fseek(file, 0, SEEK_SET) != 0)
+        return std::nullopt;
+    return found;
+}
+
 int RunNmeaFile(const TraceOptions& options)
 {
     std::string why;
@@ -109,13 +128,18 @@ int RunNmeaFile(const TraceOptions& options)
     if (Failed(receiver->Open()))
         return Fail("the receiver did not open the pseudo-terminal as COM4:");
 
-    // Piece by piece; a line feed without a carriage return before it is sent
-    // as CR LF, since the serial reader ends its lines at the CR. The lines sent
-    // are checked as the reader will see them, to say why none decodes.
+    // Piece by piece, as recorded: a receiver ends its lines in CR LF, and the serial
+    // reader ends its lines at the CR. Only a capture with no CR at all (one whose
+    // line ends were turned into LF) has its LFs sent as CR LF; in any other file a
+    // lone LF (a capture cut mid-line, a stray byte) is what the receiver sent. The
+    // lines sent are checked as the reader will see them, to say why none decodes.
+    std::optional<bool> holdsCr = HoldsCarriageReturn(file);
+    if (!holdsCr)
+        return Fail("cannot read '" + options.nmeaFile + "'", EXIT_BAD_ARGUMENT);
+    const bool lineFeedsToCrLf = !*holdsCr;
     std::uint64_t linesWritten = 0;
-    std::uint64_t bareLineFeeds = 0;
+    std::uint64_t lineFeedsTurned = 0;
     bool noted = false;
-    bool lastWasCr = false;
     NmeaLineSplitter splitter;
     NmeaStreamCheck check;
     std::vector<std::string> lines;
@@ -128,19 +152,17 @@ int RunNmeaFile(const TraceOptions& options)
             break;
         sent.clear();
         for (std::size_t i = 0; i < n; ++i) {
-            char c = piece[i];
-            if (c == '\n' && !lastWasCr) {
+            const char c = piece[i];
+            if (c == '\n' && lineFeedsToCrLf) {
                 sent.push_back('\r');
-                ++bareLineFeeds;
+                ++lineFeedsTurned;
             }
-            if (c == '\n' && !lastWasCr)
-                ++linesWritten;
-            else if (c == '\r')
+            // Each CR sent ends one of the reader's lines.
+            if (c == '\r' || (c == '\n' && lineFeedsToCrLf))
                 ++linesWritten;
             sent.push_back(c);
-            lastWasCr = c == '\r';
         }
-        if (bareLineFeeds > 0 && !noted) {
+        if (lineFeedsTurned > 0 && !noted) {
             Notice(options.nmeaFile + ": lines ending in LF only are sent as CR LF, as a serial receiver ends them");
             noted = true;
         }
