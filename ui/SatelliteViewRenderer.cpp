@@ -2,9 +2,11 @@
 #include "ui/DashboardColours.h"
 #include "ui/DrawingHelpers.h"
 #include "ui/ScreenRenderers.h"
+#include "ui/SkyPlotLayout.h"
 #include "ui/StatusLine.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,9 +52,10 @@ public:
             DrawTransparentBitmap(&buffer, l.panel.x, l.panel.y, m_panel, m_panel->Width(), m_panel->Height());
     }
 
-    // `satellites` holds the twelve slots. With `drawn`, the rectangles changed by each
-    // marker with its label, level mark and column label are collected.
-    void DrawMoving(CDC& buffer, const std::vector<SatelliteInfo>& satellites, DrawnRects* drawn = nullptr)
+    // `sky` holds every satellite to place; the panel takes its columns from PanelSlots. With
+    // `drawn`, the rectangles changed by each marker, label, level mark and column label are
+    // collected.
+    void DrawMoving(CDC& buffer, const std::vector<SatelliteInfo>& sky, DrawnRects* drawn = nullptr)
     {
         auto endStep = [drawn] {
             if (drawn != nullptr)
@@ -70,20 +73,53 @@ public:
         // The buffer gets its own selections back however the frame ends.
         DCStateSaver saved(buffer);
         buffer.SelectObject(&labelFont);
-        for (int i = 0; i < SATELLITE_SLOTS; ++i) {
-            const SatelliteInfo& r = satellites[static_cast<std::size_t>(i)];
-            const std::wstring label = SatelliteSlotLabel(r);
-            buffer.SelectObject(&outlinePen);
-            buffer.SelectObject(r.used != 0 ? &inFixFill : &outOfFixFill);
-            if (r.prn > 0) {
-                const ScreenPoint marker = SatelliteMarkerCentre(l, r.elevation, r.azimuth);
-                buffer.Ellipse(ToRect(SatelliteMarkerDisc(l, marker)));
-                buffer.SetTextColor(WHITE_COLOUR);
-                buffer.SetBkMode(TRANSPARENT);
-                RECT labelRect = ToRect(SatelliteMarkerLabel(l, marker));
-                buffer.DrawTextW(label.c_str(), -1, &labelRect, DT_SINGLELINE);
-                endStep();
 
+        struct Placed {
+            const SatelliteInfo* satellite;
+            MarkerShape shape;
+            std::wstring label;
+        };
+        std::vector<Placed> shown;
+        std::vector<SkyLabelRequest> requests;
+        for (const SatelliteInfo& r : sky) {
+            if (r.prn <= 0)
+                continue;
+            const ScreenPoint centre = SatelliteMarkerCentre(l, r.elevation, r.azimuth);
+            const MarkerShape shape = MarkerShapeOf(r.gnss);
+            std::wstring label = SatelliteLabel(r);
+            const SIZE text = buffer.GetTextExtentPoint32W(label.c_str(), static_cast<int>(label.size()));
+            requests.push_back({centre, MarkerBounds(shape, centre, l.s), {text.cx, text.cy}});
+            shown.push_back({&r, shape, std::move(label)});
+        }
+        const std::vector<ScreenRect> labels = PlaceSkyLabels(requests, l.dial, l.s);
+
+        // Each marker, then its label, in list order: a later marker covers an earlier one,
+        // and the placement keeps labels out from under the markers that follow them.
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            buffer.SelectObject(&outlinePen);
+            buffer.SelectObject(shown[k].satellite->used != 0 ? &inFixFill : &outOfFixFill);
+            DrawMarker(buffer, shown[k].shape, requests[k].centre, requests[k].marker);
+            buffer.SetTextColor(WHITE_COLOUR);
+            buffer.SetBkMode(TRANSPARENT);
+            RECT labelRect = ToRect({labels[k].left, labels[k].top, labels[k].left + 40 * l.s, labels[k].top + 40 * l.s});
+            buffer.DrawTextW(shown[k].label.c_str(), -1, &labelRect, DT_SINGLELINE);
+            endStep();
+        }
+
+        const std::vector<SatelliteInfo> slots = PanelSlots(sky);
+        std::vector<std::wstring> columnLabels;
+        std::vector<int> widths;
+        for (const SatelliteInfo& r : slots) {
+            columnLabels.push_back(SatelliteLabel(r));
+            widths.push_back(buffer.GetTextExtentPoint32W(columnLabels.back().c_str(),
+                                                          static_cast<int>(columnLabels.back().size()))
+                                 .cx);
+        }
+        const std::vector<int> rows = PanelLabelRows(l, widths);
+        for (int i = 0; i < SATELLITE_SLOTS; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            const SatelliteInfo& r = slots[k];
+            if (r.prn > 0) {
                 const int y = l.baseline - SatelliteLevelRise(l, r.snr);
                 buffer.SelectObject(r.used != 0 ? &inFixLevelPen : &outOfFixLevelPen);
                 buffer.MoveToEx(l.columnLeft[i], y);
@@ -93,8 +129,8 @@ public:
             buffer.SelectObject(&outlinePen);
             buffer.SetTextColor(ORANGE_COLOUR);
             buffer.SetBkMode(TRANSPARENT);
-            RECT columnRect = ToRect(l.ColumnLabel(i));
-            buffer.DrawTextW(label.c_str(), static_cast<int>(label.size()), &columnRect, DT_CENTER);
+            RECT columnRect = ToRect(PanelLabelRect(l, i, widths[k], rows[k]));
+            buffer.DrawTextW(columnLabels[k].c_str(), static_cast<int>(columnLabels[k].size()), &columnRect, DT_CENTER);
             endStep();
         }
     }
@@ -106,6 +142,18 @@ public:
     }
 
 private:
+    void DrawMarker(CDC& buffer, MarkerShape shape, ScreenPoint centre, const ScreenRect& bounds) const
+    {
+        if (shape == MarkerShape::Disc) {
+            buffer.Ellipse(ToRect(bounds));
+            return;
+        }
+        std::vector<POINT> corners;
+        for (const ScreenPoint& p : MarkerOutline(shape, centre, m_layout.s))
+            corners.push_back({p.x, p.y});
+        buffer.Polygon(corners.data(), static_cast<int>(corners.size()));
+    }
+
     ScreenRect m_window;
     bool m_large;
     ScreenArtwork& m_artwork;
@@ -118,17 +166,16 @@ private:
 } // namespace
 
 void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
-                         std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork)
+                         const std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork)
 {
     SatelliteFrame frame(window, largeScreen, artwork);
     frame.DrawStill(buffer);
-    NormaliseSatelliteSlots(satellites);
     frame.DrawMoving(buffer, satellites);
     frame.DrawStatus(buffer, readings);
 }
 
 void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
-                         std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, ScreenBase& base)
+                         const std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, ScreenBase& base)
 {
     SatelliteFrame frame(window, largeScreen, artwork);
     const ScreenBaseKey key = frame.BaseKey();
@@ -145,7 +192,6 @@ void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen
     base.Restore(buffer);
     // As the frame's fills leave it.
     buffer.SetBkColor(BACKGROUND_COLOUR);
-    NormaliseSatelliteSlots(satellites);
     // Where this tick draws over the base, for the next tick to put back.
     DrawnRects drawn(buffer);
     frame.DrawMoving(buffer, satellites, &drawn);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -144,15 +143,6 @@ int SatelliteLevelRise(const SatelliteLayout& layout, int snr)
     return TruncateToInt((snr * 0.010101010101010102) * layout.levelHeight);
 }
 
-std::wstring SatelliteSlotLabel(const SatelliteInfo& satellite)
-{
-    if (satellite.prn <= 0)
-        return L"--";
-    wchar_t text[16];
-    const int n = std::swprintf(text, sizeof text / sizeof text[0], L"%i", static_cast<int>(satellite.prn));
-    return std::wstring(text, static_cast<std::size_t>(std::max(n, 0)));
-}
-
 std::vector<SatelliteInfo> PanelOrder(std::vector<SatelliteInfo> satellites)
 {
     if (satellites.size() <= SATELLITE_SLOTS)
@@ -165,11 +155,11 @@ std::vector<SatelliteInfo> PanelOrder(std::vector<SatelliteInfo> satellites)
     return satellites;
 }
 
-void NormaliseSatelliteSlots(std::vector<SatelliteInfo>& satellites)
+std::vector<SatelliteInfo> PanelSlots(const std::vector<SatelliteInfo>& satellites)
 {
-    if (satellites.size() > SATELLITE_SLOTS)
-        satellites.erase(satellites.begin(), satellites.end() - SATELLITE_SLOTS);
-    satellites.resize(SATELLITE_SLOTS);
+    std::vector<SatelliteInfo> slots = PanelOrder(satellites);
+    slots.resize(SATELLITE_SLOTS);
+    return slots;
 }
 
 HomeLayout ComputeHomeLayout(const ScreenRect& window, bool largeScreen, ScreenSize logoSize)

@@ -92,14 +92,12 @@ ScreenRect SatelliteMarkerLabel(const SatelliteLayout& layout, ScreenPoint marke
 // Rows above the baseline of the level mark; SNR 99 gives HL, more rises above the scale.
 int SatelliteLevelRise(const SatelliteLayout& layout, int snr);
 
-// The PRN in decimal, or "--" for an empty slot.
-std::wstring SatelliteSlotLabel(const SatelliteInfo& satellite);
 // The satellites in the order the signal panel takes its columns from: as they are for
 // twelve or fewer; for more, those used in the fix first, then the strongest (a stable order,
 // so equal ones keep theirs).
 std::vector<SatelliteInfo> PanelOrder(std::vector<SatelliteInfo> satellites);
-// Brings the list to exactly twelve slots: pads with empty records, or drops the oldest.
-void NormaliseSatelliteSlots(std::vector<SatelliteInfo>& satellites);
+// The signal panel's twelve columns: PanelOrder's first twelve, padded with empty slots.
+std::vector<SatelliteInfo> PanelSlots(const std::vector<SatelliteInfo>& satellites);
 
 struct HomeLayout {
     int s = 1;

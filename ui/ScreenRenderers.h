@@ -20,10 +20,10 @@
 void RenderDetailView(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
                       DisplayUnits units, ScreenArtwork& artwork);
 
-// Brings `satellites` to exactly twelve slots first (the oldest dropped, empty ones added).
+// Places every satellite of `satellites` on the sky plot; the signal panel shows PanelSlots.
 // Of the readings only the status line is drawn (over everything, when it is not empty).
 void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
-                         std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork);
+                         const std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork);
 
 // The whole screen, the frame's fills included, with what does not move taken from `base`
 // (drawn into it first when it does not hold this screen yet): the same pixels in the
@@ -31,7 +31,7 @@ void RenderSatelliteView(CDC& buffer, const ScreenRect& window, bool largeScreen
 void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
                       DisplayUnits units, ScreenArtwork& artwork, ScreenBase& base);
 void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, const DashboardReadings& readings,
-                         std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, ScreenBase& base);
+                         const std::vector<SatelliteInfo>& satellites, ScreenArtwork& artwork, ScreenBase& base);
 
 // Draws the logo, the information panel and the check box's label; returns where the check
 // box goes. The label uses the buffer's current font; background mode and text colour stay set.

@@ -6,6 +6,7 @@
 #include "ui/DrawingHelpers.h"
 #include "ui/NeedleGeometry.h"
 #include "ui/ScreenRenderers.h"
+#include "ui/SkyPlotLayout.h"
 #include "ui/StatusLine.h"
 
 #include <gtest/gtest.h>
@@ -230,7 +231,7 @@ TEST_F(DetailProbes, LargeScreenUsesTheLargeSet)
 
 class SatelliteProbes : public ScreenProbes {
 protected:
-    void Draw(std::vector<SatelliteInfo>& list)
+    void Draw(const std::vector<SatelliteInfo>& list)
     {
         DrawKeepingSelections(small, [&] { RenderSatelliteView(small.dc, small.window, false, {}, list, artwork); });
     }
@@ -246,9 +247,7 @@ protected:
 
 TEST_F(SatelliteProbes, EmptyListShowsTwelveEmptySlots)
 {
-    std::vector<SatelliteInfo> list;
-    Draw(list);
-    EXPECT_EQ(list.size(), 12u);
+    Draw({});
     const ScreenRect page{0, 0, 240, 272};
     EXPECT_EQ(small.Count(page, IN_FIX_FILL) + small.Count(page, OUT_OF_FIX_FILL), 0);
     EXPECT_EQ(LevelInk(page), 0);
@@ -333,21 +332,75 @@ TEST_F(SatelliteProbes, StatusLineStaysInItsRectangleAndOffTheMarkers)
     }
 }
 
-TEST_F(SatelliteProbes, FourteenRecordsShowTheLastTwelve)
+TEST_F(SatelliteProbes, EverySatelliteIsPlacedAndThePanelTakesTheUsedThenTheStrongest)
 {
+    // Sixteen in view: four used (odd signal), twelve unused; each its own spot on the dial.
     std::vector<SatelliteInfo> list;
-    for (int prn = 1; prn <= 14; ++prn)
-        list.push_back({prn, 10 * (prn % 9), 25 * prn, 3 * prn, prn % 2});
+    for (int i = 0; i < 16; ++i)
+        list.push_back({i + 1, 10 + 5 * (i % 4), 22 * i, 10 + 2 * i, i % 4 == 3 ? 1 : 0,
+                        i % 2 == 0 ? GnssSystem::GPS : GnssSystem::GLONASS, i + 1});
     Draw(list);
-    ASSERT_EQ(list.size(), 12u);
-    EXPECT_EQ(list.front().prn, 3);
-    EXPECT_EQ(list.back().prn, 14);
+    const SatelliteLayout l = ComputeSatelliteLayout(small.window, false, {{160, 160}, {208, 94}});
+    for (const SatelliteInfo& r : list) {
+        const ScreenPoint c = SatelliteMarkerCentre(l, r.elevation, r.azimuth);
+        EXPECT_EQ(small.At(c.x, c.y), r.used != 0 ? IN_FIX_FILL : OUT_OF_FIX_FILL) << "prn " << r.prn;
+    }
+    // Columns 0 to 3: the four used (green marks), then the strongest unused (red).
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_GT(small.Count(Column(i), i < 4 ? IN_FIX_LEVEL : OUT_OF_FIX_LEVEL), 0) << "column " << i;
+        EXPECT_EQ(small.Count(Column(i), i < 4 ? OUT_OF_FIX_LEVEL : IN_FIX_LEVEL), 0) << "column " << i;
+    }
+    // The strongest used (PRN 16, SNR 40) leads: its mark at 240 - 20.
+    EXPECT_TRUE(Near(small, {37, 220}, IN_FIX_LEVEL));
+}
+
+// Each system's marker is drawn inside the bounds the label placement keeps clear, with its
+// fill at the centre; the label still goes right of it.
+TEST_F(SatelliteProbes, EachSystemsMarkerStaysInsideItsBounds)
+{
+    ScreenBuffer empty{240, 320};
+    DrawKeepingSelections(empty, [&] { RenderSatelliteView(empty.dc, empty.window, false, {}, {}, artwork); });
+    const SatelliteLayout l = ComputeSatelliteLayout(small.window, false, {{160, 160}, {208, 94}});
+    const ScreenPoint c{156, 83}; // elevation 45, azimuth 90
+    for (GnssSystem system : {GnssSystem::GPS, GnssSystem::SBAS, GnssSystem::Galileo, GnssSystem::BeiDou,
+                              GnssSystem::QZSS, GnssSystem::GLONASS, GnssSystem::NavIC}) {
+        SCOPED_TRACE(GnssName(system));
+        Draw({{40, 45, 90, 30, 1, system, 4}});
+        const ScreenRect bounds = MarkerBounds(MarkerShapeOf(system), c, 1);
+        const ScreenRect label = SatelliteMarkerLabel(l, c);
+        long outside = 0;
+        for (int y = 0; y < 170; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const bool inBounds = x >= bounds.left && x < bounds.right && y >= bounds.top && y < bounds.bottom;
+                const bool inLabel = x >= label.left && x < label.right && y >= label.top && y < label.bottom;
+                if (!inBounds && !inLabel && small.At(x, y) != empty.At(x, y))
+                    ++outside;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(small.At(c.x, c.y), IN_FIX_FILL);
+        EXPECT_GT(small.Count(bounds, ORANGE_COLOUR), 0); // outlined
+        EXPECT_GT(small.Count({bounds.right, label.top, label.right, label.bottom}, WHITE), 0);
+    }
+}
+
+TEST_F(SatelliteProbes, ALabelMovesOutFromUnderTheNextMarker)
+{
+    // PRN 2 with PRN 7 just right of it: 2's label goes to its left, 7's stays right.
+    const std::vector<SatelliteInfo> list{{2, 45, 90, 30, 1}, {7, 45, 80, 30, 0}};
+    Draw(list);
+    const SatelliteLayout l = ComputeSatelliteLayout(small.window, false, {{160, 160}, {208, 94}});
+    const ScreenPoint two = SatelliteMarkerCentre(l, 45, 90);
+    const ScreenPoint seven = SatelliteMarkerCentre(l, 45, 80);
+    ASSERT_LT(seven.x - two.x, 14);
+    EXPECT_GT(small.Count({two.x - 5 - 14, two.y - 6, two.x - 5, two.y + 7}, WHITE), 0) << "2 left of its marker";
+    EXPECT_EQ(small.Count(MarkerBounds(MarkerShape::Disc, seven, 1), WHITE), 0) << "nothing white on 7's marker";
+    EXPECT_GT(small.Count({seven.x + 5, seven.y - 6, seven.x + 45, seven.y + 34}, WHITE), 0);
 }
 
 TEST_F(SatelliteProbes, LargeScreenGeometry)
 {
     ScreenBuffer large(480, 640);
-    std::vector<SatelliteInfo> list{{5, 0, 0, 99, 1}};
+    const std::vector<SatelliteInfo> list{{5, 0, 0, 99, 1}};
     DrawKeepingSelections(large, [&] { RenderSatelliteView(large.dc, large.window, true, {}, list, artwork); });
     EXPECT_EQ(large.At(240, 23), IN_FIX_FILL);              // (240, 167 - 144)
     EXPECT_EQ(large.At(75, 480 - 102), IN_FIX_LEVEL);        // HL 102 above the baseline

@@ -86,7 +86,6 @@ protected:
         } else {
             RenderSatelliteView(whole.dc, whole.window, large, t.readings, forWhole, artwork);
             DrawSatelliteScreen(overBase.dc, overBase.window, large, t.readings, forBase, artwork, base);
-            EXPECT_EQ(forBase.size(), 12u);
         }
         EXPECT_EQ(FirstDifference(whole, overBase), "");
         // The changes the base reports hold every pixel the tick changed.

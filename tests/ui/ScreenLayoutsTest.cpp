@@ -189,32 +189,50 @@ TEST(SatelliteLayout, LevelRisesWithTheSignal)
     EXPECT_GT(SatelliteLevelRise(small, 120), 51); // above the scale
 }
 
-TEST(SatelliteSlots, LabelsAndNormalisation)
+std::vector<int> Prns(const std::vector<SatelliteInfo>& list)
 {
-    EXPECT_EQ(SatelliteSlotLabel({7, 0, 0, 0, 0}), L"7");
-    EXPECT_EQ(SatelliteSlotLabel({132, 0, 0, 0, 0}), L"132");
-    EXPECT_EQ(SatelliteSlotLabel({0, 10, 10, 40, 1}), L"--");
-    EXPECT_EQ(SatelliteSlotLabel({-3, 0, 0, 0, 0}), L"--");
+    std::vector<int> prns;
+    for (const SatelliteInfo& s : list)
+        prns.push_back(s.prn);
+    return prns;
+}
 
-    std::vector<SatelliteInfo> empty;
-    NormaliseSatelliteSlots(empty);
-    ASSERT_EQ(empty.size(), 12u);
-    for (const auto& slot : empty)
-        EXPECT_EQ(slot, SatelliteInfo{});
-
-    std::vector<SatelliteInfo> three{{1, 10, 10, 10, 1}, {2, 20, 20, 20, 0}, {3, 30, 30, 30, 1}};
-    NormaliseSatelliteSlots(three);
-    ASSERT_EQ(three.size(), 12u);
-    EXPECT_EQ(three[2].prn, 3);
-    EXPECT_EQ(three[3], SatelliteInfo{});
-
-    std::vector<SatelliteInfo> fourteen;
-    for (int prn = 1; prn <= 14; ++prn)
-        fourteen.push_back({prn, 0, 0, 0, 0});
-    NormaliseSatelliteSlots(fourteen);
-    ASSERT_EQ(fourteen.size(), 12u);
-    EXPECT_EQ(fourteen.front().prn, 3); // the first two are dropped
-    EXPECT_EQ(fourteen.back().prn, 14);
+TEST(SatelliteSlots, PanelTakesTwelveColumns)
+{
+    auto sky = [](int count, auto make) {
+        std::vector<SatelliteInfo> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(make(i));
+        return list;
+    };
+    // Thirteen in view, the used ones scattered, two of equal strength among the unused.
+    const std::vector<SatelliteInfo> thirteen = sky(13, [](int i) {
+        const int snr[] = {20, 45, 30, 10, 30, 40, 5, 25, 35, 15, 42, 8, 30};
+        return SatelliteInfo{i + 1, 10, 10, snr[i], i % 4 == 0 ? 1 : 0};
+    });
+    const struct {
+        const char* what;
+        std::vector<SatelliteInfo> sky;
+        std::vector<int> panel;
+    } cases[] = {
+        {"empty: twelve empty columns", {}, std::vector<int>(12, 0)},
+        {"three: in their order, then empty",
+         {{9, 10, 10, 10, 0}, {2, 20, 20, 40, 1}, {30, 30, 30, 30, 1}},
+         {9, 2, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"twelve: unchanged", sky(12, [](int i) { return SatelliteInfo{12 - i, 5, 5, i, i % 2}; }),
+         {12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        // The used (1, 5, 9, 13) by signal, 5 and 13 of equal signal in their order; then the
+        // rest by signal, the weakest (7) left out.
+        {"thirteen: used first, then the strongest", thirteen, {9, 5, 13, 1, 2, 11, 6, 3, 8, 10, 4, 12}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<SatelliteInfo> slots = PanelSlots(c.sky);
+        EXPECT_EQ(Prns(slots), c.panel) << c.what;
+        for (std::size_t i = c.sky.size(); i < slots.size(); ++i)
+            EXPECT_EQ(slots[i], SatelliteInfo{}) << c.what << ": slot " << i;
+    }
+    // The order alone keeps every satellite.
+    EXPECT_EQ(PanelOrder(thirteen).size(), 13u);
 }
 
 TEST(HomeLayout, BothSizes)
