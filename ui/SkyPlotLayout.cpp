@@ -160,7 +160,9 @@ std::vector<int> PanelLabelRows(const SatelliteLayout& layout, const std::vector
 {
     const std::size_t count = std::min<std::size_t>(textWidths.size(), SATELLITE_SLOTS);
     std::vector<int> rows(count, 0);
-    // The right end of the last text on each row so far.
+    // Where the next text on each row may start: a pixel (at scale) past the last one's end,
+    // as far apart as twelve two-digit PRNs on the small screen.
+    const int gap = layout.s;
     int rightEnd[2] = {layout.columnLeft[0], layout.columnLeft[0]};
     bool any[2] = {false, false};
     for (std::size_t i = 0; i < count; ++i) {
@@ -171,7 +173,7 @@ std::vector<int> PanelLabelRows(const SatelliteLayout& layout, const std::vector
         if (any[0] && leftOn(0) < rightEnd[0] && (!any[1] || leftOn(1) >= rightEnd[1]))
             row = 1;
         rows[i] = row;
-        rightEnd[row] = leftOn(row) + width;
+        rightEnd[row] = leftOn(row) + width + gap;
         any[row] = true;
     }
     return rows;

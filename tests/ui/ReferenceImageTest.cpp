@@ -79,12 +79,36 @@ std::vector<SatelliteInfo> SkyOf(Source source)
     }
 }
 
+// Today's receiver behind gpsd: 23 in view of six systems, 10 used, numbered as gpsd numbers
+// them (GLONASS 65 to 96, Galileo 301 to 336, BeiDou 401 to 437, QZSS 193 to 202, SBAS 120
+// to 158, each with its number within its system). Some sit close enough that their labels
+// must move, and 28 and R12 overlap.
+std::vector<SatelliteInfo> MultiConstellationSky()
+{
+    using G = GnssSystem;
+    return {
+        {1, 53, 280, 36, 1, G::GPS, 1},        {3, 29, 301, 24, 0, G::GPS, 3},
+        {4, 55, 223, 37, 1, G::GPS, 4},        {8, 38, 166, 16, 0, G::GPS, 8},
+        {11, 12, 40, 20, 0, G::GPS, 11},       {14, 70, 100, 40, 1, G::GPS, 14},
+        {17, 20, 250, 28, 0, G::GPS, 17},      {22, 8, 330, 0, 0, G::GPS, 22},
+        {28, 45, 60, 33, 1, G::GPS, 28},       {66, 37, 78, 27, 0, G::GLONASS, 2},
+        {67, 62, 349, 26, 1, G::GLONASS, 3},   {68, 20, 296, 25, 0, G::GLONASS, 4},
+        {76, 43, 57, 25, 1, G::GLONASS, 12},   {82, 25, 245, 26, 0, G::GLONASS, 18},
+        {305, 40, 120, 30, 1, G::Galileo, 5},  {311, 15, 200, 22, 0, G::Galileo, 11},
+        {324, 65, 300, 35, 1, G::Galileo, 24}, {405, 50, 30, 31, 1, G::BeiDou, 5},
+        {420, 10, 150, 0, 0, G::BeiDou, 20},   {133, 30, 200, 38, 0, G::SBAS, 133},
+        {138, 35, 225, 36, 0, G::SBAS, 138},   {194, 75, 160, 42, 1, G::QZSS, 2},
+        {195, 18, 110, 19, 0, G::QZSS, 3},
+    };
+}
+
 struct ReferenceCase {
     const char* name;
     Screen screen;
     int width;
     int height;
     Source source;
+    std::vector<SatelliteInfo> (*sky)() = nullptr; // otherwise the source's own sky
 };
 
 void PrintTo(const ReferenceCase& c, std::ostream* os)
@@ -123,7 +147,8 @@ protected:
 TEST_P(ReferenceImages, ScreenMatchesItsReference)
 {
     const ReferenceCase& c = GetParam();
-    const CBitmap actual = ComposeScreen(c.width, c.height, c.screen, ReadingsOf(c.source), SkyOf(c.source), true);
+    const CBitmap actual = ComposeScreen(c.width, c.height, c.screen, ReadingsOf(c.source),
+                                         c.sky != nullptr ? c.sky() : SkyOf(c.source), true);
 
     const std::filesystem::path reference = REFERENCE_DIR / (std::string(c.name) + ".png");
     const char* update = std::getenv("KELVANE_UPDATE_REFERENCES");
@@ -160,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReferenceCase{"satellite_480x640_nofix", Screen::Satellite, 480, 640, Source::NoFix},
                       ReferenceCase{"satellite_480x640_nodata", Screen::Satellite, 480, 640, Source::NoData},
                       ReferenceCase{"satellite_480x640_nosource", Screen::Satellite, 480, 640, Source::NoSource},
+                      ReferenceCase{"satellite_240x320_multignss", Screen::Satellite, 240, 320, Source::Fix,
+                                    MultiConstellationSky},
+                      ReferenceCase{"satellite_480x640_multignss", Screen::Satellite, 480, 640, Source::Fix,
+                                    MultiConstellationSky},
                       ReferenceCase{"detail_240x320_fix", Screen::Detail, 240, 320, Source::Fix},
                       ReferenceCase{"detail_240x320_nofix", Screen::Detail, 240, 320, Source::NoFix},
                       ReferenceCase{"detail_240x320_nodata", Screen::Detail, 240, 320, Source::NoData},

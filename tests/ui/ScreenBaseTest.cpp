@@ -134,6 +134,13 @@ TEST_F(ScreenBaseTicks, EveryTickMatchesTheWholeScreenAndTheBaseIsRedrawnOnlyWhe
 {
     const std::vector<SatelliteInfo> sky{{4, 40, 100, 30, 1}, {9, 10, 250, 12, 0}, {17, 80, 10, 45, 1}};
     const std::vector<SatelliteInfo> movedSky{{4, 42, 104, 33, 1}, {9, -5, 250, 0, 0}, {22, 30, 300, 120, 1}};
+    // Fourteen of several systems: every shape, labels moved off their neighbours and wide
+    // panel labels on the second row.
+    std::vector<SatelliteInfo> manySystems;
+    const GnssSystem systems[] = {GnssSystem::GPS,     GnssSystem::GLONASS, GnssSystem::Galileo, GnssSystem::BeiDou,
+                                  GnssSystem::SBAS,    GnssSystem::QZSS,    GnssSystem::NavIC};
+    for (int i = 0; i < 14; ++i)
+        manySystems.push_back({100 + i, 20 + 4 * i, 26 * i, 20 + i, i % 3 == 0 ? 1 : 0, systems[i % 7], 120 + i});
     struct Step {
         Tick tick;
         int rebuilds; // the base's count after the tick
@@ -148,8 +155,10 @@ TEST_F(ScreenBaseTicks, EveryTickMatchesTheWholeScreenAndTheBaseIsRedrawnOnlyWhe
         {{"imperial units", Kind::Detail, 240, 320, Moving(90, 55, 1234.5, 12, 2), {}, DisplayUnits::Imperial}, 1},
         {{"to the satellite view", Kind::Satellite, 240, 320, Status(SourceState::NoSource, L"No gpsd at localhost:2947"), sky}, 2},
         {{"satellites move", Kind::Satellite, 240, 320, Status(SourceState::NoFix, L"No fix: 3 satellites seen", 3), movedSky}, 2},
+        {{"every system", Kind::Satellite, 240, 320, {}, manySystems}, 2},
         {{"none in view", Kind::Satellite, 240, 320, {}, {}}, 2},
         {{"a larger window", Kind::Satellite, 480, 640, Status(SourceState::NoData, L"gpsd has no receiver"), sky}, 3},
+        {{"every system, large", Kind::Satellite, 480, 640, {}, manySystems}, 3},
         {{"back to the detail view", Kind::Detail, 480, 640, Moving(45, 80, 100, 7, 1), {}}, 4},
         {{"and again", Kind::Detail, 480, 640, Status(SourceState::NoData, L"No data from the receiver for 4 s"), {}}, 4},
         {{"the fix is back", Kind::Detail, 480, 640, Moving(46, 81, 101, 7, 1), {}}, 4},

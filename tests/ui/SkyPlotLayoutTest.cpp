@@ -224,6 +224,7 @@ TEST(PanelLabels, WideLabelsTakeASecondRow)
         {"wide labels side by side alternate", {21, 27, 21, 21, 14}, {0, 1, 0, 1, 0}},
         {"a wide label first: the next one lower", {27, 14, 14}, {0, 1, 0}},
         {"wider than the column, still clear of both neighbours", {7, 17, 7}, {0, 0, 0}},
+        {"touching its neighbour: lowered", {14, 16, 14}, {0, 1, 0}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PanelLabelRows(l, c.widths), c.rows) << c.what;
