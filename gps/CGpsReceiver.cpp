@@ -4,7 +4,9 @@
 #include "core/TextFields.h"
 #include "core/Units.h"
 #include "gps/CDeviceIdentity.h"
+#include "core/HostPort.h"
 #include "nmea/CSerialPort.h"
+#include "platform/device/ActiveDevice.h"
 
 #include <algorithm>
 #include <atomic>
@@ -272,16 +274,26 @@ std::vector<SatelliteInfo> CGpsReceiver::SatelliteTable()
 {
     std::lock_guard lock(m_csFix);
     std::vector<SatelliteInfo> rows;
-    const int count = std::clamp(m_nInView, 0, SATELLITE_TABLE_ROWS);
+    const int count = std::clamp(m_nInView, 0, m_bSerialMode ? SATELLITE_TABLE_ROWS : SATELLITE_TABLE_CAPACITY);
     for (int i = 0; i < count; ++i)
-        rows.push_back(SatelliteInfo{m_rgPrn[i], m_rgElevation[i], m_rgAzimuth[i], m_rgSnr[i], m_rgUsed[i] ? 1 : 0});
+        rows.push_back(SatelliteInfo{m_rgPrn[i], m_rgElevation[i], m_rgAzimuth[i], m_rgSnr[i], m_rgUsed[i] ? 1 : 0,
+                                     m_rgGnss[i], m_rgSvid[i]});
     return rows;
+}
+
+std::string CGpsReceiver::DriverWhere()
+{
+    const DeviceProfile& device = ActiveDevice();
+    return FormatHostPort({device.gpsdHost, device.gpsdPort, {}});
 }
 
 HRESULT CGpsReceiver::RefreshDriver()
 {
     if (m_hGpsDevice == nullptr) {
-        NoteSourceState(FactsInState(SourceState::NoSource));
+        // Open failed, or the owner closed it (which keeps the last values).
+        SourceFacts facts = FactsInState(SourceState::NoSource);
+        facts.where = DriverWhere();
+        NoteSourceState(std::move(facts));
         return E_FAIL;
     }
 
@@ -301,7 +313,10 @@ HRESULT CGpsReceiver::RefreshDriver()
     const auto result = static_cast<std::int32_t>(GPSGetPosition(m_hGpsDevice, &position, DRIVER_MAXIMUM_AGE_MS, 0));
     if (result < 0) {
         const HRESULT status = FailureFromLastError();
-        NoteSourceState(FactsInState(SourceState::NoSource));
+        m_nInView = 0;
+        SourceFacts facts = FactsInState(SourceState::NoSource);
+        facts.where = DriverWhere();
+        NoteSourceState(std::move(facts));
         return status;
     }
 
@@ -326,27 +341,34 @@ HRESULT CGpsReceiver::RefreshDriver()
         m_nSatellitesUsed = CountFromDriver(position.dwSatelliteCount);
     m_nFixQuality = position.FixQuality;
 
-    if (valid & GPS_VALID_SATELLITES_IN_VIEW) {
-        // The record lists 12 satellites at most: later ones are dropped.
-        m_nInView = std::min(m_nSatellitesInView, SATELLITE_TABLE_ROWS);
-        // The used list is read whatever its flags say, up to its 12 entries.
-        const std::uint32_t usedCount = std::min<std::uint32_t>(position.dwSatelliteCount, GPS_MAX_SATELLITES);
-        for (int i = 0; i < m_nInView; ++i) {
-            if (valid & GPS_VALID_SATELLITES_IN_VIEW_PRNS)
-                m_rgPrn[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewPRNs[i]);
-            if (valid & GPS_VALID_SATELLITES_IN_VIEW_ELEVATION)
-                m_rgElevation[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewElevation[i]);
-            if (valid & GPS_VALID_SATELLITES_IN_VIEW_AZIMUTH)
-                m_rgAzimuth[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewAzimuth[i]);
-            if (valid & GPS_VALID_SATELLITES_IN_VIEW_SIGNAL_TO_NOISE_RATIO)
-                m_rgSnr[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewSignalToNoiseRatio[i]);
-            m_rgUsed[i] = 0;
-            for (std::uint32_t u = 0; u < usedCount; ++u) {
-                if (static_cast<std::int32_t>(position.rgdwSatellitesUsedPRNs[u]) == m_rgPrn[i]) {
-                    m_rgUsed[i] = 1;
-                    break;
+    if (!TableFromDriverList()) {
+        if (valid & GPS_VALID_SATELLITES_IN_VIEW) {
+            // The record lists 12 satellites at most: later ones are dropped.
+            m_nInView = std::clamp(m_nSatellitesInView, 0, static_cast<std::int32_t>(GPS_MAX_SATELLITES));
+            // The used list is read whatever its flags say, up to its 12 entries.
+            const std::uint32_t usedCount = std::min<std::uint32_t>(position.dwSatelliteCount, GPS_MAX_SATELLITES);
+            for (int i = 0; i < m_nInView; ++i) {
+                if (valid & GPS_VALID_SATELLITES_IN_VIEW_PRNS)
+                    m_rgPrn[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewPRNs[i]);
+                if (valid & GPS_VALID_SATELLITES_IN_VIEW_ELEVATION)
+                    m_rgElevation[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewElevation[i]);
+                if (valid & GPS_VALID_SATELLITES_IN_VIEW_AZIMUTH)
+                    m_rgAzimuth[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewAzimuth[i]);
+                if (valid & GPS_VALID_SATELLITES_IN_VIEW_SIGNAL_TO_NOISE_RATIO)
+                    m_rgSnr[i] = static_cast<std::int32_t>(position.rgdwSatellitesInViewSignalToNoiseRatio[i]);
+                m_rgGnss[i] = GnssSystem::GPS;
+                m_rgSvid[i] = 0;
+                m_rgUsed[i] = 0;
+                for (std::uint32_t u = 0; u < usedCount; ++u) {
+                    if (static_cast<std::int32_t>(position.rgdwSatellitesUsedPRNs[u]) == m_rgPrn[i]) {
+                        m_rgUsed[i] = 1;
+                        break;
+                    }
                 }
             }
+        } else {
+            // No sky in the record (stale or never sent): none on the screens either.
+            m_nInView = 0;
         }
     }
 
@@ -358,8 +380,71 @@ HRESULT CGpsReceiver::RefreshDriver()
     } else if (m_nSatellitesInView < m_nSatellitesUsed) {
         m_nSatellitesInView = m_nSatellitesUsed;
     }
-    NoteSourceState(FactsInState(SourceState::Fix));
+    std::chrono::steady_clock::time_point fixTime{};
+    SourceFacts facts = DriverFacts(&fixTime);
+    NoteSourceState(std::move(facts), fixTime);
     return S_OK;
+}
+
+bool CGpsReceiver::TableFromDriverList()
+{
+    std::vector<SatelliteInfo> satellites;
+    if (GPSGetSatellites(m_hGpsDevice, DRIVER_MAXIMUM_AGE_MS, &satellites) != GPS_ERROR_SUCCESS)
+        return false;
+    const int rows = static_cast<int>(std::min<std::size_t>(satellites.size(), SATELLITE_TABLE_CAPACITY));
+    std::int32_t used = 0;
+    for (int i = 0; i < rows; ++i) {
+        const SatelliteInfo& s = satellites[static_cast<std::size_t>(i)];
+        m_rgPrn[i] = s.prn;
+        m_rgElevation[i] = s.elevation;
+        m_rgAzimuth[i] = s.azimuth;
+        m_rgSnr[i] = s.snr;
+        m_rgUsed[i] = s.used ? 1 : 0;
+        m_rgGnss[i] = s.gnss;
+        m_rgSvid[i] = s.svid;
+        used += s.used ? 1 : 0;
+    }
+    m_nInView = rows;
+    // The true counts: the record's stop at its 12 entries.
+    m_nSatellitesInView = rows;
+    m_nSatellitesUsed = used;
+    return true;
+}
+
+SourceFacts CGpsReceiver::DriverFacts(std::chrono::steady_clock::time_point* fixTime)
+{
+    GpsSourceState state;
+    if (GPSGetSourceState(m_hGpsDevice, &state) != GPS_ERROR_SUCCESS)
+        return FactsInState(SourceState::Fix); // a driver that tells nothing more: the record decides
+    SourceFacts facts;
+    facts.where = state.where.empty() ? DriverWhere() : state.where;
+    const auto fresh = [](std::int64_t ageMs) { return ageMs >= 0 && ageMs <= DRIVER_MAXIMUM_AGE_MS; };
+    if (!state.reachable) {
+        facts.state = SourceState::NoSource;
+    } else if (state.receivers == 0) {
+        facts.state = SourceState::NoData;
+        facts.noReceiver = true;
+    } else if (!fresh(state.reportAgeMs) && !fresh(state.skyAgeMs)) {
+        facts.state = SourceState::NoData;
+        // Silent since the younger of the two reports, or since gpsd answered when neither came.
+        std::int64_t silentMs = -1;
+        for (std::int64_t age : {state.reportAgeMs, state.skyAgeMs})
+            if (age >= 0 && (silentMs < 0 || age < silentMs))
+                silentMs = age;
+        if (silentMs < 0)
+            silentMs = std::max<std::int64_t>(state.reachableForMs, 0);
+        facts.silentSeconds = static_cast<double>(silentMs) / 1000.0;
+    } else {
+        facts.state = SourceState::Fix; // NoteSourceState makes it NoFix without a fix quality
+    }
+    if (facts.state != SourceState::Fix) {
+        // Neither a position nor a sky goes with a source that is not reporting.
+        ShowNoFix();
+    }
+    // The driver's own age of the fix where it knows one: the report may be a moment old.
+    if (facts.state == SourceState::Fix && m_nFixQuality > 0 && state.fixAgeMs >= 0)
+        *fixTime = m_lastRefreshTime - std::chrono::milliseconds(state.fixAgeMs);
+    return facts;
 }
 
 HRESULT CGpsReceiver::RefreshSerial()

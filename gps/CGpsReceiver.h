@@ -21,9 +21,14 @@
 // A handset whose serial number (IMEI) begins with these digits uses the serial source.
 inline constexpr wchar_t SERIAL_MODEL_PREFIX[] = L"35169501";
 
-// Rows of the satellite table; neither source bounds its satellites, so the
-// 13th and later satellites of a refresh are dropped.
+// Rows of the serial source's satellite table: the handset's GSV groups are
+// read up to 12 satellites, the 13th and later of a refresh are dropped.
 inline constexpr int SATELLITE_TABLE_ROWS = 12;
+
+// Rows the table can hold: every satellite of a driver's sky report (gpsd
+// lists one per tracked signal, far more than the record's 12).
+inline constexpr int SATELLITE_TABLE_CAPACITY = GPS_MAX_SKY_SATELLITES;
+static_assert(SATELLITE_TABLE_CAPACITY >= SATELLITE_TABLE_ROWS);
 
 // The driver query accepts positions up to this old (milliseconds). A receiver
 // reports once a second, so three missed reports mean it has stopped: the
@@ -97,13 +102,16 @@ public:
     // Marks as used the first row of each PRN listed in a GSA sentence.
     void MarkSatellitesUsed(const std::wstring& gsaSentence);
 
-    // Satellite table: rows 0 to m_nInView - 1 are valid.
+    // Satellite table: rows 0 to m_nInView - 1 are valid (at most
+    // SATELLITE_TABLE_ROWS in serial mode, SATELLITE_TABLE_CAPACITY from the driver).
     std::int32_t m_nInView = 0;
-    std::int32_t m_rgPrn[SATELLITE_TABLE_ROWS] = {};
-    std::int32_t m_rgElevation[SATELLITE_TABLE_ROWS] = {}; // degrees above the horizon
-    std::int32_t m_rgAzimuth[SATELLITE_TABLE_ROWS] = {};   // degrees clockwise from true north
-    std::int32_t m_rgSnr[SATELLITE_TABLE_ROWS] = {};       // as reported, NMEA 0 to 99
-    std::uint8_t m_rgUsed[SATELLITE_TABLE_ROWS] = {};      // 1 when used in the fix
+    std::int32_t m_rgPrn[SATELLITE_TABLE_CAPACITY] = {};
+    std::int32_t m_rgElevation[SATELLITE_TABLE_CAPACITY] = {}; // degrees above the horizon
+    std::int32_t m_rgAzimuth[SATELLITE_TABLE_CAPACITY] = {};   // degrees clockwise from true north
+    std::int32_t m_rgSnr[SATELLITE_TABLE_CAPACITY] = {};       // as reported, NMEA 0 to 99
+    std::uint8_t m_rgUsed[SATELLITE_TABLE_CAPACITY] = {};      // 1 when used in the fix
+    GnssSystem m_rgGnss[SATELLITE_TABLE_CAPACITY] = {};        // GPS unless the driver says otherwise
+    std::int32_t m_rgSvid[SATELLITE_TABLE_CAPACITY] = {};      // number within the system; 0: the PRN
 
     bool m_bSerialMode = false;
     GpsDeviceHandle m_hGpsDevice = nullptr;
@@ -150,6 +158,15 @@ private:
     // Position, altitude, speed and heading back to 0, as shown without a fix.
     void ZeroPosition();
     HRESULT RefreshDriver();
+    // The driver's satellite list into the table and the counts; false from a
+    // driver that has none (the record's lists then fill the table).
+    bool TableFromDriverList();
+    // The facts of a driver refresh whose query succeeded.
+    // The facts of a driver refresh whose query succeeded; *fixTime is set when the
+    // driver knows when its fix was reported.
+    SourceFacts DriverFacts(std::chrono::steady_clock::time_point* fixTime);
+    // The gpsd address of the active device, as the status line names it.
+    static std::string DriverWhere();
     HRESULT RefreshSerial();
     // The stored GSV group and GSA sentence into the table and in-view count.
     void RefreshSerialTable();

@@ -51,3 +51,14 @@ std::uint32_t GPSCloseDevice(GpsDeviceHandle hGPSDevice)
 {
     return CurrentBackend()->CloseDevice(hGPSDevice);
 }
+
+std::uint32_t GPSGetSourceState(GpsDeviceHandle hGPSDevice, GpsSourceState* pState)
+{
+    return CurrentBackend()->GetSourceState(hGPSDevice, pState);
+}
+
+std::uint32_t GPSGetSatellites(GpsDeviceHandle hGPSDevice, std::uint32_t dwMaximumAge,
+                               std::vector<SatelliteInfo>* pSatellites)
+{
+    return CurrentBackend()->GetSatellites(hGPSDevice, dwMaximumAge, pSatellites);
+}

@@ -3,6 +3,11 @@
 #include "platform/device/ActiveDevice.h"
 #include "platform/gpsdriver/GpsdSession.h"
 
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -25,9 +30,48 @@ GpsdAddress ActiveGpsdAddress()
     return {device.gpsdHost, std::to_string(device.gpsdPort), device.gpsdDevice};
 }
 
-GpsdDriverBackend::GpsdDriverBackend() = default;
+std::string GpsdWhere(const GpsdAddress& address)
+{
+    const bool v6 = address.host.find(':') != std::string::npos;
+    return (v6 ? "[" + address.host + "]" : address.host) + ":" + address.port;
+}
 
-GpsdDriverBackend::GpsdDriverBackend(GpsdAddress address) : m_fixedAddress(std::move(address)) {}
+std::vector<std::string> ResolveGpsdHost(const std::string& host, const std::string& port, std::string* error)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
+        if (error)
+            *error = rc == EAI_SYSTEM ? std::strerror(errno) : gai_strerror(rc);
+        return {};
+    }
+    std::vector<std::string> addresses;
+    for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        char text[NI_MAXHOST];
+        if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
+            continue;
+        if (std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+            addresses.emplace_back(text);
+    }
+    freeaddrinfo(found);
+    if (addresses.empty() && error)
+        *error = "no address";
+    return addresses;
+}
+
+GpsdDriverBackend::GpsdDriverBackend() : m_resolver(ResolveGpsdHost) {}
+
+GpsdDriverBackend::GpsdDriverBackend(GpsdAddress address)
+    : m_fixedAddress(std::move(address)), m_resolver(ResolveGpsdHost)
+{
+}
+
+GpsdDriverBackend::GpsdDriverBackend(std::optional<GpsdAddress> address, GpsdResolver resolver)
+    : m_fixedAddress(std::move(address)), m_resolver(resolver ? std::move(resolver) : GpsdResolver(ResolveGpsdHost))
+{
+}
 
 GpsdDriverBackend::~GpsdDriverBackend()
 {
@@ -49,7 +93,7 @@ GpsDeviceHandle GpsdDriverBackend::OpenDevice(void*, void*, const wchar_t*, std:
     }
     std::shared_ptr<GpsdSession> session;
     try {
-        session = std::make_shared<GpsdSession>(std::move(address));
+        session = std::make_shared<GpsdSession>(std::move(address), m_resolver);
     } catch (const std::system_error&) {
         GPSSetLastError(GPS_ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -103,6 +147,37 @@ std::uint32_t GpsdDriverBackend::CloseDevice(GpsDeviceHandle hGPSDevice)
         return GPS_ERROR_INVALID_HANDLE;
     }
     session->Stop();
+    return GPS_ERROR_SUCCESS;
+}
+
+std::uint32_t GpsdDriverBackend::GetSourceState(GpsDeviceHandle hGPSDevice, GpsSourceState* pState)
+{
+    std::shared_ptr<GpsdSession> session = Find(hGPSDevice);
+    if (!session) {
+        GPSSetLastError(GPS_ERROR_INVALID_HANDLE);
+        return GPS_ERROR_INVALID_HANDLE;
+    }
+    if (pState == nullptr) {
+        GPSSetLastError(GPS_ERROR_INVALID_PARAMETER);
+        return GPS_ERROR_INVALID_PARAMETER;
+    }
+    *pState = session->SourceState();
+    return GPS_ERROR_SUCCESS;
+}
+
+std::uint32_t GpsdDriverBackend::GetSatellites(GpsDeviceHandle hGPSDevice, std::uint32_t dwMaximumAge,
+                                               std::vector<SatelliteInfo>* pSatellites)
+{
+    std::shared_ptr<GpsdSession> session = Find(hGPSDevice);
+    if (!session) {
+        GPSSetLastError(GPS_ERROR_INVALID_HANDLE);
+        return GPS_ERROR_INVALID_HANDLE;
+    }
+    if (pSatellites == nullptr) {
+        GPSSetLastError(GPS_ERROR_INVALID_PARAMETER);
+        return GPS_ERROR_INVALID_PARAMETER;
+    }
+    *pSatellites = session->Satellites(std::chrono::milliseconds(dwMaximumAge));
     return GPS_ERROR_SUCCESS;
 }
 

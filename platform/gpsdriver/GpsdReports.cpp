@@ -1,7 +1,9 @@
 #include "platform/gpsdriver/GpsdReports.h"
 
 #include "platform/gpsdriver/GpsdRecord.h"
+#include "platform/gpsdriver/GpsdSatellites.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -46,11 +48,17 @@ bool GpsdReports::Follows(std::string_view path) const
 
 void GpsdReports::Deactivated(std::string_view path)
 {
+    if (path.empty())
+        m_activeDevices.clear();
+    else if (auto it = m_activeDevices.find(path); it != m_activeDevices.end())
+        m_activeDevices.erase(it);
     // Without a path every receiver's parts go; with one, those it sent.
     if (m_hasFix && (path.empty() || m_fixDevice.empty() || path == m_fixDevice))
         m_hasFix = false;
     if (m_hasSky && (path.empty() || m_skyDevice.empty() || path == m_skyDevice))
         m_hasSky = false;
+    if (m_hasLiveFix && (path.empty() || m_fixDevice.empty() || path == m_fixDevice))
+        m_hasLiveFix = false;
 }
 
 void GpsdReports::Absorb(const gps_data_t& data, std::string_view json, Clock::time_point now)
@@ -61,17 +69,35 @@ void GpsdReports::Absorb(const gps_data_t& data, std::string_view json, Clock::t
             Deactivated(path);
         return;
     }
+    if ((data.set & DEVICELIST_SET) != 0) {
+        // The whole list: what was active before and is not listed has gone.
+        m_activeDevices.clear();
+        const int listed = std::clamp(data.devices.ndevices, 0, MAXUSERDEVS);
+        for (int i = 0; i < listed; ++i)
+            m_activeDevices.emplace(data.devices.list[i].path);
+        m_devicesKnown = true;
+        return;
+    }
     if (!Follows(data.dev.path))
         return;
+    // A receiver gpsd announces, or one whose reports arrive, is active.
+    if (m_devicesKnown && data.dev.path[0] != '\0'
+        && (data.set & (DEVICE_SET | MODE_SET | SATELLITE_SET)) != 0)
+        m_activeDevices.emplace(data.dev.path);
     // Every TPV report states the mode; SKY reports set the satellites.
     if ((data.set & MODE_SET) != 0) {
         ApplyGpsdFix(data.fix, data.set, m_fix);
         m_fixTime = now;
         m_hasFix = true;
         m_fixDevice = data.dev.path;
+        if (data.fix.mode >= MODE_2D) {
+            m_liveFixTime = now;
+            m_hasLiveFix = true;
+        }
     }
     if ((data.set & SATELLITE_SET) != 0) {
         ApplyGpsdSky(data, m_sky);
+        m_satellites = GpsdSkySatellites(data);
         m_skyTime = now;
         m_hasSky = true;
         m_skyDevice = data.dev.path;
@@ -82,6 +108,36 @@ void GpsdReports::Forget()
 {
     m_hasFix = false;
     m_hasSky = false;
+    m_hasLiveFix = false;
+    m_satellites.clear();
+    m_activeDevices.clear();
+    m_devicesKnown = false;
+}
+
+std::vector<SatelliteInfo> GpsdReports::Satellites(Clock::time_point now, std::chrono::milliseconds maxAge) const
+{
+    if (!m_hasSky || now - m_skyTime > maxAge)
+        return {};
+    return m_satellites;
+}
+
+void GpsdReports::Ages(GpsSourceState& state, Clock::time_point now) const
+{
+    const auto age = [&](bool has, Clock::time_point at) -> std::int64_t {
+        if (!has)
+            return -1;
+        return std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(now - at).count());
+    };
+    state.fixAgeMs = age(m_hasLiveFix, m_liveFixTime);
+    state.reportAgeMs = age(m_hasFix, m_fixTime);
+    state.skyAgeMs = age(m_hasSky, m_skyTime);
+    state.receivers = -1;
+    if (m_devicesKnown) {
+        int count = 0;
+        for (const std::string& path : m_activeDevices)
+            count += Follows(path) ? 1 : 0;
+        state.receivers = count;
+    }
 }
 
 void GpsdReports::Fill(GPS_POSITION& record, Clock::time_point now, std::chrono::milliseconds maxAge) const

@@ -4,13 +4,17 @@
 // a fix and a sky view are used while they are younger than the caller's
 // maximum age (measured from when gpsd sent them), a device gpsd reports
 // deactivated has no fix, and with a device named only its reports count.
+#include "core/SatelliteInfo.h"
+#include "platform/gpsdriver/GpsDriver.h"
 #include "platform/gpsdriver/GpsPosition.h"
 
 #include <gps.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class GpsdReports {
 public:
@@ -30,6 +34,12 @@ public:
     // Fills the record's data fields from the reports no older than maxAge at
     // `now`; with none, the validity word is 0.
     void Fill(GPS_POSITION& record, Clock::time_point now, std::chrono::milliseconds maxAge) const;
+    // The newest sky report's satellites (see GpsdSkySatellites), or none when
+    // it is older than maxAge at `now` or its receiver was deactivated.
+    std::vector<SatelliteInfo> Satellites(Clock::time_point now, std::chrono::milliseconds maxAge) const;
+    // The receivers, fix, report and sky ages of GpsSourceState at `now`
+    // (reachable, reachableForMs and where are the connection's to fill).
+    void Ages(GpsSourceState& state, Clock::time_point now) const;
 
 private:
     // Whether a report naming `path` belongs to the device this session follows.
@@ -44,6 +54,14 @@ private:
     Clock::time_point m_skyTime{};
     bool m_hasFix = false;
     bool m_hasSky = false;
+    // Every satellite of the newest sky report.
+    std::vector<SatelliteInfo> m_satellites;
+    // The last position report with a fix (mode 2 or 3).
+    Clock::time_point m_liveFixTime{};
+    bool m_hasLiveFix = false;
+    // The receivers gpsd reports active; unknown until its first device list.
+    std::set<std::string, std::less<>> m_activeDevices;
+    bool m_devicesKnown = false;
     // The receivers the parts came from, to forget them when it is deactivated.
     std::string m_fixDevice;
     std::string m_skyDevice;

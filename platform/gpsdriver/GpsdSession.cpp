@@ -17,13 +17,6 @@
 
 namespace {
 
-std::string HostPort(const GpsdAddress& address)
-{
-    // An IPv6 literal keeps its brackets, as the user writes it.
-    const bool v6 = address.host.find(':') != std::string::npos;
-    return (v6 ? "[" + address.host + "]" : address.host) + ":" + address.port;
-}
-
 int PollMillis(std::chrono::milliseconds delay)
 {
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, delay.count()));
@@ -42,7 +35,8 @@ bool PeerClosed(int fd)
 } // namespace
 
 struct GpsdSession::State {
-    explicit State(GpsdAddress a) : address(std::move(a)), reports(address.device)
+    State(GpsdAddress a, GpsdResolver r)
+        : address(std::move(a)), where(GpsdWhere(address)), resolver(std::move(r)), reports(address.device)
     {
         wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (wakeFd < 0)
@@ -53,6 +47,8 @@ struct GpsdSession::State {
     State& operator=(const State&) = delete;
 
     const GpsdAddress address;
+    const std::string where;
+    const GpsdResolver resolver;
     // Signalled once, by Stop; the thread's every wait includes it.
     int wakeFd = -1;
 
@@ -60,7 +56,9 @@ struct GpsdSession::State {
     std::condition_variable done; // thread finished
     bool stopRequested = false;
     bool finished = false;
-    bool connected = false;
+    // A report has arrived on the current connection, at reachableSince.
+    bool reachable = false;
+    std::chrono::steady_clock::time_point reachableSince{};
     GpsdReports reports;
 
     // Waits up to `delay` (forever when negative); true when a stop was requested.
@@ -78,12 +76,19 @@ struct GpsdSession::State {
         return stopRequested;
     }
 
-    void SetConnected(bool up)
+    void SetReachable(bool up)
     {
         std::lock_guard lock(mutex);
-        connected = up;
+        reachable = up;
+        reachableSince = std::chrono::steady_clock::now();
         if (!up)
             reports.Forget();
+    }
+
+    bool Reachable() const
+    {
+        std::lock_guard lock(mutex);
+        return reachable;
     }
 
     void Absorb(const gps_data_t& data, std::string_view json)
@@ -93,29 +98,50 @@ struct GpsdSession::State {
         reports.Absorb(data, json, now);
     }
 
-    // Reads reports until gpsd goes away or a stop is requested; false when the
-    // connection was lost. Sleeps in poll() between reports, with no timeout:
-    // the thread wakes when gpsd sends something or Stop signals.
-    bool Follow(gps_data_t& data)
+    enum class Ending {
+        Stopped,  // Stop was asked
+        NoReport, // the attempt ended before any report: no answer, closed, or unreadable
+        Lost,     // gpsd was reachable on this connection and has gone
+    };
+
+    // Reads reports until gpsd goes away or a stop is requested. Sleeps in poll()
+    // between reports, with no timeout once gpsd has answered: the thread wakes
+    // when gpsd sends something or Stop signals. The first report that answers
+    // the watch makes gpsd reachable ("connected" is said then, not when the
+    // connect returned: a socket to an address that never answers connects
+    // nothing, and a server that only greets us is no gpsd to follow).
+    Ending Follow(gps_data_t& data)
     {
         const int fd = data.gps_fd;
         // gps_read must never block: with the socket non-blocking it reads what
         // has arrived and reports 0 when no whole report is there yet.
         const int flags = fcntl(fd, F_GETFL);
         if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
-            return false;
+            return Ending::NoReport;
+        const auto giveUp = std::chrono::steady_clock::now() + FIRST_REPORT_WAIT;
+        bool answered = false;
+        const auto ended = [&] { return answered ? Ending::Lost : Ending::NoReport; };
         pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         // The start of each report's text is enough to tell a deactivation.
         char message[512];
         for (;;) {
-            if (poll(fds, 2, -1) < 0) {
+            int timeout = -1;
+            if (!answered) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    giveUp - std::chrono::steady_clock::now());
+                if (left.count() <= 0)
+                    return Ending::NoReport;
+                timeout = PollMillis(left);
+            }
+            const int ready = poll(fds, 2, timeout);
+            if (ready < 0) {
                 if (errno == EINTR)
                     continue;
-                return false;
+                return ended();
             }
             if (fds[1].revents != 0)
-                return true;
-            if (fds[0].revents == 0)
+                return Ending::Stopped;
+            if (ready == 0 || fds[0].revents == 0)
                 continue;
             // libgps keeps what it read past the first report: take every whole
             // report now, or they would wait in its buffer for the next packet.
@@ -129,21 +155,49 @@ struct GpsdSession::State {
                 if (n < 0) {
                     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                         break;
-                    return false; // gpsd closed the connection (stopped or restarting), or the socket failed
+                    // gpsd closed the connection (stopped or restarting), the socket
+                    // failed, or a line overflowed libgps's buffer.
+                    return ended();
                 }
                 if (n == 0)
                     break;
                 any = true;
+                if (!answered && (data.set & WATCH_ANSWERS) != 0) {
+                    answered = true;
+                    SetReachable(true);
+                    Notice("connected to gpsd at " + where);
+                }
                 Absorb(data, message);
             }
             if (!any && PeerClosed(fd))
-                return false;
+                return ended();
         }
+    }
+
+    // gpsd's answers to a watch: the device list, the watch itself, a device's
+    // activation, position and sky reports. A greeting (VERSION) alone is not one.
+    static constexpr gps_mask_t WATCH_ANSWERS = DEVICELIST_SET | POLICY_SET | DEVICE_SET | MODE_SET | SATELLITE_SET;
+
+    // One connection to one numeric address, followed to its end.
+    Ending Attempt(const std::string& numericHost, unsigned int watch, const char* device)
+    {
+        // gps_data_t is large (skyview and device lists); keep it off the thread's stack.
+        auto data = std::make_unique<gps_data_t>();
+        std::memset(data.get(), 0, sizeof *data);
+        if (gps_open(numericHost.c_str(), address.port.c_str(), data.get()) != 0)
+            return Ending::NoReport;
+        Ending ending = Ending::NoReport;
+        if (gps_stream(data.get(), watch, const_cast<char*>(device)) == 0)
+            ending = Follow(*data);
+        if (Reachable())
+            SetReachable(false);
+        gps_close(data.get());
+        return ending;
     }
 };
 
-GpsdSession::GpsdSession(GpsdAddress address)
-    : m_state(std::make_shared<State>(std::move(address)))
+GpsdSession::GpsdSession(GpsdAddress address, GpsdResolver resolver)
+    : m_state(std::make_shared<State>(std::move(address), std::move(resolver)))
 {
     m_thread = std::thread(&GpsdSession::Run, m_state);
 }
@@ -170,10 +224,26 @@ void GpsdSession::Stop()
         m_thread.detach();
 }
 
-bool GpsdSession::IsConnected() const
+bool GpsdSession::IsConnected() const { return m_state->Reachable(); }
+
+GpsSourceState GpsdSession::SourceState() const
 {
+    const auto now = std::chrono::steady_clock::now();
+    GpsSourceState state;
     std::lock_guard lock(m_state->mutex);
-    return m_state->connected;
+    m_state->reports.Ages(state, now);
+    state.reachable = m_state->reachable;
+    if (state.reachable)
+        state.reachableForMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_state->reachableSince).count();
+    state.where = m_state->where;
+    return state;
+}
+
+std::vector<SatelliteInfo> GpsdSession::Satellites(std::chrono::milliseconds maxAge) const
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_state->mutex);
+    return m_state->reports.Satellites(now, maxAge);
 }
 
 void GpsdSession::Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxAge) const
@@ -185,39 +255,42 @@ void GpsdSession::Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxAg
 
 void GpsdSession::Run(std::shared_ptr<State> state)
 {
-    const std::string where = HostPort(state->address);
-    // Said once before the first connection; after a loss the notice of the loss
-    // already says that the session keeps trying.
-    bool waitingSaid = false;
+    const std::string& where = state->where;
+    // One line per outage, never one per attempt: "waiting" before gpsd first
+    // answers (or after a loss, the loss's own line), "connected" once it answers.
+    bool outageSaid = false;
     const char* device = state->address.device.empty() ? nullptr : state->address.device.c_str();
     unsigned int watch = WATCH_ENABLE | WATCH_JSON;
     if (device)
         watch |= WATCH_DEVICE;
     while (!state->StopRequested()) {
-        // gps_data_t is large (skyview and device lists); keep it off the thread's stack.
-        auto data = std::make_unique<gps_data_t>();
-        std::memset(data.get(), 0, sizeof *data);
-        if (gps_open(state->address.host.c_str(), state->address.port.c_str(), data.get()) != 0) {
-            if (!waitingSaid) {
-                Notice("waiting for gpsd at " + where);
-                waitingSaid = true;
+        std::string why;
+        const std::vector<std::string> addresses = state->resolver(state->address.host, state->address.port, &why);
+        if (addresses.empty()) {
+            if (!outageSaid) {
+                Notice("waiting for gpsd at " + where + ": cannot resolve " + state->address.host
+                       + (why.empty() ? "" : ": " + why));
+                outageSaid = true;
             }
-            state->WaitForStop(RECONNECT_DELAY);
+            state->WaitForStop(RESOLVE_RETRY_DELAY);
             continue;
         }
-        if (gps_stream(data.get(), watch, const_cast<char*>(device)) == 0) {
-            state->SetConnected(true);
-            Notice("connected to gpsd at " + where);
-            const bool lost = !state->Follow(*data);
-            state->SetConnected(false);
-            if (lost && !state->StopRequested()) {
-                Notice("connection to gpsd at " + where + " lost, retrying");
-                waitingSaid = true;
-            }
+        State::Ending ending = State::Ending::NoReport;
+        for (const std::string& numeric : addresses) {
+            ending = state->Attempt(numeric, watch, device);
+            if (ending != State::Ending::NoReport || state->StopRequested())
+                break;
         }
-        gps_close(data.get());
-        if (!state->StopRequested())
-            state->WaitForStop(RECONNECT_DELAY);
+        if (ending == State::Ending::Stopped || state->StopRequested())
+            break;
+        if (ending == State::Ending::Lost) {
+            Notice("connection to gpsd at " + where + " lost, retrying");
+            outageSaid = true;
+        } else if (!outageSaid) {
+            Notice("waiting for gpsd at " + where);
+            outageSaid = true;
+        }
+        state->WaitForStop(RECONNECT_DELAY);
     }
     std::lock_guard lock(state->mutex);
     state->finished = true;

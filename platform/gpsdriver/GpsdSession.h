@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class GpsdSession {
 public:
     // Starts the connection thread; throws std::system_error when it cannot start.
-    explicit GpsdSession(GpsdAddress address);
+    // `resolver` turns the host into the numeric addresses tried in turn.
+    explicit GpsdSession(GpsdAddress address, GpsdResolver resolver = ResolveGpsdHost);
     // Stops the thread (as Stop).
     ~GpsdSession();
     GpsdSession(const GpsdSession&) = delete;
@@ -20,16 +22,26 @@ public:
     // Fills the record's data fields from the latest reports of a device that is
     // still active, each left out when gpsd sent it more than maxAge ago.
     void Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxAge) const;
+    // Every satellite of the newest sky report younger than maxAge.
+    std::vector<SatelliteInfo> Satellites(std::chrono::milliseconds maxAge) const;
+    GpsSourceState SourceState() const;
+    // Whether gpsd is reachable: a report has arrived on the current connection.
     bool IsConnected() const;
 
     // Asks the thread to end and waits for it. The thread sleeps in poll() on the
     // gpsd socket (or, between attempts, on nothing but the wake-up descriptor), and
-    // the request wakes it at once, except inside a connect to gpsd: a connect to an
-    // unresponsive remote host can take the system's TCP timeout, so after STOP_WAIT
-    // the thread is left to finish by itself (it owns what it uses).
+    // the request wakes it at once, except inside a connect to gpsd or a name
+    // lookup: a connect to an address that never answers can take the system's
+    // TCP timeout, so after STOP_WAIT the thread is left to finish by itself (it
+    // owns what it uses).
     void Stop();
 
+    // Between connection attempts, and between lookups of a name that did not resolve.
     static constexpr std::chrono::milliseconds RECONNECT_DELAY{250};
+    static constexpr std::chrono::milliseconds RESOLVE_RETRY_DELAY{2000};
+    // A connection on which no report has arrived by then is given up (gpsd
+    // greets a client at once); the next attempt follows after RECONNECT_DELAY.
+    static constexpr std::chrono::milliseconds FIRST_REPORT_WAIT{5000};
     static constexpr std::chrono::milliseconds STOP_WAIT{2000};
 
 private:

@@ -89,7 +89,7 @@ std::vector<SatelliteInfo> NumberedRows(int count, int used)
 }
 
 const DriverCase DRIVER_CASES[] = {
-    {"satellite counts not valid: neither the position nor the fix quality counts",
+    {"satellite counts not valid: neither the position nor the fix quality counts, and no sky",
      [](GPS_POSITION& p) {
          Position(p, 48.1, 11.5);
          p.dwValidFields |= GPS_VALID_ALTITUDE_WRT_SEA_LEVEL | GPS_VALID_SPEED | GPS_VALID_HEADING;
@@ -98,7 +98,7 @@ const DriverCase DRIVER_CASES[] = {
          p.flHeading = 90.0f;
          p.FixQuality = GPS_FIX_QUALITY_GPS;
      },
-     GPS_ERROR_SUCCESS, 0, {S_OK, 0, 0, 0, 0, 0, 0, 0, 0, EARLIER_ROWS}},
+     GPS_ERROR_SUCCESS, 0, {S_OK, 0, 0, 0, 0, 0, 0, 0, 0, {}}},
     {"satellites in view but none used: the zeroed position shows no fix quality either",
      [](GPS_POSITION& p) {
          Position(p, 48.1, 11.5);
@@ -181,19 +181,19 @@ const DriverCase DRIVER_CASES[] = {
          Counts(p, 0, 5);
      },
      GPS_ERROR_SUCCESS, 0, {S_OK, 0, 0, 0, 0, 0, 0, 0, 0, {}}},
-    {"failing query: the reason folded, values 0, table kept",
+    {"failing query: the reason folded, values 0, table emptied",
      [](GPS_POSITION& p) {
          Position(p, 10, 20);
          Counts(p, 1, 1);
          InViewPrns(p, {9});
      },
      NegativeStatus(), ERROR_DEVICE_NOT_CONNECTED,
-     {HresultFromWin32(ERROR_DEVICE_NOT_CONNECTED), 0, 0, 0, 0, 0, 0, 0, 0, EARLIER_ROWS}},
+     {HresultFromWin32(ERROR_DEVICE_NOT_CONNECTED), 0, 0, 0, 0, 0, 0, 0, 0, {}}},
     {"failing query without a reason is still a failure",
-     [](GPS_POSITION&) {}, NegativeStatus(), 0, {E_FAIL, 0, 0, 0, 0, 0, 0, 0, 0, EARLIER_ROWS}},
-    {"positive status is not a failure: the untouched record reads 0",
+     [](GPS_POSITION&) {}, NegativeStatus(), 0, {E_FAIL, 0, 0, 0, 0, 0, 0, 0, 0, {}}},
+    {"positive status is not a failure: the untouched record reads 0, with no sky",
      [](GPS_POSITION&) {}, GPS_ERROR_INVALID_PARAMETER, GPS_ERROR_INVALID_PARAMETER,
-     {S_OK, 0, 0, 0, 0, 0, 0, 0, 0, EARLIER_ROWS}},
+     {S_OK, 0, 0, 0, 0, 0, 0, 0, 0, {}}},
     {"more than 12 in view and used: 12 rows, the lists read to their 12 entries",
      [](GPS_POSITION& p) {
          Position(p, 1, 2);

@@ -2,6 +2,7 @@
 // reader and receiver, and its error paths.
 #include "tests/support/Captures.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LoopbackServers.h"
 #include "tests/support/SerialCapture.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -19,6 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -369,26 +372,63 @@ TEST_F(TraceRun, StreamsItCannotReadAsTheyAreGetANote)
 // a plain listening socket is enough for the driver to count as connected.
 TEST_F(TraceRun, GpsdIsWaitedForBeforeTheFirstTick)
 {
-    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    int one = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::string target = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    std::thread late([listener] {
+    // A gpsd without receivers that starts listening a while after the tool: its
+    // answer, not the connect, is what the tool waits for.
+    StandInGpsd gpsd(
+        [](int client, const std::atomic<bool>& ending) {
+            if (loopback::SendAll(client, GPSD_VERSION) && StandInGpsd::Pause(ending, std::chrono::milliseconds(50))
+                && loopback::SendAll(client, GPSD_NO_DEVICES + GPSD_WATCH))
+                StandInGpsd::Pause(ending, std::chrono::seconds(30));
+        },
+        false);
+    ASSERT_TRUE(gpsd.Ok());
+    const std::string target = "127.0.0.1:" + std::to_string(gpsd.Port());
+    std::thread late([&gpsd] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        listen(listener, 4);
+        gpsd.Listen();
     });
     ProcessOutput run = RunTrace({"--gpsd", target, "--ticks", "1", "--connect-timeout", "20"});
     late.join();
-    close(listener);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+    EXPECT_NE(run.out.find("\"state\":\"no-data\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"status\":\"gpsd has no receiver\""), std::string::npos) << run.out;
+}
+
+TEST_F(TraceRun, AGpsdAddressThatNeverAnswersFailsTheTrace)
+{
+    struct SilentCase {
+        const char* name;
+        std::function<std::uint16_t()> start;
+    };
+    // Each keeps its server up for the run.
+    std::unique_ptr<UnansweredAddress> unanswered;
+    std::unique_ptr<StandInGpsd> silent;
+    const SilentCase cases[] = {
+        {"a listener whose accept queue is full",
+         [&] {
+             unanswered = std::make_unique<UnansweredAddress>();
+             return unanswered->Ok() ? unanswered->Port() : std::uint16_t{0};
+         }},
+        {"a server that accepts and says nothing",
+         [&] {
+             silent = std::make_unique<StandInGpsd>(
+                 [](int, const std::atomic<bool>& ending) { StandInGpsd::Pause(ending, std::chrono::seconds(30)); });
+             return silent->Ok() ? silent->Port() : std::uint16_t{0};
+         }},
+    };
+    for (const SilentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint16_t port = c.start();
+        ASSERT_NE(port, 0);
+        const std::string target = "127.0.0.1:" + std::to_string(port);
+        ProcessOutput run = RunTrace({"--gpsd", target, "--ticks", "1", "--connect-timeout", "2"});
+        EXPECT_NE(run.exitCode, 0) << run.out;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("no gpsd answered at " + target), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("connected to gpsd"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("lost, retrying"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(TraceRun, SimulatedChipGivesOneTickPerSecondWithAFixOnceItsEpochsArrive)

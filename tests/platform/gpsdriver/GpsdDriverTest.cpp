@@ -176,14 +176,15 @@ TEST_F(GpsdTest, DriverModeRefreshFollowsGpsdThroughAStopAndARestart)
 
     std::vector<SatelliteInfo> rows = receiver.SatelliteTable(); // a copy under the table's lock
     std::sort(rows.begin(), rows.end(), [](const SatelliteInfo& a, const SatelliteInfo& b) { return a.prn < b.prn; });
+    const auto gps = GpsdGpsRow;
     const std::vector<SatelliteInfo> expected = {
-        {2, 51, 62, 43, 1}, {4, 19, 159, 41, 1}, {5, 6, 289, 38, 1}, {7, 79, 48, 42, 1},
-        {8, 4, 58, 36, 0}, {9, 23, 313, 42, 1}, {10, 7, 189, 0, 0}, {15, 12, 41, 42, 1},
-        {26, 36, 256, 42, 1}, {27, 27, 138, 42, 1}, {29, 2, 117, 0, 0},
+        gps(2, 51, 62, 43, 1), gps(4, 19, 159, 41, 1), gps(5, 6, 289, 38, 1), gps(7, 79, 48, 42, 1),
+        gps(8, 4, 58, 36, 0), gps(9, 23, 313, 42, 1), gps(10, 7, 189, 0, 0), gps(15, 12, 41, 42, 1),
+        gps(26, 36, 256, 42, 1), gps(27, 27, 138, 42, 1), gps(29, 2, 117, 0, 0),
     };
     EXPECT_EQ(rows, expected);
 
-    // gpsd goes away mid-run: the readings fall to zero, the table keeps its rows.
+    // gpsd goes away mid-run: the readings fall to zero, the sky goes with them.
     gpsd->Stop();
     EXPECT_TRUE(Eventually([&] {
         EXPECT_EQ(receiver.Refresh(), S_OK);
@@ -192,7 +193,8 @@ TEST_F(GpsdTest, DriverModeRefreshFollowsGpsdThroughAStopAndARestart)
     EXPECT_EQ(receiver.GetSatellitesUsed(), 0);
     EXPECT_EQ(receiver.GetSpeedKmh(), 0.0);
     EXPECT_EQ(receiver.GetFixQuality(), 0);
-    EXPECT_EQ(receiver.m_nInView, 11);
+    EXPECT_EQ(receiver.m_nInView, 0);
+    EXPECT_EQ(receiver.GetSourceStatus().state, SourceState::NoSource);
 
     // gpsd comes back on the same address: the receiver picks it up by itself.
     FlushChipLine();
@@ -411,10 +413,8 @@ TEST(GpsdSimulatedChipTest, DriverModeRefreshShowsWhatTheChipSent)
         for (auto e = std::max(epochs.begin(), sent - 2); e != epochs.end() && e <= sent + 2 && !matched; ++e) {
             std::vector<SatelliteInfo> expected;
             for (const SimulatedSatellite& s : e->satellites)
-                expected.push_back({s.prn, s.elevation, s.azimuth, std::max(s.snr, 0), s.used ? 1 : 0});
+                expected.push_back(GpsdGpsRow(s.prn, s.elevation, s.azimuth, std::max(s.snr, 0), s.used ? 1 : 0));
             std::sort(expected.begin(), expected.end(), [](const SatelliteInfo& a, const SatelliteInfo& b) { return a.prn < b.prn; });
-            if (expected.size() > static_cast<std::size_t>(SATELLITE_TABLE_ROWS))
-                continue;
             matched = rows == expected;
         }
         EXPECT_TRUE(matched) << ::testing::PrintToString(rows);
