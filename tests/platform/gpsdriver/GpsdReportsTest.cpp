@@ -2,11 +2,15 @@
 // maximum age, nothing of a device gpsd reports deactivated, and with a device
 // named only that receiver's reports. Reports are gpsd's own JSON, read by libgps.
 #include "platform/gpsdriver/GpsdReports.h"
+#include "platform/gpsdriver/GpsdSatellites.h"
+#include "tests/support/SatelliteInfoPrint.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 namespace {
@@ -157,6 +161,136 @@ TEST(GpsdReportsTest, AForgottenConnectionReportsNothing)
     stream.Feed(reports, SKY_A, t0);
     reports.Forget();
     EXPECT_EQ(Filled(reports, t0).dwValidFields, 0u);
+}
+
+// gpsd's sky report of a multi-constellation receiver, its satellites in gpsd's order.
+const std::string SKY_MIXED = R"({"class":"SKY","device":"/dev/ttyA","satellites":[)"
+    R"({"PRN":1,"el":53.0,"az":279.0,"ss":36.0,"used":true,"gnssid":0,"svid":1},)"
+    R"({"PRN":66,"el":37.0,"az":78.0,"ss":26.0,"used":false,"gnssid":6,"svid":2},)"
+    R"({"PRN":67,"el":62.0,"az":359.6,"ss":24.0,"used":true,"gnssid":6,"svid":3},)"
+    R"({"PRN":133,"el":30.0,"az":200.0,"ss":40.0,"used":false,"gnssid":1,"svid":133},)"
+    R"({"PRN":311,"el":-2.0,"az":10.0,"ss":-1.0,"used":true,"gnssid":2,"svid":11},)"
+    R"({"PRN":205,"el":20.0,"az":5.0,"ss":30.0,"used":false,"gnssid":3,"svid":5},)"
+    R"({"PRN":194,"el":70.0,"az":100.0,"ss":44.0,"used":true,"gnssid":5,"svid":2},)"
+    R"({"PRN":7,"el":10.0,"az":10.0,"ss":20.0,"used":false,"gnssid":4,"svid":7},)"
+    R"({"PRN":403,"el":15.0,"az":15.0,"ss":25.0,"used":false,"gnssid":7,"svid":3},)"
+    R"({"PRN":70,"el":11.0,"az":12.0,"ss":13.0,"used":false},)"
+    R"({"PRN":0,"el":10.0,"az":10.0,"ss":20.0,"used":false,"gnssid":0,"svid":0}]})";
+
+TEST(GpsdReportsTest, TheSatelliteListHoldsEverySatelliteWithItsSystem)
+{
+    const Clock::time_point t0 = Clock::now();
+    ReportStream stream;
+    GpsdReports reports;
+    EXPECT_TRUE(reports.Satellites(t0, 3000ms).empty()) << "no sky report yet";
+    stream.Feed(reports, SKY_MIXED, t0);
+    // Used ones first, then the others, each in gpsd's order; no IMES, nothing without a PRN;
+    // a satellite without gnssid:svid takes its system from its PRN's range.
+    const std::vector<SatelliteInfo> expected = {
+        {1, 53, 279, 36, 1, GnssSystem::GPS, 1},      {67, 62, 0, 24, 1, GnssSystem::GLONASS, 3},
+        {311, 0, 10, 0, 1, GnssSystem::Galileo, 11},  {194, 70, 100, 44, 1, GnssSystem::QZSS, 2},
+        {66, 37, 78, 26, 0, GnssSystem::GLONASS, 2},  {133, 30, 200, 40, 0, GnssSystem::SBAS, 133},
+        {205, 20, 5, 30, 0, GnssSystem::BeiDou, 5},   {403, 15, 15, 25, 0, GnssSystem::NavIC, 3},
+        {70, 11, 12, 13, 0, GnssSystem::GLONASS, 6},
+    };
+    EXPECT_EQ(reports.Satellites(t0 + 3000ms, 3000ms), expected);
+    EXPECT_TRUE(reports.Satellites(t0 + 3001ms, 3000ms).empty()) << "a stale sky is no sky";
+    // The record keeps its own rules (its 12 entries, IMES among them).
+    const GPS_POSITION record = Filled(reports, t0);
+    EXPECT_EQ(record.dwSatellitesInView, 10u);
+    EXPECT_EQ(record.dwSatelliteCount, 4u);
+
+    stream.Feed(reports, DEVICE_A_OFF, t0 + 10ms);
+    EXPECT_TRUE(reports.Satellites(t0 + 20ms, 3000ms).empty()) << "a deactivated receiver's sky";
+    stream.Feed(reports, SKY_MIXED, t0 + 30ms);
+    reports.Forget();
+    EXPECT_TRUE(reports.Satellites(t0 + 40ms, 3000ms).empty()) << "a forgotten connection's sky";
+}
+
+TEST(GpsdReportsTest, SatellitesWithoutANumberWithinTheirSystemAreNumberedByPrn)
+{
+    struct PrnCase {
+        int prn;
+        GnssSystem system;
+        int svid;
+    };
+    const PrnCase cases[] = {
+        {1, GnssSystem::GPS, 1},         {32, GnssSystem::GPS, 32},        {33, GnssSystem::SBAS, 120},
+        {64, GnssSystem::SBAS, 151},     {65, GnssSystem::GLONASS, 1},     {96, GnssSystem::GLONASS, 32},
+        {120, GnssSystem::SBAS, 120},    {158, GnssSystem::SBAS, 158},     {193, GnssSystem::QZSS, 1},
+        {201, GnssSystem::BeiDou, 1},    {301, GnssSystem::Galileo, 1},    {336, GnssSystem::Galileo, 36},
+        {401, GnssSystem::BeiDou, 1},    {437, GnssSystem::BeiDou, 37},    {500, GnssSystem::GPS, 500},
+    };
+    for (const PrnCase& c : cases) {
+        SCOPED_TRACE(c.prn);
+        satellite_t satellite{};
+        satellite.PRN = static_cast<short>(c.prn);
+        const std::optional<SatelliteInfo> s = GpsdSatellite(satellite);
+        ASSERT_TRUE(s.has_value());
+        EXPECT_EQ(s->gnss, c.system);
+        EXPECT_EQ(s->svid, c.svid);
+    }
+}
+
+TEST(GpsdReportsTest, TheAgesAndReceiversFollowTheReports)
+{
+    const std::string NO_FIX = R"({"class":"TPV","device":"/dev/ttyA","mode":1})";
+    const std::string DEVICES_AB = R"({"class":"DEVICES","devices":[{"class":"DEVICE","path":"/dev/ttyA"},)"
+                                   R"({"class":"DEVICE","path":"/dev/ttyB"}]})";
+    const std::string DEVICES_NONE = R"({"class":"DEVICES","devices":[]})";
+    const Clock::time_point t0 = Clock::now();
+    const auto ages = [](const GpsdReports& r, Clock::time_point at) {
+        GpsSourceState state;
+        r.Ages(state, at);
+        return state;
+    };
+
+    ReportStream stream;
+    GpsdReports all;
+    GpsdReports onlyA("/dev/ttyA");
+    GpsSourceState state = ages(all, t0);
+    EXPECT_EQ(state.receivers, -1) << "unknown until gpsd lists its devices";
+    EXPECT_EQ(state.fixAgeMs, -1);
+    EXPECT_EQ(state.reportAgeMs, -1);
+    EXPECT_EQ(state.skyAgeMs, -1);
+
+    ReportStream streamA;
+    for (const std::string& json : {DEVICES_AB}) {
+        stream.Feed(all, json, t0);
+        streamA.Feed(onlyA, json, t0);
+    }
+    EXPECT_EQ(ages(all, t0).receivers, 2);
+    EXPECT_EQ(ages(onlyA, t0).receivers, 1);
+
+    stream.Feed(all, TPV_A, t0 + 100ms);
+    stream.Feed(all, SKY_A, t0 + 200ms);
+    stream.Feed(all, NO_FIX, t0 + 300ms);
+    state = ages(all, t0 + 1000ms);
+    EXPECT_EQ(state.fixAgeMs, 900) << "the last report with a fix";
+    EXPECT_EQ(state.reportAgeMs, 700) << "the last position report of any mode";
+    EXPECT_EQ(state.skyAgeMs, 800);
+
+    struct DeviceCase {
+        const char* name;
+        std::string report;
+        int all, onlyA;
+    };
+    const DeviceCase cases[] = {
+        {"B deactivated", DEVICE_B_OFF, 1, 1},
+        {"A deactivated", DEVICE_A_OFF, 0, 0},
+        {"A activated again", DEVICE_A_ON, 1, 1},
+        {"a new list without devices", DEVICES_NONE, 0, 0},
+    };
+    for (const DeviceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        stream.Feed(all, c.report, t0 + 2000ms);
+        streamA.Feed(onlyA, c.report, t0 + 2000ms);
+        EXPECT_EQ(ages(all, t0 + 2000ms).receivers, c.all);
+        EXPECT_EQ(ages(onlyA, t0 + 2000ms).receivers, c.onlyA);
+    }
+    EXPECT_EQ(ages(all, t0 + 2000ms).fixAgeMs, -1) << "the fix of a deactivated receiver";
+    all.Forget();
+    EXPECT_EQ(ages(all, t0 + 2000ms).receivers, -1);
 }
 
 } // namespace
