@@ -39,6 +39,19 @@ std::vector<SatelliteInfo> Sky()
     return list;
 }
 
+// A multi-constellation receiver's sky: 32 satellites of five systems, half used, in close
+// groups, so labels are measured, moved and the panel picks its twelve.
+std::vector<SatelliteInfo> BusySky()
+{
+    const GnssSystem systems[] = {GnssSystem::GPS, GnssSystem::GLONASS, GnssSystem::Galileo, GnssSystem::BeiDou,
+                                  GnssSystem::SBAS};
+    std::vector<SatelliteInfo> list;
+    for (int i = 0; i < 32; ++i)
+        list.push_back({100 + i, 10 + (i * 7) % 75, (i / 4) * 45 + (i % 4) * 6, 15 + (i * 11) % 35, i % 2,
+                        systems[i % 5], 1 + i});
+    return list;
+}
+
 bool Large(const benchmark::State& state)
 {
     return IsLargeScreenSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -60,6 +73,17 @@ void BM_SatelliteView(benchmark::State& state)
     const DashboardReadings readings = SampleFixReadings();
     for (auto _ : state) {
         std::vector<SatelliteInfo> list = Sky();
+        FillScreenFrame(b.dc, b.window, Large(state));
+        RenderSatelliteView(b.dc, b.window, Large(state), readings, list, ResourceArtwork());
+    }
+}
+
+void BM_SatelliteViewBusySky(benchmark::State& state)
+{
+    Buffer b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const DashboardReadings readings = SampleFixReadings();
+    const std::vector<SatelliteInfo> list = BusySky();
+    for (auto _ : state) {
         FillScreenFrame(b.dc, b.window, Large(state));
         RenderSatelliteView(b.dc, b.window, Large(state), readings, list, ResourceArtwork());
     }
@@ -152,6 +176,7 @@ void BM_FrameCopyFloor(benchmark::State& state)
 BENCHMARK(BM_FrameCopyFloor)->Args({240, 320})->Args({480, 640})->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DetailView)->Args({240, 320})->Args({480, 640})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SatelliteView)->Args({240, 320})->Args({480, 640})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SatelliteViewBusySky)->Args({240, 320})->Args({480, 640})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HomeView)->Args({240, 320})->Args({480, 640})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeTick)
     ->Args({240, 320, 0})
