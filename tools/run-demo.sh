@@ -5,5 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)"
+# Only the dashboard and the modules it loads, not the tests and benchmarks.
+cmake --build build -j "$(nproc)" --target kelvane
 exec build/app/kelvane --device demo "$@"

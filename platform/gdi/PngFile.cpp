@@ -50,6 +50,50 @@ bool WritePng(const CBitmap& bitmap, const std::string& path, std::string* error
     return true;
 }
 
+bool WriteRgbaPng(const std::vector<std::uint8_t>& rgba, int width, int height, const std::string& path,
+                  std::string* error)
+{
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
+        return Fail(error, "the pixels are not " + std::to_string(width) + "x" + std::to_string(height) + " RGBA");
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), width * 4, nullptr)) {
+        std::string message = "cannot write " + path + ": " + image.message;
+        png_image_free(&image);
+        return Fail(error, message);
+    }
+    return true;
+}
+
+bool ReadRgbaPng(const std::string& path, std::vector<std::uint8_t>* rgba, int* width, int* height,
+                 std::string* error)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return Fail(error, "cannot read " + path + ": " + image.message);
+    image.format = PNG_FORMAT_RGBA;
+    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+        png_image_free(&image);
+        return Fail(error, path + ": unsupported image size");
+    }
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        std::string message = "cannot decode " + path + ": " + image.message;
+        png_image_free(&image);
+        return Fail(error, message);
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    *rgba = std::move(pixels);
+    return true;
+}
+
 bool ReadPng(const std::string& path, CBitmap& bitmap, std::string* error)
 {
     png_image image;

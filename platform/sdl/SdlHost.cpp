@@ -67,6 +67,29 @@ void WatchWindowDisplay(SDL_Window* window)
         WatchDisplayLoss(info.info.x11.display, QueueQuit);
 }
 
+// libwayland finds its server by WAYLAND_DISPLAY as a socket path, or by a name in
+// XDG_RUNTIME_DIR; with neither it can reach none, and says so on stderr itself before SDL
+// goes on to the next driver. Where no driver was asked for, SDL is then given every driver
+// it has but Wayland, so the start's only word about a missing display is the program's.
+void PassOverAWaylandThatCannotBeReached()
+{
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked)
+        return;
+    const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    if ((socket && socket[0] == '/') || (runtime && runtime[0] == '/'))
+        return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (name && std::strcmp(name, "wayland") != 0)
+            drivers += (drivers.empty() ? "" : ",") + std::string(name);
+    }
+    if (!drivers.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 bool RunsUnseen()
 {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -108,6 +131,7 @@ bool SdlHost::Open(const WindowOptions& options, std::string* error)
     // compose table: Xlib would otherwise parse the locale's whole one (about 0.5 MB
     // of heap and most of the start-up's CPU). A table the user names is still read.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+    PassOverAWaylandThatCannotBeReached();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
         return fail("cannot start SDL video");
     m_sdlStarted = true;

@@ -48,6 +48,23 @@ std::vector<std::uint8_t> Canvas::ToOpaqueRgb() const
     return out;
 }
 
+std::vector<std::uint8_t> Canvas::ToRgba(Colour background) const
+{
+    std::vector<std::uint8_t> out(m_rgPixels.size() * 4, 0);
+    for (std::size_t i = 0; i < m_rgPixels.size(); ++i) {
+        const float alpha = m_rgOpaque[i];
+        if (alpha <= 0.0f)
+            continue;
+        // pixel = background + (colour - background) * alpha, so colour is:
+        auto unblend = [&](float pixel, float under) { return under + (pixel - under) / alpha; };
+        out[4 * i] = Quantise(unblend(m_rgPixels[i].r, background.r));
+        out[4 * i + 1] = Quantise(unblend(m_rgPixels[i].g, background.g));
+        out[4 * i + 2] = Quantise(unblend(m_rgPixels[i].b, background.b));
+        out[4 * i + 3] = Quantise(alpha * 255.0f);
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> Canvas::ToKeyedRgb() const
 {
     // Below this coverage a pixel is left to the background; above it the pixel keeps the

@@ -90,6 +90,11 @@ public:
     // key colour, all others are kept and nudged off the key.
     std::vector<std::uint8_t> ToKeyedRgb() const;
 
+    // 8-bit RGBA for a picture with true transparency: the marked opaque area's coverage is
+    // the alpha, and each colour is what was painted over the plain `background` taken back
+    // off it, so the edges keep no fringe of the background.
+    std::vector<std::uint8_t> ToRgba(Colour background) const;
+
     static float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
 
 private:

@@ -108,13 +108,15 @@ Canvas PaintInformationPanel(int width, int height, int s)
     return canvas;
 }
 
-Canvas PaintApplicationIcon(int size)
+namespace {
+
+// The icon's dial, its rim the outermost thing drawn, marked as the opaque area.
+void PaintIconDial(Canvas& canvas, int size)
 {
     const float w = static_cast<float>(size);
     const float u = w / 64.0f;
-    Canvas canvas(size, size, Rgb(48, 50, 54));
-    canvas.Transform({0, 0, size, size}, [&](int, int y, Colour) { return Mix(Rgb(70, 72, 76), Rgb(30, 31, 34), y / w); });
     const float c = w / 2;
+    canvas.MarkOpaque(Disc{c, c, 29.0f * u});
     canvas.Fill(Disc{c, c, 29.0f * u}, [&](float x, float y) { return SpunMetal(x, y, c, c, 175, 60, 1); });
     canvas.Fill(Disc{c, c, 24.0f * u}, [&](float x, float y) {
         return Mix(Rgb(42, 44, 48), Rgb(12, 13, 15), std::hypot(x - c, y - c) / (24.0f * u));
@@ -126,5 +128,24 @@ Canvas PaintApplicationIcon(int size)
                                   c - side.dx * 3.5f * u, c - side.dy * 3.5f * u}},
                 ORANGE);
     canvas.Fill(Disc{c, c, 3.0f * u}, Rgb(200, 202, 206));
+}
+
+constexpr Colour ICON_SQUARE = Rgb(48, 50, 54);
+
+} // namespace
+
+Canvas PaintApplicationIcon(int size)
+{
+    const float w = static_cast<float>(size);
+    Canvas canvas(size, size, ICON_SQUARE);
+    canvas.Transform({0, 0, size, size}, [&](int, int y, Colour) { return Mix(Rgb(70, 72, 76), Rgb(30, 31, 34), y / w); });
+    PaintIconDial(canvas, size);
     return canvas;
+}
+
+std::vector<std::uint8_t> PaintApplicationIconRgba(int size)
+{
+    Canvas canvas(size, size, ICON_SQUARE);
+    PaintIconDial(canvas, size);
+    return canvas.ToRgba(ICON_SQUARE);
 }

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "res/ArtworkCatalogue.h"
+#include "platform/gdi/PngFile.h"
 #include "res/generator/ArtworkPainter.h"
+#include "res/generator/HomeArt.h"
 #include "res/generator/PictureFiles.h"
 
 namespace {
@@ -31,8 +33,8 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
     return static_cast<bool>(out);
 }
 
-// The application icon painted afresh at size x size: the theme's larger icons are drawn,
-// not scaled up from the 64-pixel resource.
+// The application icon painted afresh at size x size on a transparent background, as a
+// theme's icons are: the larger ones are drawn, not scaled up from the 64-pixel resource.
 int WriteIcon(const std::string& sizeText, const std::string& path)
 {
     int size = 0;
@@ -43,13 +45,9 @@ int WriteIcon(const std::string& sizeText, const std::string& path)
     }
     if (size < 16 || size > 1024)
         return Usage();
-    const ArtworkEntry* icon = FindArtworkEntry(APPLICATION_ICON_ID);
-    if (!icon)
-        return 1;
-    ArtworkEntry entry = *icon;
-    entry.width = entry.height = size;
-    if (!WritePicturePng(path, PaintArtwork(entry))) {
-        std::fprintf(stderr, "kelvane-artgen: cannot write %s\n", path.c_str());
+    std::string error;
+    if (!WriteRgbaPng(PaintApplicationIconRgba(size), size, size, path, &error)) {
+        std::fprintf(stderr, "kelvane-artgen: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -136,12 +136,33 @@ TEST_F(KelvaneTest, WithItsXDisplayGoneItFailsAndNamesIt)
 
 // SDL would fall back to a driver that shows nothing; unless one is asked for, a
 // missing display is an error.
+// Its own message is the only word: no driver SDL tries on the way says anything of its own
+// (libwayland would complain of XDG_RUNTIME_DIR where no Wayland server can be named).
 TEST_F(KelvaneTest, WithNoDisplayAtAllItFailsAndSaysWhy)
 {
-    ProcessOutput run = RunProcess({KELVANE, "--device", "qvga"}, seconds(20), QuietEnvironment());
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("kelvane: cannot open the window: no display"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << run.err;
+    const fs::path runtime = m_dir / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const struct {
+        const char* what;
+        std::string runtimeDir; // "" unset
+        std::string waylandDisplay;
+    } cases[] = {
+        {"no runtime folder", "", ""},
+        {"a runtime folder without a server", runtime.string(), ""},
+        {"a Wayland name but no runtime folder", "", "wayland-0"},
+        {"a relative runtime folder", "run/user", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto env = QuietEnvironment();
+        env["XDG_RUNTIME_DIR"] = c.runtimeDir;
+        env["WAYLAND_DISPLAY"] = c.waylandDisplay;
+        ProcessOutput run = RunProcess({KELVANE, "--device", "qvga"}, seconds(20), env);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "kelvane: cannot open the window: no display to show the dashboard on (is DISPLAY or "
+                           "WAYLAND_DISPLAY set?); SDL_VIDEODRIVER=offscreen runs it unseen\n");
+    }
 }
 
 // GPSD_UNITS is read as gpsd's clients read it; a word they would ignore is named, once.

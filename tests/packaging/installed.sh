@@ -6,7 +6,12 @@
 #   installed.sh desktop PREFIX         desktop-file-validate on the desktop entry
 #   installed.sh metainfo PREFIX        appstreamcli validate --no-net on the AppStream file
 #   installed.sh manuals PREFIX         every option a program's --help names is in its manual page
-#   installed.sh unit PREFIX            systemd-analyze verify finds nothing to say about the kiosk unit
+#   installed.sh unit PREFIX            systemd-analyze verify finds nothing to say about the kiosk unit,
+#                                       and its command finds the profile where kelvane looks for its
+#                                       config, or says in the journal which file is missing
+#   installed.sh deb BUILD DIR          cpack -G DEB of BUILD into DIR, as the README's recipe makes it:
+#                                       the modules in /usr/lib/<triplet>/kelvane, no maintainer script
+#                                       calling ldconfig, and lintian with no E: or W: line
 # Exit status 77 (CTest's skip) when a validator is not installed. KELVANE_MODULE_DIR names the
 # module folder relative to PREFIX (CMake's ${CMAKE_INSTALL_LIBDIR}/kelvane).
 set -uo pipefail
@@ -63,7 +68,7 @@ install)
   [[ $first == "kelvane ($version) "* ]] || fail "changelog starts '$first', the program is $version"
   # The unit starts the program of this installation, wherever the prefix is.
   unit="$prefix/lib/systemd/user/kelvane-kiosk.service"
-  grep -q "^ExecStart=$prefix/bin/kelvane " "$unit" || fail "the unit starts $(grep ^ExecStart= "$unit"), not $prefix/bin/kelvane"
+  grep -qF "exec \"$prefix/bin/kelvane\" --device" "$unit" || fail "the unit starts $(grep ^ExecStart= "$unit"), not $prefix/bin/kelvane"
   echo "installed into $prefix"
   ;;
 programs)
@@ -151,15 +156,68 @@ manuals)
   ;;
 unit)
   prefix=$1
+  unit="$prefix/lib/systemd/user/kelvane-kiosk.service"
+  # The unit's command as systemd runs it: its words as the shell splits them, "$$" a "$".
+  line=$(sed -n 's/^ExecStart=//p' "$unit")
+  [ -n "$line" ] || fail "the unit has no ExecStart"
+  grep -q '^Condition' "$unit" && fail "a condition would skip the start without a word: $(grep '^Condition' "$unit")"
+  eval "set -- ${line//\$\$/\$}"
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  landscape='[Display]\nWidth=800\nHeight=480\n' # refused at once, naming the file read
+  for config in "$scratch/xdg" ""; do
+    home="$scratch/home"
+    where=${config:-$home/.config}
+    mkdir -p "$home"
+    env -i PATH=/usr/bin:/bin HOME="$home" ${config:+XDG_CONFIG_HOME="$config"} "$@" >/dev/null 2>"$scratch/err"
+    status=$?
+    [ $status -eq 2 ] || fail "without a profile the unit's command ended with $status, not 2: $(cat "$scratch/err")"
+    grep -qxF "kelvane-kiosk: no kiosk profile at $where/kelvane/kiosk.ini; write one there (see kelvane(1), PROFILES)" \
+      "$scratch/err" || fail "without a profile in $where the unit said: $(cat "$scratch/err")"
+    mkdir -p "$where/kelvane"
+    printf "$landscape" >"$where/kelvane/kiosk.ini"
+    env -i PATH=/usr/bin:/bin HOME="$home" ${config:+XDG_CONFIG_HOME="$config"} "$@" >/dev/null 2>"$scratch/err"
+    grep -qF "kelvane: $where/kelvane/kiosk.ini" "$scratch/err" ||
+      fail "the unit did not start kelvane on $where/kelvane/kiosk.ini: $(cat "$scratch/err")"
+    rm -rf "$home" "$where"
+  done
   command -v systemd-analyze >/dev/null || skip "systemd-analyze (systemd) is not installed"
   # It reports unknown keys and bad values but still exits 0: any output is a finding.
-  out=$(systemd-analyze verify --man=no "$prefix/lib/systemd/user/kelvane-kiosk.service" 2>&1)
+  out=$(systemd-analyze verify --man=no "$unit" 2>&1)
   status=$?
   [ $status -eq 0 ] && [ -z "$out" ] || fail "systemd-analyze verify (status $status): $out"
   echo "kiosk unit verified"
   ;;
+deb)
+  build=$1 dir=$2
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  "${CPACK:-cpack}" -G DEB --config "$build/CPackConfig.cmake" -B "$dir" >"$dir/cpack.log" 2>&1 ||
+    { cat "$dir/cpack.log" >&2; fail "cpack -G DEB failed"; }
+  debs=("$dir"/kelvane_*.deb)
+  deb=${debs[0]}
+  [ -f "$deb" ] || fail "cpack wrote no package"
+  listing=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
+  triplet=$(gcc -print-multiarch)
+  for module in kelvane-modemmanager.so kelvane-sdl.so; do
+    grep -qx "./usr/lib/$triplet/kelvane/$module" <<<"$listing" ||
+      fail "the package has no /usr/lib/$triplet/kelvane/$module: $(grep -F "$module" <<<"$listing")"
+  done
+  for program in kelvane kelvane-trace kelvane-simchip; do
+    grep -qx "./usr/bin/$program" <<<"$listing" || fail "the package has no /usr/bin/$program"
+  done
+  grep -qx "./usr/lib/systemd/user/kelvane-kiosk.service" <<<"$listing" || fail "the package has no kiosk unit"
+  # The modules are the programs' own, not libraries for the linker's cache.
+  mkdir -p "$dir/control"
+  dpkg-deb -e "$deb" "$dir/control"
+  ! grep -l ldconfig "$dir"/control/* 2>/dev/null || fail "a maintainer script calls ldconfig"
+  command -v lintian >/dev/null || skip "lintian is not installed (tools/install-deps.sh package)"
+  report=$(lintian --fail-on none "$deb" 2>&1) || fail "lintian did not run: $report"
+  ! grep -E '^[EW]: ' <<<"$report" || fail "lintian reports errors or warnings for $deb"
+  echo "package $deb: modules in /usr/lib/$triplet/kelvane, lintian clean"
+  ;;
 *)
-  echo "usage: $0 install|programs|desktop|metainfo|manuals|unit ..." >&2
+  echo "usage: $0 install|programs|desktop|metainfo|manuals|unit|deb ..." >&2
   exit 2
   ;;
 esac
