@@ -108,6 +108,8 @@ std::optional<std::string> NmeaEpochGrouper::Add(std::string_view line)
     } else if (TimeFieldIndex(type) >= 0) {
         startsNew = std::find(m_timedTypes.begin(), m_timedTypes.end(), type) != m_timedTypes.end();
     }
+    // However long a run of lines without a time (junk, text): no epoch is held larger.
+    startsNew = startsNew || m_epoch.size() + line.size() + 2 > MAX_EPOCH;
     if (startsNew && !m_epoch.empty()) {
         finished = std::move(m_epoch);
         m_epoch.clear();

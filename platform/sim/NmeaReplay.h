@@ -42,10 +42,15 @@ std::string_view SentenceTime(std::string_view sentence);
 
 // Groups sentences into epochs: an epoch ends before the next sentence whose
 // time field differs from the epoch's (or, for a stream without times, before
-// a second sentence of a timed type). Comment lines ("#...") and empty lines
-// are dropped; every sentence leaves with a CR LF end.
+// a second sentence of a timed type, or before it would outgrow MAX_EPOCH).
+// Comment lines ("#...") and empty lines are dropped; every sentence leaves
+// with a CR LF end.
 class NmeaEpochGrouper {
 public:
+    // An epoch never grows past this: no receiver sends as much in a second (115200
+    // baud carries 11.5 KiB), so a longer one is lines without times, cut here.
+    static constexpr std::size_t MAX_EPOCH = 256 * 1024;
+
     // The finished epoch when this line starts a new one.
     std::optional<std::string> Add(std::string_view line);
     // The epoch in progress, if any, at the end of the stream.

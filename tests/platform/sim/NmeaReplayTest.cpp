@@ -96,6 +96,27 @@ TEST(NmeaEpochGrouper, AnEpochEndsBeforeTheNextSentenceWithAnotherTime)
     EXPECT_TRUE(Epochs({"# only", ""}).empty());
 }
 
+// A long run of lines without times (junk before a recording) is played in epochs of
+// bounded size, not gathered into one as large as the run.
+TEST(NmeaEpochGrouper, LinesWithoutTimesAreCutIntoEpochsOfBoundedSize)
+{
+    std::vector<std::string> lines(3 * NmeaEpochGrouper::MAX_EPOCH / 1000, std::string(998, 'j'));
+    lines.push_back("$GPGGA,100000,1*00");
+    lines.push_back("$GPGGA,100001,1*00");
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\r\n";
+    const std::vector<std::string> epochs = Epochs(lines);
+    ASSERT_GE(epochs.size(), 4u);
+    std::string joined;
+    for (const std::string& epoch : epochs) {
+        EXPECT_LE(epoch.size(), NmeaEpochGrouper::MAX_EPOCH);
+        joined += epoch;
+    }
+    EXPECT_EQ(joined, all) << "every line played once, in order";
+    EXPECT_EQ(epochs.back(), "$GPGGA,100001,1*00\r\n");
+}
+
 TEST(NmeaStreamCheck, SaysWhyNothingWouldBeDecoded)
 {
     struct Case {
