@@ -8,6 +8,7 @@
 #include "platform/sim/SimulatedChip.h"
 #include "tests/platform/gpsdriver/GpsdProcess.h"
 #include "tests/platform/gpsdriver/NmeaEpochFeeder.h"
+#include "tests/platform/gpsdriver/StderrCapture.h"
 #include "tests/support/SatelliteInfoPrint.h"
 #include "tests/support/TestDevice.h"
 
@@ -277,42 +278,6 @@ TEST_F(GpsdTest, ANamedDeviceSelectsOneReceiverOfSeveral)
         EXPECT_EQ(backend.CloseDevice(handle), GPS_ERROR_SUCCESS);
     }
 }
-
-// Everything written to stderr while it lives, for the notices.
-class StderrCapture {
-public:
-    explicit StderrCapture(std::filesystem::path file) : m_file(std::move(file))
-    {
-        std::fflush(stderr);
-        m_saved = dup(STDERR_FILENO);
-        const int fd = open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        dup2(fd, STDERR_FILENO);
-        close(fd);
-    }
-    ~StderrCapture()
-    {
-        std::fflush(stderr);
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-    }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    // How many whole lines read exactly `line`.
-    int Count(const std::string& line) const
-    {
-        std::fflush(stderr);
-        std::ifstream in(m_file);
-        int count = 0;
-        for (std::string text; std::getline(in, text);)
-            count += text == line ? 1 : 0;
-        return count;
-    }
-
-private:
-    std::filesystem::path m_file;
-    int m_saved = -1;
-};
 
 TEST_F(GpsdTest, TheSessionSaysOnceWhenItWaitsConnectsAndLosesGpsd)
 {
