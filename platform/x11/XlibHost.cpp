@@ -227,8 +227,17 @@ XlibHost::~XlibHost()
         SetWindowHost(nullptr);
     if (m_signalsInstalled)
         RemoveEndingSignals();
-    if (!m_display || DisplayLost())
-        return; // nothing of the window system answers any more: the process end frees it
+    if (!m_display)
+        return;
+    if (DisplayLost()) {
+        // Nothing of the window system answers any more, so nothing is asked of it; what
+        // this side of the connection holds (the frame, the graphics context) is still
+        // ours to free, and both calls stay on this side.
+        DropImage();
+        if (m_gc)
+            XFreeGC(m_display, m_gc);
+        return;
+    }
     MarkWindowClosing();
     DropImage();
     if (m_busyCursor)

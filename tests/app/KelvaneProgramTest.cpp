@@ -443,6 +443,12 @@ TEST_F(KelvaneEndingTest, TheXDisplayGoingAwayEndsItInOrderWithTheLogWritten)
     ExpectTheDisplayLossToEndIt();
 }
 
+// The frame sent over the connection (a remote display) instead of shared with the server.
+TEST_F(KelvaneEndingTest, TheXDisplayGoingAwayWithTheFrameSentOverTheConnectionEndsItInOrder)
+{
+    ExpectTheDisplayLossToEndIt({{"KELVANE_X11_NO_MITSHM", "1"}});
+}
+
 // The same through SDL, loaded as a module after the start: the program's watch still
 // covers the window's connection and every other one SDL opens.
 TEST_F(KelvaneEndingTest, TheXDisplayGoingAwayUnderSdlEndsItInOrderWithTheLogWritten)

@@ -17,6 +17,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define KELVANE_LEAK_CHECKED 1
+#else
+#define KELVANE_LEAK_CHECKED 0
+#endif
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -426,6 +433,37 @@ TEST_P(XlibHostPictureTest, AResizedWindowShowsTheLastFrameScaled)
     FramePixel(5, 5) = 0x00FF00;
     PresentFrame();
     ExpectTheFrame(Read(), "after the resizes");
+}
+
+// The display going away leaves nothing of the host behind once it is destroyed: its
+// frame (in shared memory or its own) and its graphics context live on this side of
+// the connection and are freed there.
+TEST_P(XlibHostPictureTest, AHostWhoseDisplayWentFreesWhatIsItsOwn)
+{
+#if !KELVANE_LEAK_CHECKED
+    GTEST_SKIP() << "needs LeakSanitizer (the AddressSanitizer build)";
+#else
+    if (const char* options = std::getenv("ASAN_OPTIONS"); options && std::strstr(options, "detect_leaks=0"))
+        GTEST_SKIP() << "leak checking is off (ASAN_OPTIONS=" << options << ")";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            OpenHost(240, 320, 1.0);
+            PresentFrame();
+            // The dead connections themselves are left to the end of the process (closing
+            // one asks the server): they, and what hangs from them, are not looked for.
+            __lsan_ignore_object(m_view);
+            __lsan_ignore_object(m_host->XDisplay());
+            StopServer();
+            HostEvent event;
+            if (!m_host->WaitEvent(&event, seconds(10)) || !DisplayLost())
+                std::_Exit(3);
+            m_host.reset();
+            // What leaked before this point is reported on stderr, which the test matches.
+            std::_Exit(__lsan_do_recoverable_leak_check() != 0 ? 4 : 0);
+        },
+        ::testing::ExitedWithCode(0), "the X display went away");
+#endif
 }
 
 // A window put over the host's and taken away leaves its picture behind: the
