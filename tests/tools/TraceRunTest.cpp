@@ -2,9 +2,11 @@
 // reader and receiver, and its error paths.
 #include "tests/support/Captures.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/GpsdProcess.h"
 #include "tests/support/LoopbackServers.h"
 #include "tests/support/SerialCapture.h"
 #include "tests/support/TemporaryDirectory.h"
+#include "platform/sim/SimulatedChip.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +395,33 @@ TEST_F(TraceRun, GpsdIsWaitedForBeforeTheFirstTick)
     ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
     EXPECT_NE(run.out.find("\"state\":\"no-data\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"status\":\"gpsd has no receiver\""), std::string::npos) << run.out;
+}
+
+// A real gpsd with a fix, read by the simulated chip: the one tick of a trace comes with
+// gpsd's first position report, not at its greeting, so it shows the fix. (Once gpsd has
+// a fix from the chip; until then a tick honestly shows none, so the first runs may.)
+TEST_F(TraceRun, TheFirstTickOfARealGpsdWithAFixShowsIt)
+{
+    SimulatedChip chip(SimulatedChip::Options{});
+    ASSERT_TRUE(chip.Start());
+    const std::uint16_t port = FreeLoopbackPort();
+    ASSERT_NE(port, 0);
+    GpsdProcess gpsd(m_dir, port, chip.SlavePath());
+    ASSERT_TRUE(gpsd.Start());
+    const std::string target = "127.0.0.1:" + std::to_string(port);
+    std::string last;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do {
+        ProcessOutput run = RunTrace({"--gpsd", target, "--ticks", "1", "--connect-timeout", "20"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+        last = run.out;
+    } while (Number(last, "fixQuality") <= 0 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_GT(Number(last, "fixQuality"), 0) << last << ReadFileText(m_dir / "gpsd.log");
+    EXPECT_NE(Number(last, "latMinutes"), 0.0) << last;
+    EXPECT_NE(Number(last, "lonMinutes"), 0.0) << last;
+    gpsd.Stop();
+    chip.Stop();
 }
 
 TEST_F(TraceRun, AGpsdAddressThatNeverAnswersFailsTheTrace)

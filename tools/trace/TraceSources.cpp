@@ -257,6 +257,18 @@ int RunGpsd(const TraceOptions& options)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // gpsd answers at once, but its first position report comes with the receiver's next
+    // epoch: a tick before it would show nothing of a fix gpsd has. The first tick waits for
+    // that report, within the same time, as the dashboard's first frame comes with it; a
+    // gpsd that says it has no receiver will send none.
+    auto firstReportDue = [&] {
+        GpsSourceState state;
+        if (backend->GetSourceState(receiver->m_hGpsDevice, &state) != 0)
+            return false;
+        return state.reportAgeMs < 0 && state.receivers != 0;
+    };
+    while (Clock::now() < deadline && firstReportDue())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     RunTicks(*receiver, options.ticks, options.units.value_or(DisplayUnits::Metric));
     receiver->Close();
     return 0;
