@@ -6,7 +6,7 @@
 #include "gps/CGpsReceiver.h"
 #include "platform/gpsdriver/GpsdBackend.h"
 #include "platform/gpsdriver/GpsdSession.h"
-#include "tests/platform/gpsdriver/GpsdProcess.h"
+#include "tests/support/GpsdProcess.h"
 #include "tests/platform/gpsdriver/NmeaEpochFeeder.h"
 #include "tests/platform/gpsdriver/StderrCapture.h"
 #include "tests/support/Captures.h"
