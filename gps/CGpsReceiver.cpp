@@ -6,6 +6,7 @@
 #include "gps/CDeviceIdentity.h"
 #include "core/HostPort.h"
 #include "nmea/CSerialPort.h"
+#include "nmea/NmeaFields.h"
 #include "platform/device/ActiveDevice.h"
 
 #include <algorithm>
@@ -28,43 +29,6 @@ HRESULT FailureFromLastError()
 std::int32_t CountFromDriver(std::uint32_t value)
 {
     return static_cast<std::int32_t>(std::min<std::uint32_t>(value, std::numeric_limits<std::int32_t>::max()));
-}
-
-// The text of a stored sentence before its checksum, which belongs to no field.
-std::wstring_view BeforeChecksum(std::wstring_view sentence)
-{
-    return sentence.substr(0, sentence.find(L'*'));
-}
-
-// GSV fields: a run of commas is one separator, so an empty field moves the
-// later ones down.
-std::vector<std::wstring_view> GsvFields(std::wstring_view sentence)
-{
-    return SplitLikeWcstok(BeforeChecksum(sentence), L',');
-}
-
-// GSA fields: every comma separates, an empty field reading 0. A space after
-// each comma gives every field at least one character, so the wcstok-style
-// splitter keeps the empty ones.
-std::vector<std::int32_t> GsaFieldValues(std::wstring_view sentence)
-{
-    std::wstring spaced;
-    const std::wstring_view text = BeforeChecksum(sentence);
-    spaced.reserve(text.size() * 2);
-    for (wchar_t c : text) {
-        spaced.push_back(c);
-        if (c == L',')
-            spaced.push_back(L' ');
-    }
-    std::vector<std::int32_t> values;
-    for (std::wstring_view field : SplitLikeWcstok(spaced, L','))
-        values.push_back(ParseLongLikeWtol(field));
-    return values;
-}
-
-std::int32_t FieldValue(const std::vector<std::wstring_view>& fields, std::size_t k, std::int32_t absent)
-{
-    return k < fields.size() ? ParseLongLikeWtol(fields[k]) : absent;
 }
 
 // Once per run: where the identity came from and the model it names. Only the
@@ -509,10 +473,9 @@ void CGpsReceiver::RefreshSerialTable()
     if (!gsvSentences.empty()) {
         // A group of one message is as whole as any; one that starts at a
         // later message (the stream began mid-group) gives no rows.
-        const std::vector<std::wstring_view> first = GsvFields(gsvSentences.front());
-        const std::int32_t messageNumber = FieldValue(first, 2, -1);
-        m_nSatellitesInView = FieldValue(first, 3, 0);
-        if (messageNumber != 1) {
+        const std::wstring& first = gsvSentences.front();
+        m_nSatellitesInView = GsvSatellitesInView(first);
+        if (GsvMessageNumber(first) != 1) {
             m_nInView = 0;
             return;
         }
@@ -525,29 +488,16 @@ void CGpsReceiver::ParseSatellitesInView(const std::vector<std::wstring>& gsvSen
 {
     m_nInView = 0;
     for (const std::wstring& sentence : gsvSentences) {
-        std::int32_t prn = 0;
-        std::int32_t elevation = 0;
-        std::int32_t azimuth = 0;
-        const std::vector<std::wstring_view> fields = GsvFields(sentence);
-        // Fields 4 to 19: four satellites of PRN, elevation, azimuth, signal.
-        for (std::size_t k = 4; k < fields.size() && k <= 19; ++k) {
-            const std::int32_t v = ParseLongLikeWtol(fields[k]);
-            switch (k % 4) {
-            case 0: prn = v; break;
-            case 1: elevation = v; break;
-            case 2: azimuth = v; break;
-            default:
-                // Only a satellite with a signal gets a row; past 12 rows it is dropped.
-                if (v > 0 && m_nInView < SATELLITE_TABLE_ROWS) {
-                    m_rgPrn[m_nInView] = prn;
-                    m_rgElevation[m_nInView] = elevation;
-                    m_rgAzimuth[m_nInView] = azimuth;
-                    m_rgSnr[m_nInView] = v;
-                    m_rgUsed[m_nInView] = 0;
-                    ++m_nInView;
-                }
-                break;
-            }
+        for (const SatelliteInfo& satellite : GsvSatellitesWithSignal(sentence)) {
+            // Past 12 rows a satellite is dropped.
+            if (m_nInView >= SATELLITE_TABLE_ROWS)
+                return;
+            m_rgPrn[m_nInView] = satellite.prn;
+            m_rgElevation[m_nInView] = satellite.elevation;
+            m_rgAzimuth[m_nInView] = satellite.azimuth;
+            m_rgSnr[m_nInView] = satellite.snr;
+            m_rgUsed[m_nInView] = 0;
+            ++m_nInView;
         }
     }
 }
@@ -556,15 +506,10 @@ void CGpsReceiver::MarkSatellitesUsed(const std::wstring& gsaSentence)
 {
     if (gsaSentence.size() <= 2 || m_nInView <= 0)
         return;
-    const std::vector<std::int32_t> values = GsaFieldValues(gsaSentence);
     const int rows = std::min(m_nInView, SATELLITE_TABLE_ROWS);
-    // Fields 3 to 14 are the twelve PRNs of the satellites used.
-    for (std::size_t k = 3; k < values.size() && k <= 14; ++k) {
-        const std::int32_t v = values[k];
-        if (v <= 0)
-            continue;
+    for (const std::int32_t prn : GsaUsedPrns(gsaSentence)) {
         for (int i = 0; i < rows; ++i) {
-            if (m_rgPrn[i] == v) {
+            if (m_rgPrn[i] == prn) {
                 m_rgUsed[i] = 1;
                 break;
             }

@@ -4,20 +4,17 @@
 #include "core/TextFields.h"
 #include "core/Units.h"
 #include "nmea/CSerialPort.h"
+#include "nmea/NmeaFields.h"
 #include "platform/device/ActiveDevice.h"
 #include "platform/device/DeviceFiles.h"
 #include "platform/serial/ReaderThread.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-constexpr double ONE_SIXTIETH = 0.016666666666666666;
 const wchar_t* const SENTENCE_LOG_PATH = L"\\Program Files\\Wayfen\\GPSdata.txt";
-
-enum class SentenceKind { Other, Gsa, Gsv, Gga, Vtg, Rmc };
 
 // How many fields, counted from the tag's, each decoding reads: GGA up to the
 // altitude (9), VTG up to the speed (7), RMC up to the course (8), GSV up to
@@ -26,72 +23,6 @@ constexpr std::size_t GGA_FIELDS_READ = 10;
 constexpr std::size_t VTG_FIELDS_READ = 8;
 constexpr std::size_t RMC_FIELDS_READ = 9;
 constexpr std::size_t GSV_FIELDS_READ = 3;
-
-// A tag's six characters as one number, so that a tag is one comparison.
-constexpr std::uint64_t TagKey(std::wstring_view tag)
-{
-    std::uint64_t key = 0;
-    for (wchar_t c : tag)
-        key = key << 8 | (static_cast<std::uint64_t>(c) & 0xFF);
-    return key;
-}
-
-// Tried in this order; the first whose tag starts at index 1 (after the line
-// feed that ends the previous sentence) decides. A "$" at index 0 means the
-// stream began exactly at a sentence start, and such a line is only logged.
-struct TagKind {
-    std::uint64_t key;
-    SentenceKind kind;
-};
-constexpr TagKind SENTENCE_TAGS[] = {
-    {TagKey(L"$GPGSA"), SentenceKind::Gsa}, {TagKey(L"$GPGSV"), SentenceKind::Gsv},
-    {TagKey(L"$GPGGA"), SentenceKind::Gga}, {TagKey(L"$GPVTG"), SentenceKind::Vtg},
-    {TagKey(L"$GPRMC"), SentenceKind::Rmc},
-};
-
-// The first occurrence of a tag starts at index 1 exactly when the tag stands
-// there: one at index 0 would need the "$" at index 1 to be a "G".
-SentenceKind Classify(std::wstring_view line)
-{
-    if (line.size() < 7 || line[1] != L'$')
-        return SentenceKind::Other;
-    std::uint64_t key = 0;
-    for (wchar_t c : line.substr(1, 6)) {
-        if (c < 0 || c > 0xFF) // no tag holds it
-            return SentenceKind::Other;
-        key = key << 8 | static_cast<std::uint64_t>(c);
-    }
-    for (const TagKind& entry : SENTENCE_TAGS) {
-        if (key == entry.key)
-            return entry.kind;
-    }
-    return SentenceKind::Other;
-}
-
-// ddmm.mmmm or dddmm.mmmm to decimal degrees. The degrees are truncated as a
-// double, so an absurdly long field cannot overflow an integer conversion.
-double ParseCoordinate(std::wstring_view field)
-{
-    double value = CNmeaReader::ParseDecimal(field);
-    double degrees = std::trunc(value * 0.01);
-    double minutes = value - degrees * 100.0;
-    return degrees + minutes * ONE_SIXTIETH;
-}
-
-bool IsLetter(std::wstring_view field, wchar_t upper)
-{
-    return field.size() == 1 && (field[0] == upper || field[0] == upper + (L'a' - L'A'));
-}
-
-// The coordinate at fields[index], negative when the hemisphere field after
-// it is the letter `negative` (either case).
-double SignedCoordinate(const std::vector<std::wstring_view>& fields, std::size_t index, wchar_t negative)
-{
-    double value = ParseCoordinate(fields[index]);
-    if (fields.size() > index + 1 && IsLetter(fields[index + 1], negative))
-        value = -value;
-    return value;
-}
 
 } // namespace
 
@@ -246,7 +177,7 @@ void CNmeaReader::HandleLine(std::wstring line)
     // a zero byte. No checksum is verified: "*hh" stays part of the last field.
     std::wstring_view text(line);
     text = text.substr(0, text.find(L'\0'));
-    SentenceKind kind = Classify(text);
+    SentenceKind kind = ClassifySentence(text);
     if (kind != SentenceKind::Other)
         FillEmptyFields(text, m_strFilled);
 
@@ -274,24 +205,6 @@ const std::vector<std::wstring_view>& CNmeaReader::FilledFields(std::size_t coun
     for (std::wstring_view& field : m_fields)
         field = TrimFieldSpace(field);
     return m_fields;
-}
-
-// One pass giving the text of three left-to-right passes that each replace
-// non-overlapping ",," by ",0,": the first pass leaves no run of more than two
-// commas, the second fills those, the third finds nothing. Either way every
-// two adjacent commas get one "0" between them.
-void CNmeaReader::FillEmptyFields(std::wstring_view line, std::wstring& filled)
-{
-    // At most one "0" per character: room enough for any line.
-    filled.resize(2 * line.size());
-    wchar_t* out = filled.data();
-    const std::size_t size = line.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        *out++ = line[i];
-        if (line[i] == L',' && i + 1 < size && line[i + 1] == L',')
-            *out++ = L'0';
-    }
-    filled.resize(static_cast<std::size_t>(out - filled.data()));
 }
 
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
@@ -393,25 +306,6 @@ void CNmeaReader::ReleaseGroupLock()
 {
     if (m_groupLock.owns_lock())
         m_groupLock.unlock();
-}
-
-double CNmeaReader::ParseDecimal(std::wstring_view text)
-{
-    double value = 0.0;
-    double scale = 10.0;
-    bool pointSeen = false;
-    for (wchar_t c : text) {
-        if (!pointSeen) {
-            if (c == L'.')
-                pointSeen = true;
-            else if (c >= L'0' && c <= L'9')
-                value = value * 10.0 + (c - L'0');
-        } else if (c >= L'0' && c <= L'9') {
-            value = value + (c - L'0') / scale;
-            scale = scale * 10.0;
-        }
-    }
-    return value;
 }
 
 void CNmeaReader::SaveSentenceLog()

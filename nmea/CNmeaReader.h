@@ -67,14 +67,6 @@ public:
     // recorded an existing log is left as it is.
     void SaveSentenceLog();
 
-    // Reads digits with one decimal point; every other character is skipped,
-    // so the result is never negative.
-    static double ParseDecimal(std::wstring_view text);
-
-    // The line with every empty field between two commas filled with "0"
-    // (",," reads ",0,", ",,," reads ",0,0,"), written over `filled`.
-    static void FillEmptyFields(std::wstring_view line, std::wstring& filled);
-
     // The reader thread's steps, callable without a port or thread (tests, the
     // fuzz target): ResetReaderState is what the thread does as it starts,
     // HandleByte one turn of its loop, ReleaseGroupLock what it does as it ends.

@@ -1,8 +1,11 @@
-// Bytes from a serial line through the reader's line handling, then the stored
-// satellite sentences through the receiver's GSV and GSA parsing; the input's
-// lines are also parsed directly as GSV and GSA text, so the parsers see text
-// the reader would never have stored.
+// How every sentence is read (nmea/NmeaFields): bytes from a serial line
+// through the reader's line handling (each sentence's kind, filling, decoding),
+// then the stored satellite sentences through the receiver's GSV and GSA
+// parsing; the input's lines are also read directly by every field rule and
+// parsed as GSV and GSA text, so the rules see text the reader would never
+// have stored or filled.
 #include "gps/CGpsReceiver.h"
+#include "nmea/NmeaFields.h"
 #include "platform/device/ActiveDevice.h"
 
 #include <cstddef>
@@ -36,6 +39,25 @@ void CheckTable(const CGpsReceiver& receiver)
     }
 }
 
+// Each field rule on a line as it came, unfilled and filled: none may read
+// past the text or loop, and none gives more than its fields hold.
+void ReadEveryField(const std::wstring& line, std::wstring& filled)
+{
+    FillEmptyFields(line, filled);
+    if (filled.size() > 2 * line.size())
+        std::abort();
+    for (const std::wstring_view text : {std::wstring_view(line), std::wstring_view(filled)}) {
+        (void)ClassifySentence(text);
+        (void)GsvMessageNumber(text);
+        (void)GsvSatellitesInView(text);
+        if (GsvSatellitesWithSignal(text).size() > 4 || GsaUsedPrns(text).size() > 12)
+            std::abort();
+        const std::vector<std::wstring_view> fields = GsvFields(text);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            (void)SignedCoordinate(fields, i, L'S');
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -66,8 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             lines.emplace_back();
     }
     receiver.ParseSatellitesInView(lines);
-    for (const std::wstring& line : lines)
+    std::wstring filled;
+    for (const std::wstring& line : lines) {
         receiver.MarkSatellitesUsed(line);
+        ReadEveryField(line, filled);
+    }
     CheckTable(receiver);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Line handling through the reader thread's own steps (no port, no thread):
 // decoding, stored satellite sentences, the in-memory log, over-long lines.
 #include "nmea/CNmeaReader.h"
+#include "nmea/NmeaFields.h"
 #include "tests/nmea/NmeaTestStreams.h"
 #include "tests/nmea/NmeaTestDevice.h"
 
@@ -171,7 +172,7 @@ TEST(ParseDecimalTest, DigitsAndOnePoint)
         {L"4807.038", 4807.038},
     };
     for (const DecimalCase& c : cases)
-        EXPECT_NEAR(CNmeaReader::ParseDecimal(c.text), c.expected, EPS) << ::testing::PrintToString(c.text);
+        EXPECT_NEAR(ParseDecimal(c.text), c.expected, EPS) << ::testing::PrintToString(c.text);
 }
 
 // Empty fields were filled by three left-to-right passes that each replace
@@ -212,7 +213,7 @@ TEST(FillEmptyFieldsTest, EveryEmptyFieldBetweenTwoCommasReadsZero)
     };
     std::wstring filled = L"left over from an earlier, longer line,,,,";
     for (const Case& c : cases) {
-        CNmeaReader::FillEmptyFields(c.line, filled);
+        FillEmptyFields(c.line, filled);
         EXPECT_EQ(filled, c.filled) << ::testing::PrintToString(std::wstring(c.line));
     }
 }
@@ -233,7 +234,7 @@ TEST(FillEmptyFieldsTest, OnePassMatchesThreePassesOnEveryShortText)
             text.clear();
             for (std::size_t i = 0, rest = n; i < length; ++i, rest /= std::size(alphabet))
                 text += alphabet[rest % std::size(alphabet)];
-            CNmeaReader::FillEmptyFields(text, filled);
+            FillEmptyFields(text, filled);
             ASSERT_EQ(filled, ThreePassFill(text)) << ::testing::PrintToString(text);
         }
     }

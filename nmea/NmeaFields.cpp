@@ -1,0 +1,193 @@
+#include "nmea/NmeaFields.h"
+
+#include "core/TextFields.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double ONE_SIXTIETH = 0.016666666666666666;
+
+// A tag's six characters as one number, so that a tag is one comparison.
+constexpr std::uint64_t TagKey(std::wstring_view tag)
+{
+    std::uint64_t key = 0;
+    for (wchar_t c : tag)
+        key = key << 8 | (static_cast<std::uint64_t>(c) & 0xFF);
+    return key;
+}
+
+// Tried in this order; the first whose tag starts at index 1 decides.
+struct TagKind {
+    std::uint64_t key;
+    SentenceKind kind;
+};
+constexpr TagKind SENTENCE_TAGS[] = {
+    {TagKey(L"$GPGSA"), SentenceKind::Gsa}, {TagKey(L"$GPGSV"), SentenceKind::Gsv},
+    {TagKey(L"$GPGGA"), SentenceKind::Gga}, {TagKey(L"$GPVTG"), SentenceKind::Vtg},
+    {TagKey(L"$GPRMC"), SentenceKind::Rmc},
+};
+
+// Fields 4 to 19 of a GSV message: four satellites of four fields each.
+constexpr std::size_t GSV_FIRST_SATELLITE_FIELD = 4;
+constexpr std::size_t GSV_LAST_SATELLITE_FIELD = 19;
+// Fields 3 to 14 of a GSA sentence: the twelve PRNs of the satellites used.
+constexpr std::size_t GSA_FIRST_PRN_FIELD = 3;
+constexpr std::size_t GSA_LAST_PRN_FIELD = 14;
+
+// The text of a stored sentence before its checksum, which belongs to no field.
+std::wstring_view BeforeChecksum(std::wstring_view sentence)
+{
+    return sentence.substr(0, sentence.find(L'*'));
+}
+
+std::int32_t FieldValue(const std::vector<std::wstring_view>& fields, std::size_t k, std::int32_t absent)
+{
+    return k < fields.size() ? ParseLongLikeWtol(fields[k]) : absent;
+}
+
+bool IsLetter(std::wstring_view field, wchar_t upper)
+{
+    return field.size() == 1 && (field[0] == upper || field[0] == upper + (L'a' - L'A'));
+}
+
+} // namespace
+
+// The first occurrence of a tag starts at index 1 exactly when the tag stands
+// there: one at index 0 would need the "$" at index 1 to be a "G".
+SentenceKind ClassifySentence(std::wstring_view line)
+{
+    if (line.size() < 7 || line[1] != L'$')
+        return SentenceKind::Other;
+    std::uint64_t key = 0;
+    for (wchar_t c : line.substr(1, 6)) {
+        if (c < 0 || c > 0xFF) // no tag holds it
+            return SentenceKind::Other;
+        key = key << 8 | static_cast<std::uint64_t>(c);
+    }
+    for (const TagKind& entry : SENTENCE_TAGS) {
+        if (key == entry.key)
+            return entry.kind;
+    }
+    return SentenceKind::Other;
+}
+
+// One pass giving the text of three left-to-right passes that each replace
+// non-overlapping ",," by ",0,": the first pass leaves no run of more than two
+// commas, the second fills those, the third finds nothing. Either way every
+// two adjacent commas get one "0" between them.
+void FillEmptyFields(std::wstring_view line, std::wstring& filled)
+{
+    // At most one "0" per character: room enough for any line.
+    filled.resize(2 * line.size());
+    wchar_t* out = filled.data();
+    const std::size_t size = line.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        *out++ = line[i];
+        if (line[i] == L',' && i + 1 < size && line[i + 1] == L',')
+            *out++ = L'0';
+    }
+    filled.resize(static_cast<std::size_t>(out - filled.data()));
+}
+
+double ParseDecimal(std::wstring_view text)
+{
+    double value = 0.0;
+    double scale = 10.0;
+    bool pointSeen = false;
+    for (wchar_t c : text) {
+        if (!pointSeen) {
+            if (c == L'.')
+                pointSeen = true;
+            else if (c >= L'0' && c <= L'9')
+                value = value * 10.0 + (c - L'0');
+        } else if (c >= L'0' && c <= L'9') {
+            value = value + (c - L'0') / scale;
+            scale = scale * 10.0;
+        }
+    }
+    return value;
+}
+
+// The degrees are truncated as a double, so an absurdly long field cannot
+// overflow an integer conversion.
+double ParseCoordinate(std::wstring_view field)
+{
+    double value = ParseDecimal(field);
+    double degrees = std::trunc(value * 0.01);
+    double minutes = value - degrees * 100.0;
+    return degrees + minutes * ONE_SIXTIETH;
+}
+
+double SignedCoordinate(const std::vector<std::wstring_view>& fields, std::size_t index, wchar_t negative)
+{
+    double value = ParseCoordinate(fields[index]);
+    if (fields.size() > index + 1 && IsLetter(fields[index + 1], negative))
+        value = -value;
+    return value;
+}
+
+std::vector<std::wstring_view> GsvFields(std::wstring_view sentence)
+{
+    return SplitLikeWcstok(BeforeChecksum(sentence), L',');
+}
+
+std::int32_t GsvMessageNumber(std::wstring_view sentence)
+{
+    return FieldValue(GsvFields(sentence), 2, -1);
+}
+
+std::int32_t GsvSatellitesInView(std::wstring_view sentence)
+{
+    return FieldValue(GsvFields(sentence), 3, 0);
+}
+
+std::vector<SatelliteInfo> GsvSatellitesWithSignal(std::wstring_view sentence)
+{
+    std::vector<SatelliteInfo> satellites;
+    const std::vector<std::wstring_view> fields = GsvFields(sentence);
+    SatelliteInfo satellite;
+    for (std::size_t k = GSV_FIRST_SATELLITE_FIELD; k < fields.size() && k <= GSV_LAST_SATELLITE_FIELD; ++k) {
+        const std::int32_t v = ParseLongLikeWtol(fields[k]);
+        switch (k % 4) {
+        case 0: satellite.prn = v; break;
+        case 1: satellite.elevation = v; break;
+        case 2: satellite.azimuth = v; break;
+        default:
+            satellite.snr = v;
+            if (v > 0)
+                satellites.push_back(satellite);
+            break;
+        }
+    }
+    return satellites;
+}
+
+// A space after each comma gives every field at least one character, so the
+// wcstok-style splitter keeps the empty ones.
+std::vector<std::int32_t> GsaFieldValues(std::wstring_view sentence)
+{
+    std::wstring spaced;
+    const std::wstring_view text = BeforeChecksum(sentence);
+    spaced.reserve(text.size() * 2);
+    for (wchar_t c : text) {
+        spaced.push_back(c);
+        if (c == L',')
+            spaced.push_back(L' ');
+    }
+    std::vector<std::int32_t> values;
+    for (std::wstring_view field : SplitLikeWcstok(spaced, L','))
+        values.push_back(ParseLongLikeWtol(field));
+    return values;
+}
+
+std::vector<std::int32_t> GsaUsedPrns(std::wstring_view sentence)
+{
+    std::vector<std::int32_t> prns;
+    const std::vector<std::int32_t> values = GsaFieldValues(sentence);
+    for (std::size_t k = GSA_FIRST_PRN_FIELD; k < values.size() && k <= GSA_LAST_PRN_FIELD; ++k) {
+        if (values[k] > 0)
+            prns.push_back(values[k]);
+    }
+    return prns;
+}
