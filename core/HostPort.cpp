@@ -168,8 +168,19 @@ HostPortResult ParseHostPort(std::string_view text, std::string_view defaultHost
             return {std::nullopt, Quoted(text) + ": " + Quoted(host) + " is not a host name or address"};
         address.host = std::string(host);
     }
-    return ParsePortAndDevice(text, colon == std::string_view::npos ? std::string_view{} : text.substr(colon),
-                              address);
+    HostPortResult result = ParsePortAndDevice(
+        text, colon == std::string_view::npos ? std::string_view{} : text.substr(colon), address);
+    if (result.value) {
+        // A port with leading zeros hides what the text is: "273:00000000000003:6:2:2:3:6:882"
+        // reads as server 273, port 3, device 6:2:2:3:6:882, but written as a person would
+        // write that, it is an IPv6 address. Refuse it rather than guess, as with "::1:2947".
+        const std::string plain = FormatHostPort(*result.value);
+        if (IsIpv6Address(plain))
+            return {std::nullopt, Quoted(text) + " could be an IPv6 address or a server with a port and device: "
+                                                 "written plainly it is the IPv6 address " +
+                                      plain + "; write [" + plain + "] for the address"};
+    }
+    return result;
 }
 
 std::string FormatHostPort(const HostPort& address)

@@ -4,7 +4,11 @@
 // ("[::1]:2947") or a bare IPv6 address with the default port ("::1"); an
 // empty server (":2948") or a missing port takes the default. The device picks
 // one receiver among several the daemon serves. Ports are read by the project's
-// one number rule (core/BoundedInteger.h). Pure: no platform includes.
+// one number rule (core/BoundedInteger.h). Text that could be read two ways
+// ("::1:2947", or a server, port and device that read as an IPv6 address once the
+// port loses its leading zeros) is refused with the ways to write each. What
+// parses, FormatHostPort writes in a form that parses back to the same address.
+// Pure: no platform includes.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -78,6 +78,10 @@ TEST(ParseHostPort, ServerPortAndDeviceAsGpsdClientsTakeThem)
         {"2001:db8::42", {"2001:db8::42", 2947, ""}},
         {"[::1:2947]", {"::1:2947", 2947, ""}},
         {"host:02947", {"host", 2947, ""}},
+        // Leading zeros that hide nothing: written plainly, still a server, port and device.
+        {"273:00000000000003:6:2:2:3:6", {"273", 3, "6:2:2:3:6"}},
+        {"abcde:00003:6:2:2:3:6:882", {"abcde", 3, "6:2:2:3:6:882"}},
+        {"273:00000000000003:6:2:2:3:6:/dev/gps", {"273", 3, "6:2:2:3:6:/dev/gps"}},
     };
     for (const Case& c : cases) {
         HostPortResult result = ParseHostPort(c.text, "127.0.0.1", 2947);
@@ -105,6 +109,11 @@ TEST(ParseHostPort, RefusesWhatItCannotReadAndSaysWhy)
         {"localhost:2947:", "no device after its second ':'"},
         {"::1:2947", "write [::1]:2947 for port 2947, or [::1:2947] for the address"},
         {"fe80::1:2947:/dev/gps", "goes in brackets"},
+        // Server 273, port 3, device 6:2:2:3:6:882, or the IPv6 address once written plainly.
+        {"273:00000000000003:6:2:2:3:6:882",
+         "written plainly it is the IPv6 address 273:3:6:2:2:3:6:882; write [273:3:6:2:2:3:6:882] for the address"},
+        {"a:0002947:b:c:d:e:f:1", "the IPv6 address a:2947:b:c:d:e:f:1"},
+        {"1:00002:3:4:5:6:1.2.3.4", "the IPv6 address 1:2:3:4:5:6:1.2.3.4"},
         {"[::1", "no ']'"},
         {"[::1]2947", "other than ':' after its ']'"},
         {"[localhost]:2947", "\"localhost\" is not an IPv6 address"},
@@ -117,6 +126,21 @@ TEST(ParseHostPort, RefusesWhatItCannotReadAndSaysWhy)
         HostPortResult result = ParseHostPort(c.text, "127.0.0.1", 2947);
         EXPECT_FALSE(result.value) << c.text;
         EXPECT_NE(result.error.find(c.error), std::string::npos) << c.text << ": " << result.error;
+    }
+}
+
+// Whatever text is taken, its address written out reads back as the same address.
+TEST(FormatHostPort, EveryTakenTextReadsBackAsItsAddress)
+{
+    for (const char* text : {"localhost", "host:02947", "::1", "[::1]:02948:/dev/x", "fe80::1%eth0",
+                             "273:00000000000003:6:2:2:3:6", ":2948", "a:1:b:c:d:e:f", "1:2:3:4:5:6:1.2.3.4",
+                             "[1:2:3:4:5:6:7:8]:0009:a:b", "127.0.0.1:65535:tcp://[fe80:1]:5"}) {
+        HostPortResult first = ParseHostPort(text, "127.0.0.1", 2947);
+        ASSERT_TRUE(first.value) << text << ": " << first.error;
+        const std::string written = FormatHostPort(*first.value);
+        HostPortResult back = ParseHostPort(written, "127.0.0.1", 2947);
+        ASSERT_TRUE(back.value) << text << " written as " << written << ": " << back.error;
+        EXPECT_EQ(*back.value, *first.value) << text << " written as " << written;
     }
 }
 
