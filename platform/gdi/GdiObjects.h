@@ -84,7 +84,6 @@ public:
     // Empties the object. Stock objects cannot be deleted (returns false).
     virtual bool DeleteObject() = 0;
     virtual bool IsCreated() const = 0;
-    bool IsStock() const { return m_bStock; }
 
 protected:
     CGdiObject(CGdiObject&&) noexcept = default;

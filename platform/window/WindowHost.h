@@ -19,8 +19,8 @@
 // period, measured on the model's clock, so a timer restarted by a screen switch fires
 // a full period after the restart. The host's only duty for timers is to return from
 // WaitEvent when the timeout has passed (returning a little late is harmless, early is
-// allowed too: the model waits again for what remains). TimersChanged() tells a host
-// that caches a wake-up (for example an SDL timer) to recompute it; it may ignore it.
+// allowed too: the model waits again for what remains). Each WaitEvent is told how long
+// it may wait, so a host keeps no wake-up of its own from one wait to the next.
 //
 // Everything runs on the thread that runs the modal loop.
 #include "platform/window/WinTypes.h"
@@ -92,14 +92,11 @@ public:
 
     // Shows (true) or hides (false) the busy cursor.
     virtual void SetBusyCursor(bool busy) = 0;
-
-    // The set of running window timers changed; see above.
-    virtual void TimersChanged() {}
 };
 
 // The host of this process. Without one there is no display: a modal run fails at
 // once (DoModal returns -1, no window is created). Unit tests either install a host
-// (ScriptedHost.h) or drive a dialog created with CDialog::Create by hand; the model
+// (tests/support/ScriptedHost.h) or drive a dialog created with CDialog::Create by hand; the model
 // records the busy cursor and the painted surface either way.
 IWindowHost* GetWindowHost();
 void SetWindowHost(IWindowHost* host);

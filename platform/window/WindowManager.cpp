@@ -36,8 +36,6 @@ void WindowManager::StartTimer(HWND hwnd, UINT_PTR id, std::chrono::milliseconds
 {
     StopTimer(hwnd, id);
     m_timers.push_back({hwnd, id, period, GetWindowClock().Now() + period});
-    if (IWindowHost* host = GetWindowHost())
-        host->TimersChanged();
 }
 
 bool WindowManager::StopTimer(HWND hwnd, UINT_PTR id)
@@ -51,8 +49,6 @@ bool WindowManager::StopTimer(HWND hwnd, UINT_PTR id)
     std::erase_if(m_queue, [&](const QueuedMessage& m) {
         return m.hwnd == hwnd && m.message == WM_TIMER && m.wParam == id;
     });
-    if (IWindowHost* host = GetWindowHost())
-        host->TimersChanged();
     return true;
 }
 

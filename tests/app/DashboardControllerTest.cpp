@@ -3,7 +3,7 @@
 #include "tests/support/DashboardTestSupport.h"
 
 #include "platform/window/CWinApp.h"
-#include "platform/window/ScriptedHost.h"
+#include "tests/support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "app/CDashboardApp.h"
 #include "platform/window/CWinApp.h"
-#include "platform/window/ScriptedHost.h"
+#include "tests/support/ScriptedHost.h"
 
 #include <gtest/gtest.h>
 

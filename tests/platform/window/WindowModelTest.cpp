@@ -4,7 +4,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/window/CDialog.h"
 #include "platform/window/EmulatedShell.h"
-#include "platform/window/ScriptedHost.h"
+#include "tests/support/ScriptedHost.h"
 #include "platform/window/WindowClock.h"
 #include "platform/window/WindowHost.h"
 #include "platform/window/WindowManager.h"

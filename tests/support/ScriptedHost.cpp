@@ -1,4 +1,4 @@
-#include "platform/window/ScriptedHost.h"
+#include "tests/support/ScriptedHost.h"
 
 #include <utility>
 
