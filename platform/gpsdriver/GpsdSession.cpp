@@ -4,6 +4,7 @@
 #include "platform/gpsdriver/GpsdReports.h"
 
 #include <fcntl.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -31,6 +33,10 @@ bool PeerClosed(int fd)
     const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
+
+// libgps looks its protocol up with getprotobyname, whose result is one static
+// buffer: two sessions must not be inside gps_open at once.
+std::mutex g_openMutex;
 
 } // namespace
 
@@ -178,13 +184,53 @@ struct GpsdSession::State {
     // activation, position and sky reports. A greeting (VERSION) alone is not one.
     static constexpr gps_mask_t WATCH_ANSWERS = DEVICELIST_SET | POLICY_SET | DEVICE_SET | MODE_SET | SATELLITE_SET;
 
+    // Whether a TCP connection to the numeric address completes within `limit`
+    // (false too when a stop is asked meanwhile). libgps connects blocking: to an
+    // address that drops connection attempts (a listener whose accept queue is
+    // full) its gps_open would hang for the system's TCP timeout, minutes, out of
+    // reach of Stop. This bounded try comes first, so gps_open meets a listener
+    // that has just accepted.
+    bool Answers(const std::string& numericHost, std::chrono::milliseconds limit)
+    {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(numericHost.c_str(), address.port.c_str(), &hints, &found) != 0)
+            return false;
+        std::unique_ptr<addrinfo, void (*)(addrinfo*)> release(found, freeaddrinfo);
+        const int fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        bool connected = connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+        if (!connected && errno == EINPROGRESS) {
+            pollfd waits[2] = {{fd, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+            int ready;
+            while ((ready = poll(waits, 2, PollMillis(limit))) < 0 && errno == EINTR) {
+            }
+            int error = 0;
+            socklen_t length = sizeof error;
+            connected = ready > 0 && (waits[0].revents & POLLOUT) != 0 && (waits[1].revents & POLLIN) == 0
+                && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+        close(fd);
+        return connected;
+    }
+
     // One connection to one numeric address, followed to its end.
     Ending Attempt(const std::string& numericHost, unsigned int watch, const char* device)
     {
+        if (!Answers(numericHost, FIRST_REPORT_WAIT))
+            return Ending::NoReport;
         // gps_data_t is large (skyview and device lists); keep it off the thread's stack.
         auto data = std::make_unique<gps_data_t>();
         std::memset(data.get(), 0, sizeof *data);
-        if (gps_open(numericHost.c_str(), address.port.c_str(), data.get()) != 0)
+        int opened;
+        {
+            std::lock_guard lock(g_openMutex);
+            opened = gps_open(numericHost.c_str(), address.port.c_str(), data.get());
+        }
+        if (opened != 0)
             return Ending::NoReport;
         Ending ending = Ending::NoReport;
         if (gps_stream(data.get(), watch, const_cast<char*>(device)) == 0)

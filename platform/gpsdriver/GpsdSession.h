@@ -29,18 +29,18 @@ public:
     bool IsConnected() const;
 
     // Asks the thread to end and waits for it. The thread sleeps in poll() on the
-    // gpsd socket (or, between attempts, on nothing but the wake-up descriptor), and
-    // the request wakes it at once, except inside a connect to gpsd or a name
-    // lookup: a connect to an address that never answers can take the system's
-    // TCP timeout, so after STOP_WAIT the thread is left to finish by itself (it
+    // gpsd socket (or, between attempts and while a connection is tried, on the
+    // wake-up descriptor too), and the request wakes it at once, except inside a
+    // name lookup: after STOP_WAIT the thread is left to finish by itself (it
     // owns what it uses).
     void Stop();
 
     // Between connection attempts, and between lookups of a name that did not resolve.
     static constexpr std::chrono::milliseconds RECONNECT_DELAY{250};
     static constexpr std::chrono::milliseconds RESOLVE_RETRY_DELAY{2000};
-    // A connection on which no report has arrived by then is given up (gpsd
-    // greets a client at once); the next attempt follows after RECONNECT_DELAY.
+    // A connection that has not been accepted, or on which no report has arrived,
+    // by then is given up (gpsd greets a client at once); the next attempt
+    // follows after RECONNECT_DELAY.
     static constexpr std::chrono::milliseconds FIRST_REPORT_WAIT{5000};
     static constexpr std::chrono::milliseconds STOP_WAIT{2000};
 

@@ -113,6 +113,12 @@ public:
     }
 
 private:
+    static bool HungUp(int client)
+    {
+        pollfd p{client, POLLRDHUP, 0};
+        return poll(&p, 1, 100) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    }
+
     void Serve()
     {
         while (!m_ending.load()) {
@@ -125,7 +131,10 @@ private:
             if (client < 0)
                 continue;
             ++m_accepted;
-            m_script(client, m_ending);
+            // The driver tries each address with a connection it closes at once
+            // before libgps connects: such a client has gone and gets no script.
+            if (!HungUp(client))
+                m_script(client, m_ending);
             close(client);
         }
     }
