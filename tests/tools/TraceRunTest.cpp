@@ -7,6 +7,8 @@
 #include "tests/support/SerialCapture.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "platform/sim/SimulatedChip.h"
+#include "tools/trace/TraceOptions.h"
+#include "tools/trace/TraceSources.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +278,6 @@ TEST_F(TraceRun, ErrorsGiveAMessageAndANonZeroExit)
          "no gpsd answered at 127.0.0.1:1 within 1 s"},
         {{"--gpsd", "[::1]:1:/dev/gps7", "--ticks", "2", "--connect-timeout", "1"}, 1,
          "no gpsd answered at [::1]:1:/dev/gps7 within 1 s"},
-        {{"--gpsd", "name.invalid:2947", "--ticks", "2"}, 1, "cannot resolve"},
         {{"--simulate"}, 2, "--ticks"},
         {{"--bogus"}, 2, "unknown argument"},
     };
@@ -368,6 +369,36 @@ TEST_F(TraceRun, StreamsItCannotReadAsTheyAreGetANote)
     ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
     EXPECT_TRUE(quiet.err.empty()) << quiet.err;
     EXPECT_NEAR(Number(quiet.out, "latMinutes"), 2887.038, 1e-9);
+}
+
+// A name that does not resolve ends the trace with its reason (the lookup's
+// failure is put in place of the system's: a test never asks DNS).
+TEST_F(TraceRun, AGpsdNameThatDoesNotResolveEndsTheRunAtOnce)
+{
+    TraceOptions options;
+    std::string error;
+    std::vector<std::string> args = {"kelvane-trace", "--gpsd", "gps.example:2947", "--ticks", "2"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    ASSERT_TRUE(ParseTraceOptions(static_cast<int>(argv.size()), argv.data(), &options, &error)) << error;
+    std::string askedFor;
+    const auto failing = [&](const std::string& host, const std::string&, std::string* why) {
+        askedFor = host;
+        *why = "Name or service not known";
+        return std::vector<std::string>{};
+    };
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = RunTrace(options, failing);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(askedFor, "gps.example");
+    EXPECT_NE(err.find("kelvane-trace: cannot resolve gpsd host 'gps.example': Name or service not known"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(out.empty()) << out;
 }
 
 // A gpsd that starts listening after the tool is waited for, up to the timeout;

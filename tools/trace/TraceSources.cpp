@@ -211,26 +211,20 @@ int RunNmeaFile(const TraceOptions& options)
 }
 
 // A name that does not resolve will not start to while the tool waits: say so at once.
-bool GpsdHostResolves(const std::string& host, std::uint16_t port, std::string* error)
+bool GpsdHostResolves(const std::string& host, std::uint16_t port, const GpsdResolver& resolver, std::string* error)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) {
-        *error = "cannot resolve gpsd host '" + host + "': " + ::gai_strerror(rc);
-        return false;
-    }
-    ::freeaddrinfo(found);
-    return true;
+    std::string why;
+    if (!resolver(host, std::to_string(port), &why).empty())
+        return true;
+    *error = "cannot resolve gpsd host '" + host + "'" + (why.empty() ? "" : ": " + why);
+    return false;
 }
 
-int RunGpsd(const TraceOptions& options)
+int RunGpsd(const TraceOptions& options, const GpsdResolver& resolver)
 {
     const std::string where = FormatHostPort({options.gpsdHost, options.gpsdPort, options.gpsdDevice});
     std::string error;
-    if (!GpsdHostResolves(options.gpsdHost, options.gpsdPort, &error))
+    if (!GpsdHostResolves(options.gpsdHost, options.gpsdPort, resolver, &error))
         return Fail(error);
     DeviceProfile profile;
     profile.name = "trace";
@@ -243,7 +237,7 @@ int RunGpsd(const TraceOptions& options)
     // The driver connects in the background and never fails an open for a
     // daemon that is not there, so the tool waits for the connection itself:
     // a trace of a gpsd that never answers must say so, not print zeros.
-    auto backend = std::make_shared<GpsdDriverBackend>();
+    auto backend = std::make_shared<GpsdDriverBackend>(std::nullopt, resolver);
     ScopedGpsDriverBackend installed(backend);
     auto receiver = std::make_unique<CGpsReceiver>();
     if (Failed(receiver->Open()))
@@ -299,13 +293,13 @@ int RunSimulated(const TraceOptions& options)
 
 namespace {
 
-int RunSource(const TraceOptions& options)
+int RunSource(const TraceOptions& options, const GpsdResolver& resolver)
 {
     switch (options.source) {
     case TraceSource::NmeaFile:
         return RunNmeaFile(options);
     case TraceSource::Gpsd:
-        return RunGpsd(options);
+        return RunGpsd(options, resolver);
     case TraceSource::Simulate:
         return RunSimulated(options);
     case TraceSource::None:
@@ -316,9 +310,9 @@ int RunSource(const TraceOptions& options)
 
 } // namespace
 
-int RunTrace(const TraceOptions& options)
+int RunTrace(const TraceOptions& options, const GpsdResolver& resolver)
 {
-    const int status = RunSource(options);
+    const int status = RunSource(options, resolver);
     if (status != 0 || options.pngFile.empty())
         return status;
     std::string error;
