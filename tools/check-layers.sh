@@ -22,14 +22,16 @@ project_rules=(
   "platform/display:core"
   "platform/x11:core platform/window platform/display"
   "platform/sdl:core platform/window platform/gdi platform/display platform/x11 platform/module"
+  "platform/http:core"
   "nmea:core platform/device platform/serial"
   "gps:core platform/device platform/serial platform/gpsdriver platform/telephony nmea"
   "res:core platform/gdi"
   "ui:core platform/device platform/registry platform/gdi platform/window gps res"
-  "app:core platform nmea gps res ui"
-  "tools:core platform nmea gps res ui app"
-  "bench:core platform nmea gps res ui app tests/support"
-  "tests:core platform nmea gps res ui app tools"
+  "remote:core platform/device platform/registry platform/gdi platform/window platform/http gps res ui"
+  "app:core platform nmea gps res ui remote"
+  "tools:core platform nmea gps res ui remote app"
+  "bench:core platform nmea gps res ui remote app tests/support"
+  "tests:core platform nmea gps res ui remote app tools"
 )
 
 # system header prefix: the folders that may include it.
@@ -47,6 +49,7 @@ library_rules=(
   "X11:platform/x11 bench tests"
   "termios.h:platform/serial platform/sim tests bench"
   "pty.h:platform/serial tests bench"
+  "microhttpd.h:platform/http"
 )
 
 status=0
@@ -88,7 +91,7 @@ for rule in "${library_rules[@]}"; do
     file=${BASH_REMATCH[1]#./} line=${BASH_REMATCH[2]} target=${BASH_REMATCH[3]}
     case "$target" in "$header"*) ;; *) continue ;; esac
     under "$file" "${allowed[@]}" || fail "$file:$line: <$target> belongs to ${allowed[*]} only"
-  done < <(for d in core platform nmea gps res ui app tools bench tests; do [ -d "$d" ] && sources "$d"; done)
+  done < <(for d in core platform nmea gps res ui remote app tools bench tests; do [ -d "$d" ] && sources "$d"; done)
 done
 
 [ $status -eq 0 ] && echo "layers: every include follows the allowed direction"

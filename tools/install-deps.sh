@@ -19,6 +19,8 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils
   scdoc file desktop-file-utils appstream
   valgrind
+  libmicrohttpd-dev
+  chromium chromium-driver python3-selenium
 )
 if [ "${1:-}" = package ]; then
   packages+=(lintian)

@@ -1,21 +1,7 @@
 #pragma once
-// One tick of kelvane-trace as a single-line JSON object.
-#include "core/SatelliteInfo.h"
-#include "ui/DashboardReadings.h"
-#include "ui/DisplayUnits.h"
+// One tick of kelvane-trace as a single-line JSON object (the dashboard's own form).
+#include "ui/TickJson.h"
 
-#include <string>
-#include <vector>
+using TraceTick = DashboardTick;
 
-struct TraceTick {
-    DashboardReadings readings;
-    std::vector<SatelliteInfo> satellites; // the receiver's table rows, in order
-    DisplayUnits units = DisplayUnits::Metric;
-};
-
-// Doubles are printed with 17 significant digits so that they read back exactly;
-// a value JSON cannot carry (NaN, infinity) is printed as null.
-std::string FormatTraceTick(const TraceTick& tick);
-
-// Wide text as UTF-8, escaped for a JSON string.
-std::string JsonString(const std::wstring& text);
+inline std::string FormatTraceTick(const TraceTick& tick) { return FormatTickJson(tick); }

@@ -1,4 +1,4 @@
-#include "tools/trace/TraceJson.h"
+#include "ui/TickJson.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +22,16 @@ std::string Field(const std::string& json, const std::string& name)
 
 } // namespace
 
-TEST(TraceJson, DoublesReadBackExactly)
+TEST(TickJson, DoublesReadBackExactly)
 {
-    TraceTick tick;
+    DashboardTick tick;
     tick.readings.latMinutes = 2887.038;
     tick.readings.lonMinutes = -0.1 * 3;
     tick.readings.speedKmh = 100.0;
     tick.readings.speedMph = 100.0 * 0.6215;
     tick.readings.altitudeM = -4.0;
     tick.readings.altitudeFt = 1.0 / 3.0;
-    const std::string json = FormatTraceTick(tick);
+    const std::string json = FormatTickJson(tick);
     for (auto [name, value] : {std::pair{"latMinutes", tick.readings.latMinutes},
                                std::pair{"lonMinutes", tick.readings.lonMinutes},
                                std::pair{"speedMph", tick.readings.speedMph},
@@ -41,19 +41,19 @@ TEST(TraceJson, DoublesReadBackExactly)
     }
 }
 
-TEST(TraceJson, ValuesJsonCannotCarryBecomeNull)
+TEST(TickJson, ValuesJsonCannotCarryBecomeNull)
 {
-    TraceTick tick;
+    DashboardTick tick;
     tick.readings.heading = std::numeric_limits<double>::quiet_NaN();
     tick.readings.altitudeM = std::numeric_limits<double>::infinity();
-    const std::string json = FormatTraceTick(tick);
+    const std::string json = FormatTickJson(tick);
     EXPECT_EQ(Field(json, "heading"), "null");
     EXPECT_EQ(Field(json, "altitudeM"), "null");
 }
 
-TEST(TraceJson, SatellitesAndTextsInOrder)
+TEST(TickJson, SatellitesAndTextsInOrder)
 {
-    TraceTick tick;
+    DashboardTick tick;
     tick.readings.fixQuality = 1; // a live fix: the plates read values
     tick.readings.satsUsed = 5;
     tick.readings.satsInView = 9;
@@ -61,7 +61,7 @@ TEST(TraceJson, SatellitesAndTextsInOrder)
     tick.readings.speedMph = 7.25;
     tick.units = DisplayUnits::Imperial;
     tick.satellites = {{7, 79, 48, 42, 1}, {2, 51, 62, 0, 0}};
-    const std::string json = FormatTraceTick(tick);
+    const std::string json = FormatTickJson(tick);
     EXPECT_NE(json.find("\"satellites\":[{\"prn\":7,\"elevation\":79,\"azimuth\":48,\"snr\":42,\"used\":1,"
                         "\"gnss\":\"GPS\",\"svid\":7},"
                         "{\"prn\":2,\"elevation\":51,\"azimuth\":62,\"snr\":0,\"used\":0,\"gnss\":\"GPS\",\"svid\":2}]"),
@@ -74,14 +74,14 @@ TEST(TraceJson, SatellitesAndTextsInOrder)
 }
 
 // Without a live fix the plate texts are the screen's dashes, while the numbers stay as read.
-TEST(TraceJson, TextsWithoutAFixAreDashes)
+TEST(TickJson, TextsWithoutAFixAreDashes)
 {
-    TraceTick tick;
+    DashboardTick tick;
     tick.readings.fixQuality = 0;
     tick.readings.latMinutes = 2010.6;
     tick.readings.speedKmh = 12.5;
     tick.readings.satsInView = 9;
-    const std::string json = FormatTraceTick(tick);
+    const std::string json = FormatTickJson(tick);
     EXPECT_NE(json.find("\"latitude\":\"--\xC2\xB0 --' --.-'' N\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"speed\":\"-- km/h\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"satellites\":\"0/9 Sats\""), std::string::npos) << json;
@@ -89,7 +89,7 @@ TEST(TraceJson, TextsWithoutAFixAreDashes)
 }
 
 // The source's state, its line and the fix's age; null before the first fix.
-TEST(TraceJson, SourceStateStatusAndFixAge)
+TEST(TickJson, SourceStateStatusAndFixAge)
 {
     struct Case {
         SourceState state;
@@ -106,24 +106,24 @@ TEST(TraceJson, SourceStateStatusAndFixAge)
         {SourceState::Fix, L"", 0.0, "\"state\":\"fix\",\"status\":\"\",\"fixAge\":0,"},
     };
     for (const Case& c : cases) {
-        TraceTick tick;
+        DashboardTick tick;
         tick.readings.sourceState = c.state;
         tick.readings.status = c.status;
         tick.readings.fixAgeSeconds = c.fixAge;
-        const std::string json = FormatTraceTick(tick);
+        const std::string json = FormatTickJson(tick);
         EXPECT_NE(json.find(c.expected), std::string::npos) << json;
     }
 }
 
 // More than twelve: every satellite, the panel's columns (used, then strongest) first,
 // each with its system and its number within it.
-TEST(TraceJson, EverySatelliteWithItsSystemPanelColumnsFirst)
+TEST(TickJson, EverySatelliteWithItsSystemPanelColumnsFirst)
 {
-    TraceTick tick;
+    DashboardTick tick;
     for (int i = 1; i <= 14; ++i)
         tick.satellites.push_back({i, 10, 20, i, 0});
     tick.satellites[13] = {78, 40, 200, 5, 1, GnssSystem::GLONASS, 14};
-    const std::string json = FormatTraceTick(tick);
+    const std::string json = FormatTickJson(tick);
     const std::size_t first = json.find("\"satellites\":[{");
     ASSERT_NE(first, std::string::npos) << json;
     const std::string expected = "\"satellites\":[{\"prn\":78,\"elevation\":40,\"azimuth\":200,\"snr\":5,\"used\":1,"

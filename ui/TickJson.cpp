@@ -1,4 +1,4 @@
-#include "tools/trace/TraceJson.h"
+#include "ui/TickJson.h"
 
 #include "ui/PlateText.h"
 #include "ui/ScreenLayouts.h"
@@ -65,7 +65,7 @@ std::string JsonString(const std::wstring& text)
     return out;
 }
 
-std::string FormatTraceTick(const TraceTick& tick)
+std::string FormatTickJson(const DashboardTick& tick)
 {
     const DashboardReadings& r = tick.readings;
     std::string out = "{";
