@@ -12,6 +12,8 @@ std::string KelvaneUsage(const std::string& builtInNames)
 {
     return "Usage: kelvane [--device NAME|FILE] [-u m|i|n] [--quiet] [SERVER[:PORT[:DEVICE]]]\n"
            "       kelvane [--device NAME|FILE] [-u m|i|n] [--quiet] --replay FILE [--loop]\n"
+           "       either with [--headless] --serve [ADDRESS:]PORT [--serve-token FILE]\n"
+           "                   [--serve-cert FILE --serve-key FILE]\n"
            "A full-screen GPS dashboard for an emulated handheld.\n"
            "\n"
            "  SERVER[:PORT[:DEVICE]]  the gpsd to read in place of the profile's [Gps] Gpsd:\n"
@@ -31,6 +33,13 @@ std::string KelvaneUsage(const std::string& builtInNames)
            "                      CR LF or LF line ends) at one epoch a second into a simulated\n"
            "                      chip, read as the demo handset reads its serial GPS\n"
            "  --loop              with --replay: start again at the end of the file\n"
+           "  --serve [ADDRESS:]PORT  serve a live, read-only view of the dashboard to browsers\n"
+           "                      (in place of the profile's [Remote] Listen); a bare port is\n"
+           "                      127.0.0.1; any other address asks every request for a token\n"
+           "  --headless          no window: the screens are drawn off-screen for --serve\n"
+           "  --serve-token FILE  the token to ask for, in place of the one kelvane makes\n"
+           "  --serve-cert FILE, --serve-key FILE\n"
+           "                      serve HTTPS with this PEM certificate and its key\n"
            "  --quiet             no notices on stderr\n"
            "  -h, --help          show this help and exit\n"
            "  -V, --version       show the version and exit\n";
@@ -92,6 +101,36 @@ bool ParseKelvaneOptions(const std::vector<std::string>& args, KelvaneOptions* o
                 *error = "--replay needs a file";
                 return false;
             }
+        } else if (arg == "--serve") {
+            std::string where;
+            if (!value(&where))
+                return false;
+            if (options->serve) {
+                *error = "--serve given twice";
+                return false;
+            }
+            const ServeAddressResult parsed = ParseServeAddress(where);
+            if (!parsed.value) {
+                *error = "--serve wants [ADDRESS:]PORT: " + parsed.error;
+                return false;
+            }
+            options->serve = parsed.value;
+        } else if (arg == "--headless") {
+            options->headless = true;
+        } else if (arg == "--serve-token" || arg == "--serve-cert" || arg == "--serve-key") {
+            std::string* file = arg == "--serve-token" ? &options->serveToken
+                                : arg == "--serve-cert" ? &options->serveCert
+                                                        : &options->serveKey;
+            if (!file->empty()) {
+                *error = arg + " given twice";
+                return false;
+            }
+            if (!value(file))
+                return false;
+            if (file->empty()) {
+                *error = arg + " needs a file";
+                return false;
+            }
         } else if (!arg.empty() && arg.front() == '-' && arg != "-") {
             *error = "unknown option '" + arg + "'";
             return false;
@@ -129,6 +168,10 @@ bool ParseKelvaneOptions(const std::vector<std::string>& args, KelvaneOptions* o
     }
     if (options->loop && options->replayFile.empty()) {
         *error = "--loop goes with --replay FILE";
+        return false;
+    }
+    if (options->serveCert.empty() != options->serveKey.empty()) {
+        *error = "--serve-cert and --serve-key go together";
         return false;
     }
     if (options->gpsd && !options->replayFile.empty()) {

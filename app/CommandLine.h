@@ -2,8 +2,11 @@
 // The kelvane command line, as gpsd's own clients take theirs:
 //   kelvane [--device NAME|FILE] [-u m|i|n] [--quiet] [server[:port[:device]]]
 //   kelvane [--device NAME|FILE] [-u m|i|n] [--quiet] --replay FILE [--loop]
+// either with [--headless] --serve [ADDRESS:]PORT [--serve-token FILE]
+//   [--serve-cert FILE --serve-key FILE]
 // Only the start-up reads it; the dashboard itself never sees it.
 #include "core/HostPort.h"
+#include "core/ServeAddress.h"
 #include "ui/DisplayUnits.h"
 
 #include <optional>
@@ -16,6 +19,11 @@ struct KelvaneOptions {
     std::optional<DisplayUnits> units; // -u m|i|n, for this run only
     std::string replayFile;       // --replay FILE
     bool loop = false;            // --loop
+    std::optional<ServeAddress> serve; // --serve [ADDRESS:]PORT, in place of the profile's
+    bool headless = false;        // --headless: no window (with a remote view)
+    std::string serveToken;       // --serve-token FILE
+    std::string serveCert;        // --serve-cert FILE
+    std::string serveKey;         // --serve-key FILE
     bool quiet = false;
     bool help = false;
     bool version = false;

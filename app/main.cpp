@@ -3,6 +3,7 @@
 #include "app/CDashboardApp.h"
 #include "app/CommandLine.h"
 #include "app/DashboardSystem.h"
+#include "app/RemoteServe.h"
 #include "core/Notice.h"
 #include "platform/device/ActiveDevice.h"
 #include "platform/device/BuiltInProfiles.h"
@@ -10,10 +11,12 @@
 #include "platform/sdl/SdlHostModule.h"
 #include "platform/sim/SimulatedChip.h"
 #include "platform/sim/NmeaReplayFile.h"
+#include "platform/window/HeadlessHost.h"
 #include "platform/window/WindowHost.h"
 #include "platform/x11/DisplayLoss.h"
 #include "platform/x11/XlibHost.h"
 #include "res/ArtworkResources.h"
+#include "ui/DashboardTickSink.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +98,11 @@ int main(int argc, char** argv)
     }
     DeviceProfile device = *loaded.profile;
     SetNoticesQuiet(options.quiet);
+    bool serve = false;
+    if (!RemoteViewWanted(options, device, &serve, &problem)) {
+        std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
+        return EXIT_USAGE;
+    }
     if (options.gpsd) {
         device.gpsdHost = options.gpsd->host;
         device.gpsdPort = options.gpsd->port;
@@ -152,6 +160,14 @@ int main(int argc, char** argv)
         Notice("cannot create the program folder, so no sentence log will be written: " + error);
     }
 
+    // The remote view starts before the window, so a port it cannot have ends the start.
+    RemoteView remote;
+    if (serve && !StartRemoteView(options, device, remote, &error)) {
+        std::fprintf(stderr, "kelvane: cannot serve the remote view: %s\n", error.c_str());
+        return 1;
+    }
+    ScopedDashboardTickSink ticks(serve ? &remote : nullptr);
+
     WindowOptions window;
     window.screenWidth = device.screenWidth;
     window.screenHeight = device.screenHeight;
@@ -160,7 +176,8 @@ int main(int argc, char** argv)
     window.rotation = device.windowRotation;
     ArtworkView icon = FindArtworkPixels(APPLICATION_ICON_ID);
     window.icon = {icon.rgb, icon.width, icon.height};
-    std::unique_ptr<IWindowHost> host = OpenWindowHost(window, &error);
+    std::unique_ptr<IWindowHost> host =
+        options.headless ? std::make_unique<HeadlessHost>() : OpenWindowHost(window, &error);
     if (!host) {
         std::fprintf(stderr, "kelvane: cannot open the window: %s\n", error.c_str());
         return 1;
@@ -170,6 +187,7 @@ int main(int argc, char** argv)
     AfxWinMain(theApp); // its result says nothing: the dialog's end is the program's end
 
     SetWindowHost(nullptr);
+    remote.Stop();
     chip.Stop();
     // The dialog ended in order, its log written, but not because the user asked.
     return DisplayLost() ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "platform/window/CWinApp.h"
 #include "ui/DashboardColours.h"
 #include "ui/DashboardShell.h"
+#include "ui/DashboardTickSink.h"
 #include "ui/ReadingsFromReceiver.h"
 
 #include <algorithm>
@@ -33,15 +34,6 @@ bool SameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0 && a == a;
 }
 
-bool SameReadings(const DashboardReadings& a, const DashboardReadings& b)
-{
-    return SameBits(a.heading, b.heading) && SameBits(a.speedKmh, b.speedKmh) && SameBits(a.speedMph, b.speedMph)
-        && SameBits(a.altitudeM, b.altitudeM) && SameBits(a.altitudeFt, b.altitudeFt)
-        && SameBits(a.latMinutes, b.latMinutes) && SameBits(a.lonMinutes, b.lonMinutes)
-        && a.fixQuality == b.fixQuality && a.satsInView == b.satsInView && a.satsUsed == b.satsUsed
-        && a.sourceState == b.sourceState && a.status == b.status;
-}
-
 bool SameFrame(const CDashboardDlg::FrameInputs& a, const CDashboardDlg::FrameInputs& b)
 {
     return a.homeShow == b.homeShow && a.detailView == b.detailView && a.largeScreen == b.largeScreen
@@ -58,6 +50,15 @@ const wchar_t* SettingsSection(const CWinApp& app)
 }
 
 } // namespace
+
+bool SameReadings(const DashboardReadings& a, const DashboardReadings& b)
+{
+    return SameBits(a.heading, b.heading) && SameBits(a.speedKmh, b.speedKmh) && SameBits(a.speedMph, b.speedMph)
+        && SameBits(a.altitudeM, b.altitudeM) && SameBits(a.altitudeFt, b.altitudeFt)
+        && SameBits(a.latMinutes, b.latMinutes) && SameBits(a.lonMinutes, b.lonMinutes)
+        && a.fixQuality == b.fixQuality && a.satsInView == b.satsInView && a.satsUsed == b.satsUsed
+        && a.sourceState == b.sourceState && a.status == b.status;
+}
 
 DialogTemplate DashboardDialogTemplate()
 {
@@ -256,6 +257,15 @@ void CDashboardDlg::OnTimer(UINT_PTR)
     SatelliteList table;
     if (satelliteView && m_bGpsOpen)
         table = m_receiver.SatelliteTable();
+    if (IDashboardTickSink* sink = CurrentDashboardTickSink()) {
+        DashboardTick tick;
+        tick.readings = m_readings;
+        tick.satellites = satelliteView || !m_bGpsOpen ? table : m_receiver.SatelliteTable();
+        tick.units = m_chkMetric.SendMessage(BM_GETCHECK) == BST_CHECKED ? DisplayUnits::Metric : m_uncheckedUnits;
+        RECT window;
+        GetWindowRect(&window);
+        sink->OnDashboardTick({tick, window.right - window.left, window.bottom - window.top});
+    }
     FrameInputs inputs = CurrentFrameInputs(table);
     // At 1 Hz most of the program's time went into frames identical to the one shown.
     if (m_drawnFrame && SameFrame(*m_drawnFrame, inputs))

@@ -21,3 +21,7 @@ struct DashboardReadings {
     std::wstring status;     // the one line the screens show; empty with a live fix
     double fixAgeSeconds = -1.0; // since the last live fix; negative before the first
 };
+
+// Whether two readings draw the same screens: every field but the fix's age, doubles by
+// their bits (a value that is not a number is never the same).
+bool SameReadings(const DashboardReadings& a, const DashboardReadings& b);

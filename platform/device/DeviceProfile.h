@@ -59,4 +59,9 @@ struct DeviceProfile {
     // The picture turned clockwise by 0, 90, 180 or 270 degrees: a portrait
     // screen shown on a landscape panel mounted on its side.
     int windowRotation = 0;
+
+    // The remote view: "[ADDRESS:]PORT" to serve the dashboard at (empty: not served),
+    // and how many connections it takes at once.
+    std::string remoteListen;
+    int remoteMaxConnections = 32;
 };

@@ -4,6 +4,7 @@
 
 #include "core/BoundedInteger.h"
 #include "core/HostPort.h"
+#include "core/ServeAddress.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -275,6 +276,26 @@ std::string SetChipPort(const std::string& value, DeviceProfile& profile)
     return {};
 }
 
+std::string SetRemoteListen(const std::string& value, DeviceProfile& profile)
+{
+    if (!value.empty()) {
+        const ServeAddressResult parsed = ParseServeAddress(value);
+        if (!parsed.value)
+            return "\"" + value + "\" is not [ADDRESS:]PORT: " + parsed.error;
+    }
+    profile.remoteListen = value;
+    return {};
+}
+
+std::string SetRemoteMaxConnections(const std::string& value, DeviceProfile& profile)
+{
+    const std::optional<std::uint64_t> count = ParseBoundedInteger(value, 1, 1024);
+    if (!count)
+        return "\"" + value + "\" is not a number of connections from 1 to 1024";
+    profile.remoteMaxConnections = static_cast<int>(*count);
+    return {};
+}
+
 // Every group and key a profile may hold, with what each sets; groups listed in the
 // order a profile file is written, which is how messages name them.
 struct ProfileSchema {
@@ -322,6 +343,8 @@ const ProfileSchema& Schema()
         s.Add("Window", "FullScreen", SetFullScreen);
         s.Add("Window", "Rotate", SetRotate);
         s.Add("Simulator", "ChipPort", SetChipPort);
+        s.Add("Remote", "Listen", SetRemoteListen);
+        s.Add("Remote", "MaxConnections", SetRemoteMaxConnections);
         return s;
     }();
     return schema;

@@ -15,16 +15,22 @@ bool Fail(std::string* error, std::string message)
     return false;
 }
 
-} // namespace
+// The bitmap's pixels as libpng's simplified interface takes them.
+struct PngRows {
+    std::vector<png_byte> bytes;
+    png_image image;
+    int stride = 0;
+};
 
-bool WritePng(const CBitmap& bitmap, const std::string& path, std::string* error)
+bool PrepareRows(const CBitmap& bitmap, PngRows* out)
 {
     if (!bitmap.IsCreated())
-        return Fail(error, "empty bitmap");
+        return false;
     const int width = bitmap.Width(), height = bitmap.Height();
     const bool mono = bitmap.IsMonochrome();
     const int channels = mono ? 1 : 3;
-    std::vector<png_byte> rows(static_cast<std::size_t>(width) * height * channels);
+    std::vector<png_byte>& rows = out->bytes;
+    rows.resize(static_cast<std::size_t>(width) * height * channels);
     const std::uint32_t* bits = bitmap.Bits();
     for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
         const std::uint32_t p = bits[i];
@@ -36,13 +42,25 @@ bool WritePng(const CBitmap& bitmap, const std::string& path, std::string* error
             rows[i * 3 + 2] = static_cast<png_byte>(p & 0xFF);
         }
     }
-    png_image image;
+    png_image& image = out->image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = mono ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rows.data(), width * channels, nullptr)) {
+    out->stride = width * channels;
+    return true;
+}
+
+} // namespace
+
+bool WritePng(const CBitmap& bitmap, const std::string& path, std::string* error)
+{
+    PngRows prepared;
+    if (!PrepareRows(bitmap, &prepared))
+        return Fail(error, "empty bitmap");
+    png_image& image = prepared.image;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, prepared.bytes.data(), prepared.stride, nullptr)) {
         std::string message = "cannot write " + path + ": " + image.message;
         png_image_free(&image);
         return Fail(error, message);
@@ -91,6 +109,29 @@ bool ReadRgbaPng(const std::string& path, std::vector<std::uint8_t>* rgba, int* 
     *width = static_cast<int>(image.width);
     *height = static_cast<int>(image.height);
     *rgba = std::move(pixels);
+    return true;
+}
+
+bool EncodePng(const CBitmap& bitmap, std::string* png, std::string* error)
+{
+    PngRows prepared;
+    if (!PrepareRows(bitmap, &prepared))
+        return Fail(error, "empty bitmap");
+    png_image& image = prepared.image;
+    image.flags |= PNG_IMAGE_FLAG_FAST; // sent once a second: speed before size
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, prepared.bytes.data(), prepared.stride, nullptr)) {
+        std::string message = std::string("cannot encode a PNG: ") + image.message;
+        png_image_free(&image);
+        return Fail(error, message);
+    }
+    png->resize(size);
+    if (!png_image_write_to_memory(&image, png->data(), &size, 0, prepared.bytes.data(), prepared.stride, nullptr)) {
+        std::string message = std::string("cannot encode a PNG: ") + image.message;
+        png_image_free(&image);
+        return Fail(error, message);
+    }
+    png->resize(size);
     return true;
 }
 
