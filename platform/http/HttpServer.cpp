@@ -156,6 +156,27 @@ struct HttpServer::Impl {
         }
     }
 
+    // %XX decoded as usual, except %00: a path or argument never holds a NUL that would
+    // cut it short ("/readings%00x" is not "/readings").
+    static std::size_t Unescape(void*, MHD_Connection*, char* text)
+    {
+        auto hex = [](char c) {
+            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        };
+        char* out = text;
+        for (const char* in = text; *in; ++in) {
+            if (in[0] == '%' && in[1] && in[2] && hex(in[1]) >= 0 && hex(in[2]) >= 0 &&
+                (hex(in[1]) | hex(in[2])) != 0) {
+                *out++ = static_cast<char>(hex(in[1]) * 16 + hex(in[2]));
+                in += 2;
+            } else {
+                *out++ = *in;
+            }
+        }
+        *out = '\0';
+        return static_cast<std::size_t>(out - text);
+    }
+
     static MHD_Result CollectPair(void* cls, MHD_ValueKind, const char* key, const char* value)
     {
         auto* pairs = static_cast<std::vector<std::pair<std::string, std::string>>*>(cls);
@@ -420,6 +441,7 @@ bool HttpServer::Start(const HttpServerOptions& options, HttpHandler handler, st
          nullptr},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&Impl::OnConnection), &impl},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&Impl::OnCompleted), &impl},
+        {MHD_OPTION_UNESCAPE_CALLBACK, reinterpret_cast<intptr_t>(&Impl::Unescape), &impl},
     };
     if (tls) {
         items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(impl.options.keyPem.c_str())});

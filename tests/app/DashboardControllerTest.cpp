@@ -1,5 +1,6 @@
 // The dashboard's screen state machine, its tick and its ends, driven through the window
 // model with a manual clock: clicks, keys and ticks in, controls, timer and buffer out.
+#include "ui/DashboardTickSink.h"
 #include "tests/support/DashboardTestSupport.h"
 
 #include "platform/window/CWinApp.h"
@@ -409,6 +410,54 @@ TEST_F(DashboardTest, TicksCopyTheFixAndTheSatelliteTableInTableOrder)
     const SatelliteList before = dlg->m_satellites;
     Wait(env, *dlg, 1000ms);
     EXPECT_EQ(dlg->m_satellites, before);
+}
+
+// Records what the dialog hands over at each tick.
+struct RecordingTickSink : IDashboardTickSink {
+    std::vector<DashboardTick> ticks;
+    int width = 0, height = 0;
+    void OnDashboardTick(const DashboardTickView& view) override
+    {
+        ticks.push_back(view.tick);
+        width = view.screenWidth;
+        height = view.screenHeight;
+    }
+};
+
+TEST_F(DashboardTest, EachTickGoesToTheSinkWithTheWholeTableOnEveryScreen)
+{
+    env.driver->fill = [](GPS_POSITION& p) {
+        p.dwValidFields = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE | GPS_VALID_SATELLITE_COUNT |
+                          GPS_VALID_SATELLITES_USED_PRNS | GPS_VALID_SATELLITES_IN_VIEW |
+                          GPS_VALID_SATELLITES_IN_VIEW_PRNS;
+        p.FixQuality = GPS_FIX_QUALITY_GPS;
+        p.dblLatitude = 48.5;
+        p.dblLongitude = 9.0;
+        p.dwSatelliteCount = 1;
+        p.rgdwSatellitesUsedPRNs[0] = 9;
+        p.dwSatellitesInView = 1;
+        p.rgdwSatellitesInViewPRNs[0] = 9;
+    };
+    RecordingTickSink sink;
+    ScopedDashboardTickSink installed(&sink);
+    Start();
+    Wait(env, *dlg, 1000ms);
+    // The Detail View draws no sky, yet the sink still gets it, and a tick that draws
+    // nothing new is handed over all the same.
+    Click(*dlg, dlg->m_btnDetail);
+    Wait(env, *dlg, 1000ms);
+    Wait(env, *dlg, 1000ms);
+    ASSERT_EQ(sink.ticks.size(), 3u);
+    for (const DashboardTick& tick : sink.ticks) {
+        EXPECT_DOUBLE_EQ(tick.readings.latMinutes, 48.5 * 60.0);
+        ASSERT_FALSE(tick.satellites.empty());
+        EXPECT_EQ(tick.satellites[0].prn, 9);
+        EXPECT_EQ(tick.units, DisplayUnits::Metric);
+    }
+    RECT window;
+    dlg->GetWindowRect(&window);
+    EXPECT_EQ(sink.width, window.right - window.left);
+    EXPECT_EQ(sink.height, window.bottom - window.top);
 }
 
 TEST_F(DashboardTest, ATickWhoseQueryThrowsLeavesTheNextTickDrawing)
