@@ -1,6 +1,10 @@
 #include "platform/module/ProgramModule.h"
 
+#include "core/FileTrust.h"
+
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -16,6 +20,26 @@ std::string LoaderError(const fs::path& file)
 {
     const char* text = dlerror();
     return text ? text : file.string() + ": cannot be loaded";
+}
+
+// Why the module's folder or file could hold code someone else put there, or empty.
+// Checked before dlopen: a module's constructors run as it loads, before any interface
+// check could refuse it. What does not exist is left for dlopen to name.
+std::string WhyNotTrusted(const fs::path& folder, const fs::path& file)
+{
+    const uid_t runner = geteuid();
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0) {
+        if (std::string problem = UntrustedFileProblem(folder.string(), info.st_uid, info.st_mode, runner);
+            !problem.empty())
+            return "its folder " + folder.string() + " " + problem;
+    }
+    if (stat(file.c_str(), &info) == 0) {
+        if (std::string problem = UntrustedFileProblem(file.string(), info.st_uid, info.st_mode, runner);
+            !problem.empty())
+            return "the file " + problem;
+    }
+    return {};
 }
 
 } // namespace
@@ -42,6 +66,10 @@ const void* OpenModule(const fs::path& folder, std::string_view name, const char
         return nullptr;
     }
     const fs::path file = folder / (std::string(name) + ".so");
+    if (std::string why = WhyNotTrusted(folder, file); !why.empty()) {
+        *error = "refused to load module " + file.string() + ": " + why;
+        return nullptr;
+    }
     dlerror();
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

@@ -185,4 +185,52 @@ TEST_F(KelvaneModuleTest, ACopyWithoutTheSdlModuleSaysSoAndEndsWithStatusOne)
     }
 }
 
+// A copied tree whose module folder anyone may write, or whose module anyone may
+// replace, holds a planted kelvane-sdl.so: the program refuses it before loading it, so
+// the planted constructor never runs, and ends with status 1 naming the path. The same
+// module in a sound tree does run its constructor: the planting is real.
+TEST_F(KelvaneModuleTest, APlantedModuleInACopiedTreeIsNeverLoaded)
+{
+    using fs::perms;
+    const perms sound = perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                        perms::others_exec;
+    struct Case {
+        const char* tree;
+        perms folderMode;
+        perms fileMode;
+        const char* said; // nullptr: loaded
+    };
+    const Case cases[] = {
+        {"writable-folder", perms::all, sound, "its folder "},
+        {"writable-module", sound, perms::all, "the file can be written by its group and by others (mode 0777)"},
+        {"sound", sound, sound, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tree);
+        const fs::path program = CopyOfKelvane(c.tree, {});
+        const fs::path folder = ModuleFolderOf(program);
+        fs::create_directories(folder);
+        fs::copy_file(KELVANE_PLANTED_MODULE, folder / "kelvane-sdl.so");
+        fs::permissions(folder / "kelvane-sdl.so", c.fileMode);
+        fs::permissions(folder, c.folderMode);
+        const fs::path marker = m_dir / (std::string(c.tree) + ".ran");
+        EnvironmentChanges env = Environment("", "offscreen");
+        env["KELVANE_PLANTED_MARKER"] = marker.string();
+        ProcessOutput run = RunProcess({program.string(), "--device", "qvga", "127.0.0.1:1"}, seconds(20), env);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        const std::size_t said = run.err.find(NO_SDL);
+        ASSERT_NE(said, std::string::npos) << run.err;
+        if (!c.said) {
+            EXPECT_TRUE(fs::exists(marker)) << run.err;
+            EXPECT_NE(run.err.find("undefined symbol: kelvane_sdl_module", said), std::string::npos) << run.err;
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(marker)) << "the planted module's constructor ran: " << run.err;
+        EXPECT_NE(run.err.find("refused to load module " + (folder / "kelvane-sdl.so").string() + ": " + c.said, said),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("chmod go-w "), std::string::npos) << run.err;
+    }
+}
+
 } // namespace
