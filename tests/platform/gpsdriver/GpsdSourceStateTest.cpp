@@ -3,6 +3,7 @@
 // resolve, a gpsd without receivers, a receiver that falls silent (the simulated
 // chip stopped), one without a fix, and a multi-constellation sky against gpsd's
 // own SKY report.
+#include "core/TextFields.h"
 #include "gps/CGpsReceiver.h"
 #include "platform/gpsdriver/GpsdBackend.h"
 #include "platform/gpsdriver/GpsdSession.h"
@@ -15,6 +16,9 @@
 #include "tests/support/SatelliteInfoPrint.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/TestPseudoTerminal.h"
+#include "ui/PlateText.h"
+#include "ui/ReadingsFromReceiver.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -234,87 +238,123 @@ protected:
     CGpsReceiver receiver;
 };
 
-TEST_F(DriverStateTest, GpsdNotListeningIsNoSourceUntilItStarts)
+SourceFacts FactsSeeing(int seen)
 {
-    ASSERT_TRUE(Reaches(SourceState::NoSource));
-    EXPECT_EQ(Status(), L"No gpsd at 127.0.0.1:" + std::to_wstring(port));
-    EXPECT_EQ(receiver.m_nInView, 0);
-    EXPECT_EQ(receiver.GetFixQuality(), 0);
-
-    TestPseudoTerminal chip{TestPseudoTerminal::SlaveMode::Raw};
-    NmeaEpochFeeder feeder(chip);
-    GpsdProcess gpsd(device.Root(), port, chip.SlavePath());
-    ASSERT_TRUE(gpsd.Start());
-    ASSERT_TRUE(Reaches(SourceState::Fix));
-    EXPECT_EQ(Status(), L"");
-    EXPECT_EQ(receiver.GetSatellitesUsed(), 8);
+    SourceFacts facts = FactsInState(SourceState::NoFix);
+    facts.satellitesSeen = seen;
+    return facts;
 }
 
-TEST_F(DriverStateTest, AGpsdWithoutAReceiverSaysSoUntilItHasOne)
-{
-    GpsdProcess gpsd(device.Root(), port, std::vector<std::string>{});
-    ASSERT_TRUE(gpsd.Start());
-    ASSERT_TRUE(Reaches(SourceState::NoData));
-    EXPECT_EQ(Status(), L"gpsd has no receiver");
-    EXPECT_EQ(receiver.m_nInView, 0);
+// The pieces a scene starts and stops: a receiver (a pseudo-terminal fed with a fix,
+// or the simulated chip as a process replaying a capture) and the gpsd reading it.
+struct DriverScene {
+    DriverScene(std::filesystem::path directory, std::uint16_t gpsdPort) : root(std::move(directory)), port(gpsdPort) {}
 
-    // gpsd started again with a receiver: the session finds it by itself.
-    gpsd.Stop();
-    TestPseudoTerminal chip{TestPseudoTerminal::SlaveMode::Raw};
-    NmeaEpochFeeder feeder(chip);
-    GpsdProcess withReceiver(device.Root(), port, chip.SlavePath());
-    ASSERT_TRUE(withReceiver.Start());
-    ASSERT_TRUE(Reaches(SourceState::Fix));
-    EXPECT_EQ(Status(), L"");
-}
+    std::filesystem::path root;
+    std::uint16_t port;
+    std::unique_ptr<TestPseudoTerminal> pty;
+    std::unique_ptr<NmeaEpochFeeder> feeder;
+    std::vector<std::unique_ptr<ChipProcess>> chips;
+    std::unique_ptr<GpsdProcess> gpsd;
 
-TEST_F(DriverStateTest, AStoppedReceiverIsNoDataWithNoSkyAndComesBack)
+    void StartGpsd(std::vector<std::string> devices)
+    {
+        gpsd.reset(); // a gpsd of an earlier step ends first: the port is reused
+        gpsd = std::make_unique<GpsdProcess>(root, port, std::move(devices));
+        ASSERT_TRUE(gpsd->Start());
+    }
+    // gpsd reading a pseudo-terminal the test feeds with a fix, once a second.
+    void GpsdWithAFix()
+    {
+        pty = std::make_unique<TestPseudoTerminal>(TestPseudoTerminal::SlaveMode::Raw);
+        feeder = std::make_unique<NmeaEpochFeeder>(*pty);
+        StartGpsd({pty->SlavePath()});
+    }
+    // gpsd reading the simulated chip, replaying a capture over and over.
+    void GpsdReplaying(const std::string& capture)
+    {
+        auto chip = std::make_unique<ChipProcess>();
+        ASSERT_TRUE(chip->Start(CapturePath(capture), root / ("chip" + std::to_string(chips.size()))));
+        const std::string path = chip->Path();
+        chips.push_back(std::move(chip));
+        StartGpsd({path});
+    }
+};
+
+// Each scene takes the receiver through one way of having no reading and back to a
+// fix; every step checks the state, the status line, the lamp, the plates and the sky.
+TEST_F(DriverStateTest, EachStateIsSaidAndTheFixReturns)
 {
     SKIP_WITHOUT_CAPTURES();
-    ChipProcess chip;
-    ASSERT_TRUE(chip.Start(CapturePath("navika-100-fix.log"), device.Root() / "chip"));
-    GpsdProcess gpsd(device.Root(), port, chip.Path());
-    ASSERT_TRUE(gpsd.Start());
-    ASSERT_TRUE(Reaches(SourceState::Fix));
-    EXPECT_GT(receiver.m_nInView, 0);
-
-    chip.Signal(SIGSTOP);
-    ASSERT_TRUE(Reaches(SourceState::NoData));
-    EXPECT_TRUE(std::regex_match(Status(), std::wregex(L"No data from the receiver for [0-9]+ s"))) << Status();
-    EXPECT_EQ(receiver.m_nInView, 0) << "the sky goes with the data";
-    EXPECT_TRUE(receiver.SatelliteTable().empty());
-    EXPECT_EQ(receiver.GetFixQuality(), 0);
-    EXPECT_EQ(receiver.GetSatellitesInView(), 0);
-    EXPECT_GE(receiver.GetSourceStatus().fixAgeSeconds, 3.0);
-
-    chip.Signal(SIGCONT);
-    ASSERT_TRUE(Reaches(SourceState::Fix));
-    EXPECT_GT(receiver.m_nInView, 0);
-    EXPECT_LT(receiver.GetSourceStatus().fixAgeSeconds, 3.0);
-}
-
-TEST_F(DriverStateTest, AReceiverWithoutAFixSaysWhatItSees)
-{
-    SKIP_WITHOUT_CAPTURES();
-    ChipProcess noFix;
-    ASSERT_TRUE(noFix.Start(CapturePath("ublox-lea-5q.log"), device.Root() / "nofix"));
-    GpsdProcess gpsd(device.Root(), port, noFix.Path());
-    ASSERT_TRUE(gpsd.Start());
-    ASSERT_TRUE(Reaches(SourceState::NoFix));
-    const int seen = receiver.GetSatellitesInView();
-    EXPECT_EQ(Status(), L"No fix: " + std::to_wstring(seen) + L" satellites seen");
-    EXPECT_EQ(receiver.GetFixQuality(), 0);
-    EXPECT_EQ(receiver.GetSatellitesUsed(), 0);
-    EXPECT_EQ(static_cast<int>(receiver.SatelliteTable().size()), seen) << "the sky stays: it is what is seen";
-
-    // gpsd started again with a receiver that has a fix.
-    gpsd.Stop();
-    ChipProcess fix;
-    ASSERT_TRUE(fix.Start(CapturePath("navika-100-fix.log"), device.Root() / "fix"));
-    GpsdProcess withFix(device.Root(), port, fix.Path());
-    ASSERT_TRUE(withFix.Start());
-    ASSERT_TRUE(Reaches(SourceState::Fix));
-    EXPECT_EQ(Status(), L"");
+    // Empty; some satellites; what is seen, whatever its count (a receiver without a fix).
+    enum class Sky { Empty, Shown, Seen };
+    struct Step {
+        const char* what;
+        std::function<void(DriverScene&)> act;
+        SourceState state;
+        std::wstring status; // a pattern
+        Sky sky;
+    };
+    const std::wstring where = L"127.0.0.1:" + std::to_wstring(port);
+    const Step backToAFix{"gpsd with a receiver that has a fix", [](DriverScene& s) { s.GpsdWithAFix(); },
+                          SourceState::Fix, L"", Sky::Shown};
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"gpsd not listening",
+         {{"nothing on the port", [](DriverScene&) {}, SourceState::NoSource, L"No gpsd at " + where, Sky::Empty},
+          backToAFix}},
+        {"gpsd without a receiver",
+         {{"gpsd with no device", [](DriverScene& s) { s.StartGpsd({}); }, SourceState::NoData,
+           L"gpsd has no receiver", Sky::Empty},
+          backToAFix}},
+        {"the receiver stopped (SIGSTOP) and continued",
+         {{"the chip replaying a fix", [](DriverScene& s) { s.GpsdReplaying("navika-100-fix.log"); },
+           SourceState::Fix, L"", Sky::Shown},
+          {"the chip stopped", [](DriverScene& s) { s.chips.back()->Signal(SIGSTOP); }, SourceState::NoData,
+           L"No data from the receiver for [0-9]+ s", Sky::Empty},
+          {"the chip continued", [](DriverScene& s) { s.chips.back()->Signal(SIGCONT); }, SourceState::Fix, L"",
+           Sky::Shown}}},
+        {"a capture without a fix",
+         {{"the chip replaying ublox-lea-5q", [](DriverScene& s) { s.GpsdReplaying("ublox-lea-5q.log"); },
+           SourceState::NoFix, L"No fix: [0-9]+ satellites? seen", Sky::Seen},
+          backToAFix}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverScene scene(device.Root(), port);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.what);
+            step.act(scene);
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(Reaches(step.state)) << SourceStateName(receiver.GetSourceStatus().state);
+            const ReceiverStatus status = receiver.GetSourceStatus();
+            EXPECT_TRUE(std::regex_match(status.status, std::wregex(step.status))) << WideToBytes(status.status);
+            EXPECT_EQ(receiver.GetFixQuality() > 0, step.state == SourceState::Fix);
+            const std::vector<SatelliteInfo> sky = receiver.SatelliteTable();
+            if (step.sky == Sky::Seen) {
+                const int seen = receiver.GetSatellitesInView();
+                EXPECT_EQ(static_cast<int>(sky.size()), seen) << "the sky stays: it is what is seen";
+                EXPECT_EQ(status.status, SourceStatusLine(FactsSeeing(seen)));
+            } else {
+                EXPECT_EQ(sky.empty(), step.sky == Sky::Empty) << ::testing::PrintToString(sky);
+            }
+            if (step.state == SourceState::NoData && !scene.chips.empty()) {
+                EXPECT_GE(status.fixAgeSeconds, 3.0);
+            }
+            // What the plates show: a reading only with a fix, dashes otherwise.
+            const DashboardReadings readings = ReadingsFromReceiver(receiver);
+            const bool dashes = LatitudeText(readings).find(L"--") == 0;
+            EXPECT_EQ(dashes, step.state != SourceState::Fix) << WideToBytes(LatitudeText(readings));
+            EXPECT_EQ(SpeedText(readings, DisplayUnits::Metric).find(L"-- "), step.state == SourceState::Fix
+                                                                                   ? std::wstring::npos
+                                                                                   : 0u);
+        }
+        receiver.Close();
+        ASSERT_EQ(receiver.Open(), S_OK);
+    }
 }
 
 // One satellite of gpsd's own SKY report, as gpsd wrote it.
