@@ -32,3 +32,8 @@ bool OpenSerialPseudoTerminal(PseudoTerminalEnds* ends)
     ends->slavePath = name;
     return true;
 }
+
+bool DiscardUnreadInput(int slave)
+{
+    return tcflush(slave, TCIFLUSH) == 0;
+}

@@ -14,3 +14,7 @@ struct PseudoTerminalEnds {
 // reopening it never hangs the terminal up. False when it cannot, with errno
 // set and nothing left open.
 bool OpenSerialPseudoTerminal(PseudoTerminalEnds* ends);
+
+// Drops what has arrived at the slave end and nobody has read yet, the way an
+// overrun loses it on a real line. False when it cannot, with errno set.
+bool DiscardUnreadInput(int slave);

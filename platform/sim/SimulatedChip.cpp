@@ -9,7 +9,6 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -141,7 +140,7 @@ bool SimulatedChip::WriteAll(const char* data, std::size_t size)
             // Full: nobody is reading. Drop the stale unread data once, like an
             // overrun, and if even that does not make room, drop the rest.
             if (!flushed) {
-                tcflush(m_slave, TCIFLUSH);
+                DiscardUnreadInput(m_slave);
                 ++m_overruns;
                 flushed = true;
                 continue;
