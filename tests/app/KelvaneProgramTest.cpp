@@ -400,8 +400,16 @@ protected:
         fs::path root = m_dir / "device";
         Start("[Device]\nBase=demo\nRoot=" + root.string() + "\n[Window]\nScale=1\n", more);
         EXPECT_TRUE(FindWindow(seconds(10))) << ReadFileText((m_dir / "kelvane.err").string());
-        // The chip starts its epochs on whole seconds: give it time for a few lines.
-        std::this_thread::sleep_until(m_started + milliseconds(3500));
+        // The chip starts its epochs on whole seconds: wait until the dashboard has
+        // read a fix from it, so the log has sentences to hold however busy the machine.
+        const auto deadline = steady_clock::now() + seconds(30);
+        while (ReadFileText((m_dir / "kelvane.err").string()).find("kelvane: the receiver has a fix")
+                   == std::string::npos
+               && steady_clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(50));
+        EXPECT_NE(ReadFileText((m_dir / "kelvane.err").string()).find("kelvane: the receiver has a fix"),
+                  std::string::npos)
+            << ReadFileText((m_dir / "kelvane.err").string());
         return root;
     }
     void ExpectAnOrderlyEnd(int expectedStatus)
