@@ -152,7 +152,9 @@ void RemoteView::Work()
             PendingTick next = std::move(*m_pending);
             m_pending.reset();
             const bool resized = !current || current->width != next.width || current->height != next.height;
-            const bool skyChanged = resized || current->tick.satellites != next.tick.satellites;
+            // Of the readings the Satellite view draws only the status line.
+            const bool skyChanged = resized || current->tick.satellites != next.tick.satellites ||
+                                    current->tick.readings.status != next.tick.readings.status;
             const bool detailChanged = resized || current->tick.units != next.tick.units ||
                                        !SameReadings(current->tick.readings, next.tick.readings);
             const std::uint64_t sequence = m_sequence + 1;

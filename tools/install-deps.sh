@@ -20,7 +20,7 @@ packages=(
   scdoc file desktop-file-utils appstream
   valgrind
   libmicrohttpd-dev
-  chromium chromium-driver python3-selenium
+  chromium chromium-driver python3-selenium python3-pil
 )
 if [ "${1:-}" = package ]; then
   packages+=(lintian)

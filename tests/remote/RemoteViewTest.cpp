@@ -258,6 +258,12 @@ TEST_F(RemoteViewTest, AScreenIsNewOnlyWhenWhatItShowsChanged)
     Tick(readings, {{7, 46, 120, 38, 1}});
     json = WaitForTick(4);
     EXPECT_EQ(versions(json), std::make_pair(4LL, 3LL));
+
+    // A status line shows on both.
+    readings.status = L"No data from the receiver for 3 s";
+    Tick(readings, {{7, 46, 120, 38, 1}});
+    json = WaitForTick(5);
+    EXPECT_EQ(versions(json), std::make_pair(5LL, 5LL));
 }
 
 TEST_F(RemoteViewTest, ScreensAreDrawnAtTheDialogsSizeAndFollowTheReadings)
