@@ -3,6 +3,7 @@
 #include "platform/device/BuiltInProfiles.h"
 
 #include "core/BoundedInteger.h"
+#include "core/FileTrust.h"
 #include "core/HostPort.h"
 #include "core/ServeAddress.h"
 
@@ -387,6 +388,14 @@ std::string ReadProfileText(const std::filesystem::path& file, std::string& text
         close(fd);
         return S_ISDIR(info.st_mode) ? std::string("is a folder, not a device profile file")
                                      : std::string("is not a regular file, so not a device profile file");
+    }
+    // A profile says where the program writes (Root=) and what it reads: one that another
+    // user could have changed is not taken.
+    if (std::string problem = UntrustedFileProblem(Shown(file.string(), std::string::npos), info.st_uid,
+                                                   info.st_mode, geteuid());
+        !problem.empty()) {
+        close(fd);
+        return "not taken as a device profile: it " + problem;
     }
     const std::string tooLarge = "is larger than 1 MiB, too large for a device profile file";
     if (static_cast<std::uintmax_t>(info.st_size) > MAX_PROFILE_BYTES) {

@@ -1,11 +1,13 @@
 #include "platform/registry/Registry.h"
 
 #include "core/BoundedInteger.h"
+#include "core/FileTrust.h"
 #include "core/LeftoverTemporaries.h"
 
 #include <glib.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,7 +141,8 @@ std::optional<std::string> FindKey(GKeyFile* file, const std::string& group, con
 struct Hive {
     KeyFilePtr file{g_key_file_new()};
     bool damaged = false; // the file exists but could not be read or parsed
-    std::string why;      // when damaged, the reader's reason
+    bool refused = false; // another user could have written it: neither read nor replaced
+    std::string why;      // when damaged or refused, the reason
 };
 
 Hive LoadHive(const std::filesystem::path& hiveFile)
@@ -147,22 +150,51 @@ Hive LoadHive(const std::filesystem::path& hiveFile)
     Hive hive;
     if (hiveFile.empty())
         return hive;
-    char* raw = nullptr;
-    gsize length = 0;
-    GError* rawError = nullptr;
-    if (!g_file_get_contents(hiveFile.c_str(), &raw, &length, &rawError)) {
-        ErrorPtr error(rawError);
-        hive.damaged = !g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT);
-        if (hive.damaged)
-            hive.why = error->message;
+    auto damaged = [&](std::string why) {
+        hive.damaged = true;
+        hive.why = std::move(why);
+        return std::move(hive);
+    };
+    // Not blocking: a pipe in the hive's place must not hang the program.
+    const int fd = open(hiveFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? std::move(hive) : damaged(std::strerror(errno));
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const std::string why = S_ISREG(info.st_mode) ? std::strerror(errno) : "not a regular file";
+        close(fd);
+        return damaged(why);
+    }
+    // Settings another user could have written are not this user's: the hive reads as
+    // empty, and is left as it is for its owner to mend.
+    if (std::string problem = UntrustedFileProblem(hiveFile.string(), info.st_uid, info.st_mode, geteuid());
+        !problem.empty()) {
+        close(fd);
+        hive.refused = true;
+        hive.why = std::move(problem);
         return hive;
     }
-    GCharPtr data(raw);
-    if (!g_key_file_load_from_data(hive.file.get(), data.get(), length, G_KEY_FILE_KEEP_COMMENTS, &rawError)) {
+    std::string data;
+    char block[4096];
+    for (;;) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            close(fd);
+            return damaged(std::strerror(error));
+        }
+        if (got == 0)
+            break;
+        data.append(block, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    GError* rawError = nullptr;
+    if (!g_key_file_load_from_data(hive.file.get(), data.data(), data.size(), G_KEY_FILE_KEEP_COMMENTS, &rawError)) {
         ErrorPtr error(rawError);
         hive.file.reset(g_key_file_new());
-        hive.damaged = true;
-        hive.why = error->message;
+        return damaged(error->message);
     }
     return hive;
 }
@@ -195,7 +227,7 @@ bool KeepAside(const std::filesystem::path& hiveFile)
 
 bool SaveHive(const std::filesystem::path& hiveFile, Hive& hive)
 {
-    if (hiveFile.empty())
+    if (hiveFile.empty() || hive.refused)
         return false;
     if (hive.damaged) {
         if (!KeepAside(hiveFile))
@@ -424,6 +456,12 @@ std::vector<std::string> UnreadHiveEntries(const RegistryPath& key, const std::v
     Hive hive = LoadHive(hiveFile);
     const std::string file = hiveFile.string();
     const std::string home = "[" + *settings + "]";
+    if (hive.refused) {
+        lines.push_back(file + " is not taken as the settings hive, so every setting has its default and none is "
+                               "stored: it " +
+                        hive.why);
+        return lines;
+    }
     if (hive.damaged) {
         lines.push_back(file + " cannot be read (" + hive.why + "), so every setting has its default; the settings are " +
                         nameList + " in " + home);

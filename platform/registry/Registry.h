@@ -13,6 +13,9 @@
 // hold a lock on registry.ini.lock from reading the hive to replacing it, so
 // programs writing at once do not undo each other's changes; the holder also
 // removes the temporary hives (registry.ini.XXXXXX) of writers killed mid-write.
+// A hive that another user could have written (writable by group or others, or
+// owned by anyone but root and the user running the program) is neither read nor
+// replaced: it reads as empty, writes fail, and UnreadHiveEntries says why.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

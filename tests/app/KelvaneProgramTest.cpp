@@ -185,6 +185,23 @@ TEST_F(KelvaneTest, AGpsdUnitsWordItCannotReadIsNamed)
 
 // The settings kept by hand in a group of their own do nothing; the start says so, once,
 // naming the group that holds them.
+// A profile anyone may write says nothing of where this run writes: refused at the
+// start, naming the file and the fix, before any folder of its Root= is made.
+TEST_F(KelvaneTest, AProfileAnyoneMayWriteIsRefusedBeforeItsRootIsMade)
+{
+    const fs::path root = m_dir / "planted-root";
+    const std::string profile = Write("shared.ini", "[Device]\nBase=qvga\nRoot=" + root.string() + "\n");
+    ASSERT_EQ(chmod(profile.c_str(), 0666), 0);
+    ProcessOutput run = RunProcess({KELVANE, "--device", profile, "127.0.0.1:1"}, seconds(20), QuietEnvironment());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("kelvane: " + profile + ": not taken as a device profile: it can be written by its group "
+                           "and by others (mode 0666); if it is as it should be, make it writable by its owner only: "
+                           "chmod go-w " + profile + "\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(root));
+}
+
 TEST_F(KelvaneTest, ASettingWhereItIsNotReadIsNamedAtTheStart)
 {
     const fs::path hive = m_dir / "config" / "kelvane" / "registry.ini";

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -62,6 +64,59 @@ TEST_F(ProfileLimitsTest, WhatIsNotASmallRegularFileIsRefusedWithoutReadingIt)
         EXPECT_FALSE(result.profile);
         EXPECT_EQ(result.error.rfind(c.file.string() + ": ", 0), 0u) << result.error;
         EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    }
+}
+
+uid_t Nobody()
+{
+    const passwd* nobody = getpwnam("nobody");
+    return nobody ? nobody->pw_uid : 65534;
+}
+
+// A profile says where the program writes (Root=): one that anyone but its owner may
+// write, or that belongs to another user, is refused, naming the file and the fix.
+TEST_F(ProfileLimitsTest, AProfileAnotherUserCouldHaveWrittenIsRefused)
+{
+    struct Case {
+        mode_t mode;
+        bool foreign; // owned by nobody (needs root to arrange)
+        const char* error; // nullptr: taken
+    };
+    const Case cases[] = {
+        {0644, false, nullptr},
+        {0600, false, nullptr},
+        {0444, false, nullptr},
+        {0664, false, "can be written by its group (mode 0664)"},
+        {0646, false, "can be written by others (mode 0646)"},
+        {0666, false, "can be written by its group and by others (mode 0666)"},
+        {0644, true, "belongs to the user with uid "},
+        {0600, true, "neither to the user running the program (uid 0) nor to root"},
+        {0666, true, "use a copy of your own"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode 0" << std::oct << c.mode << (c.foreign ? ", another user's" : ""));
+        if (c.foreign && geteuid() != 0) {
+            std::printf("skipped: giving a profile to another user needs root (CI runs the tests as root)\n");
+            continue;
+        }
+        const fs::path file = Write("[Device]\nRoot=" + (m_dir / "elsewhere").string() + "\n",
+                                    ("p" + std::to_string(++n) + ".ini").c_str());
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        if (c.foreign) {
+            ASSERT_EQ(chown(file.c_str(), Nobody(), static_cast<gid_t>(-1)), 0);
+        }
+        ProfileResult result = LoadProfile(file.string());
+        if (!c.error) {
+            EXPECT_TRUE(result.profile) << result.error;
+            continue;
+        }
+        EXPECT_FALSE(result.profile);
+        EXPECT_EQ(result.error.rfind(file.string() + ": not taken as a device profile: it ", 0), 0u) << result.error;
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+        if (!c.foreign) {
+            EXPECT_NE(result.error.find("chmod go-w " + file.string()), std::string::npos) << result.error;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,6 +211,64 @@ TEST_F(RegistryTest, HiveThatCannotBeReadIsKeptAsideToo)
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(ReadText(kept[0] / "inside"), "data");
     EXPECT_EQ(RegQueryDword(APP_KEY, L"Metric"), 0u);
+}
+
+// Settings another user could have written are not taken: the hive reads as empty, is
+// left as it is (not kept aside, not replaced), and the start names it with the fix.
+TEST_F(RegistryTest, AHiveAnotherUserCouldHaveWrittenIsNeitherReadNorReplaced)
+{
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t other = nobody ? nobody->pw_uid : 65534;
+    const std::string stored = "[HKEY_CURRENT_USER\\software\\Kelvane\\kelvane\\kelvane]\nMetric=dword:00000000\n";
+    struct Case {
+        mode_t mode;
+        bool foreign; // owned by nobody (needs root to arrange)
+        const char* said; // nullptr: taken
+    };
+    const Case cases[] = {
+        {0600, false, nullptr},
+        {0644, false, nullptr},
+        {0620, false, "can be written by its group (mode 0620)"},
+        {0666, false, "can be written by its group and by others (mode 0666)"},
+        {0600, true, "belongs to the user with uid "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode 0" << std::oct << c.mode << (c.foreign ? ", another user's" : ""));
+        if (c.foreign && geteuid() != 0) {
+            std::printf("skipped: giving a hive to another user needs root (CI runs the tests as root)\n");
+            continue;
+        }
+        fs::remove_all(m_hive.parent_path());
+        StoreHive(stored);
+        ASSERT_EQ(chmod(m_hive.c_str(), c.mode), 0);
+        if (c.foreign) {
+            ASSERT_EQ(chown(m_hive.c_str(), other, static_cast<gid_t>(-1)), 0);
+        }
+        const std::vector<std::string> lines = UnreadHiveEntries(APP_KEY, {L"Metric"});
+        if (!c.said) {
+            EXPECT_EQ(RegQueryDword(APP_KEY, L"Metric"), 0u);
+            EXPECT_TRUE(lines.empty()) << lines[0];
+            continue;
+        }
+        EXPECT_FALSE(RegQueryDword(APP_KEY, L"Metric")) << "read as empty: the default applies";
+        EXPECT_FALSE(RegSetDword(APP_KEY, L"Metric", 1));
+        EXPECT_FALSE(RegCreateKeyPath({L"software", L"Other"}));
+        EXPECT_EQ(ReadText(m_hive), stored) << "left as it is";
+        EXPECT_TRUE(KeptAside().empty());
+        struct stat info {};
+        ASSERT_EQ(stat(m_hive.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << "not replaced";
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(m_hive.string() + " is not taken as the settings hive, so every setting has its "
+                                                   "default and none is stored: it ",
+                                 0),
+                  0u)
+            << lines[0];
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+        if (!c.foreign) {
+            EXPECT_NE(lines[0].find("chmod go-w " + m_hive.string()), std::string::npos) << lines[0];
+        }
+    }
 }
 
 TEST_F(RegistryTest, UnwritableLocationFailsCleanly)
