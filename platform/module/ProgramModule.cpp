@@ -2,6 +2,7 @@
 
 #include "core/FileTrust.h"
 
+#include <cstdio>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,14 @@ bool IsPlainFileName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
+}
+
+// Eight hexadecimal digits, as the build makes the ids.
+std::string BuildIdText(std::uint32_t id)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(id));
+    return text;
 }
 
 std::string LoaderError(const fs::path& file)
@@ -58,7 +67,7 @@ fs::path ProgramModuleFolder(std::string* error)
 }
 
 const void* OpenModule(const fs::path& folder, std::string_view name, const char* entrySymbol,
-                       std::uint32_t version, std::string* error)
+                       std::uint32_t buildId, std::string* error)
 {
     if (!folder.is_absolute() || !IsPlainFileName(name)) {
         *error = "refused to load module '" + std::string(name) + "' from '" + folder.string() +
@@ -83,21 +92,21 @@ const void* OpenModule(const fs::path& folder, std::string_view name, const char
         return nullptr;
     }
     std::uint32_t offered = 0;
-    const void* offeredInterface = entry(version, &offered);
-    if (!offeredInterface || offered != version) {
-        *error = file.string() + ": interface version " + std::to_string(offered) + ", this program needs version " +
-                 std::to_string(version) + " (a module of another build?)";
+    const void* offeredInterface = entry(buildId, &offered);
+    if (!offeredInterface || offered != buildId) {
+        *error = file.string() + ": interface build " + BuildIdText(offered) + ", this program needs " +
+                 BuildIdText(buildId) + " (a module of another build?)";
         dlclose(handle);
         return nullptr;
     }
     return offeredInterface; // the handle stays open: the interface points into the module
 }
 
-const void* OpenProgramModule(std::string_view name, const char* entrySymbol, std::uint32_t version,
+const void* OpenProgramModule(std::string_view name, const char* entrySymbol, std::uint32_t buildId,
                               std::string* error)
 {
     fs::path folder = ProgramModuleFolder(error);
     if (folder.empty())
         return nullptr;
-    return OpenModule(folder, name, entrySymbol, version, error);
+    return OpenModule(folder, name, entrySymbol, buildId, error);
 }

@@ -20,16 +20,16 @@
 std::filesystem::path ProgramModuleFolder(std::string* error);
 
 // Opens <folder>/<name>.so (all its symbols bound now, none shared with other modules),
-// finds the C function `entrySymbol` and asks it for interface `version`. Returns the
-// interface, or null with a one-line reason in *error (the loader's own text where it
-// has one): no such file, not a module, no entry function, another interface version.
+// finds the C function `entrySymbol` and asks it for the interface of build id `buildId`.
+// Returns the interface, or null with a one-line reason in *error (the loader's own text
+// where it has one): no such file, not a module, no entry function, another build id.
 // Before anything of the file is loaded, a module whose folder or file another user
 // could have written (writable by group or others, or owned by anyone but root and the
 // user running the program) is refused, the reason naming the path and the fix.
 // `folder` must be absolute and `name` a plain file name.
 const void* OpenModule(const std::filesystem::path& folder, std::string_view name, const char* entrySymbol,
-                       std::uint32_t version, std::string* error);
+                       std::uint32_t buildId, std::string* error);
 
 // OpenModule in ProgramModuleFolder().
-const void* OpenProgramModule(std::string_view name, const char* entrySymbol, std::uint32_t version,
+const void* OpenProgramModule(std::string_view name, const char* entrySymbol, std::uint32_t buildId,
                               std::string* error);

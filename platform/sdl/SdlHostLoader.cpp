@@ -16,7 +16,7 @@ std::unique_ptr<IWindowHost> OpenSdlHostModule(const WindowOptions& options, std
     // Loaded once: a second window of the same run meets the same module, or the same refusal.
     static std::string refusal;
     static const auto* const module = static_cast<const SdlHostModuleInterface*>(
-        OpenProgramModule(SDL_HOST_MODULE_NAME, SDL_HOST_MODULE_ENTRY, SDL_HOST_MODULE_VERSION, &refusal));
+        OpenProgramModule(SDL_HOST_MODULE_NAME, SDL_HOST_MODULE_ENTRY, SDL_HOST_MODULE_BUILD_ID, &refusal));
     if (!module) {
         *error = "SDL support could not be loaded: " + refusal;
         return nullptr;

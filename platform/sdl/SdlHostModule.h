@@ -18,9 +18,13 @@ struct _XDisplay;
 
 inline constexpr char SDL_HOST_MODULE_NAME[] = "kelvane-sdl";
 inline constexpr char SDL_HOST_MODULE_ENTRY[] = "kelvane_sdl_module";
-// Raised whenever SdlHostModuleInterface, SdlHostProgram, WindowOptions or IWindowHost
-// change shape, so that the program refuses a module of an older build.
-inline constexpr std::uint32_t SDL_HOST_MODULE_VERSION = 1;
+// The interface's build id, made when the build is configured from this header and every
+// header of ours it includes (SdlHostModuleInterface, SdlHostProgram, WindowOptions,
+// IWindowHost...): a module whose interface differs in any of them is refused.
+#ifndef KELVANE_SDL_HOST_BUILD_ID
+#error "KELVANE_SDL_HOST_BUILD_ID comes from linking kelvane_sdl_host_headers"
+#endif
+inline constexpr std::uint32_t SDL_HOST_MODULE_BUILD_ID = KELVANE_SDL_HOST_BUILD_ID;
 
 // The program's own functions the host calls (platform/window/WindowHost.h,
 // platform/x11/DisplayLoss.h).

@@ -54,8 +54,8 @@ void MarkWindowClosing()
 KELVANE_MODULE_ENTRY const void* kelvane_sdl_module(std::uint32_t wanted, std::uint32_t* offered)
 {
     static constexpr SdlHostModuleInterface SDL_HOST{OpenHost};
-    *offered = SDL_HOST_MODULE_VERSION;
-    return wanted == SDL_HOST_MODULE_VERSION ? &SDL_HOST : nullptr;
+    *offered = SDL_HOST_MODULE_BUILD_ID;
+    return wanted == SDL_HOST_MODULE_BUILD_ID ? &SDL_HOST : nullptr;
 }
 
 static_assert(std::is_same_v<decltype(kelvane_sdl_module), ProgramModuleEntry>);

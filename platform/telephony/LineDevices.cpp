@@ -35,7 +35,7 @@ const ModemManagerModuleInterface* ModemManagerModule()
     static const ModemManagerModuleInterface* const loaded = [] {
         std::string error;
         const void* found = OpenProgramModule(MODEM_MANAGER_MODULE_NAME, MODEM_MANAGER_MODULE_ENTRY,
-                                              MODEM_MANAGER_MODULE_VERSION, &error);
+                                              MODEM_MANAGER_MODULE_BUILD_ID, &error);
         if (!found)
             Notice("ModemManager support could not be loaded, so no modem is read: " + error);
         return static_cast<const ModemManagerModuleInterface*>(found);

@@ -9,9 +9,13 @@
 
 inline constexpr char MODEM_MANAGER_MODULE_NAME[] = "kelvane-modemmanager";
 inline constexpr char MODEM_MANAGER_MODULE_ENTRY[] = "kelvane_modemmanager_module";
-// Raised whenever ModemManagerModuleInterface, LineDevice or DeviceIdentityStrings change
-// shape, so that the program refuses a module of an older build.
-inline constexpr std::uint32_t MODEM_MANAGER_MODULE_VERSION = 1;
+// The interface's build id, made when the build is configured from this header and every
+// header of ours it includes (ModemManagerModuleInterface, LineDevice,
+// DeviceIdentityStrings...): a module whose interface differs in any of them is refused.
+#ifndef KELVANE_MODEM_MANAGER_BUILD_ID
+#error "KELVANE_MODEM_MANAGER_BUILD_ID comes from linking kelvane_modemmanager_build_id"
+#endif
+inline constexpr std::uint32_t MODEM_MANAGER_MODULE_BUILD_ID = KELVANE_MODEM_MANAGER_BUILD_ID;
 
 struct ModemManagerModuleInterface {
     // ListModemManagerLines (ModemManagerLines.h).

@@ -51,9 +51,9 @@ TEST(ProgramModuleTest, RefusesWhatIsNoModuleOfThisBuildAndSaysWhy)
         {"no such entry", MODULES, "kelvane-test-module", "kelvane_other_module", TEST_MODULE_VERSION,
          "undefined symbol: kelvane_other_module"},
         {"a module of an older build", MODULES, "kelvane-test-stale", TEST_MODULE_ENTRY, TEST_MODULE_VERSION,
-         "kelvane-test-stale.so: interface version 6, this program needs version 7 (a module of another build?)"},
+         "kelvane-test-stale.so: interface build 00000006, this program needs 00000007 (a module of another build?)"},
         {"a program of an older build", MODULES, "kelvane-test-module", TEST_MODULE_ENTRY, 6,
-         "kelvane-test-module.so: interface version 7, this program needs version 6"},
+         "kelvane-test-module.so: interface build 00000007, this program needs 00000006"},
         // Only a plain name in an absolute folder: nothing found by a search path or
         // the current directory.
         {"a relative folder", "modules", "kelvane-test-module", TEST_MODULE_ENTRY, TEST_MODULE_VERSION,

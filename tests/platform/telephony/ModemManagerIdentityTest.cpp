@@ -217,7 +217,7 @@ TEST_F(ModemManagerIdentityTest, TheBuiltModuleReadsTheModems)
     std::string error;
     auto* module = static_cast<const ModemManagerModuleInterface*>(
         OpenModule(KELVANE_BUILD_MODULE_DIR, MODEM_MANAGER_MODULE_NAME, MODEM_MANAGER_MODULE_ENTRY,
-                   MODEM_MANAGER_MODULE_VERSION, &error));
+                   MODEM_MANAGER_MODULE_BUILD_ID, &error));
     ASSERT_NE(module, nullptr) << error;
     SetModemManagerForTesting(module);
     CDeviceIdentity identity;
