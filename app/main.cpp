@@ -8,6 +8,7 @@
 #include "platform/device/ActiveDevice.h"
 #include "platform/device/BuiltInProfiles.h"
 #include "platform/device/ProfileFile.h"
+#include "platform/display/ScreenPlacement.h"
 #include "platform/sdl/SdlHostModule.h"
 #include "platform/sim/SimulatedChip.h"
 #include "platform/sim/NmeaReplayFile.h"
@@ -69,6 +70,32 @@ std::unique_ptr<IWindowHost> OpenWindowHost(const WindowOptions& options, std::s
         return host;
     }
     return OpenSdlHostModule(options, error); // only now is SDL loaded
+}
+
+// A full-screen window whose profile gives no size: the screen is laid out for the
+// display, turned as the picture is, so it fills the panel. A display that stays
+// landscape keeps the profile's screen between bars, and says how to fill it.
+void FitTheScreenToTheDisplay(const IWindowHost& host, DeviceProfile& device)
+{
+    int displayW = 0;
+    int displayH = 0;
+    if (!host.DisplaySize(&displayW, &displayH))
+        return;
+    const KioskScreen screen =
+        KioskScreenSize(displayW, displayH, device.windowRotation, device.screenWidth, device.screenHeight);
+    device.screenWidth = screen.w;
+    device.screenHeight = screen.h;
+    if (screen.fills)
+        return;
+    const bool turned = device.windowRotation == 90 || device.windowRotation == 270;
+    const ShownSize shown = RotatedSize(displayW, displayH, device.windowRotation);
+    if (shown.w <= shown.h)
+        return; // portrait, but larger than a screen may be: nothing to turn
+    Notice("the display is " + std::to_string(displayW) + "x" + std::to_string(displayH) +
+           (turned ? ", turned wider than tall by [Window] Rotate=" + std::to_string(device.windowRotation) : ", wider than tall") +
+           ", and the screens are portrait: the " + std::to_string(device.screenWidth) + "x" +
+           std::to_string(device.screenHeight) + " screen is shown between bars; [Window] Rotate=" +
+           (turned ? "0" : "90") + " turns it to fill the display");
 }
 
 } // namespace
@@ -151,23 +178,8 @@ int main(int argc, char** argv)
         }
         device.portMap[device.simulatedChipPort] = chip.SlavePath();
     }
-    // The process-wide settings of this run, put back in order at the end of this scope.
-    DashboardSystem system(device);
-
+    // The window first: a kiosk's screen is the display's size, which only its host knows.
     std::string error;
-    if (!InstallProgramFolder(&error)) {
-        // The dashboard still runs; only its sentence log has nowhere to go.
-        Notice("cannot create the program folder, so no sentence log will be written: " + error);
-    }
-
-    // The remote view starts before the window, so a port it cannot have ends the start.
-    RemoteView remote;
-    if (serve && !StartRemoteView(options, device, remote, &error)) {
-        std::fprintf(stderr, "kelvane: cannot serve the remote view: %s\n", error.c_str());
-        return 1;
-    }
-    ScopedDashboardTickSink ticks(serve ? &remote : nullptr);
-
     WindowOptions window;
     window.screenWidth = device.screenWidth;
     window.screenHeight = device.screenHeight;
@@ -182,12 +194,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kelvane: cannot open the window: %s\n", error.c_str());
         return 1;
     }
+    if (device.fullScreen && !device.screenSizeGiven)
+        FitTheScreenToTheDisplay(*host, device);
+
+    // The process-wide settings of this run, put back in order at the end of this scope.
+    DashboardSystem system(device);
+
+    if (!InstallProgramFolder(&error)) {
+        // The dashboard still runs; only its sentence log has nowhere to go.
+        Notice("cannot create the program folder, so no sentence log will be written: " + error);
+    }
+
+    // The remote view starts before the dashboard runs, so a port it cannot have ends the start.
+    RemoteView remote;
+    if (serve && !StartRemoteView(options, device, remote, &error)) {
+        std::fprintf(stderr, "kelvane: cannot serve the remote view: %s\n", error.c_str());
+        return 1;
+    }
+    ScopedDashboardTickSink ticks(serve ? &remote : nullptr);
     SetWindowHost(host.get());
 
     AfxWinMain(theApp); // its result says nothing: the dialog's end is the program's end
 
     SetWindowHost(nullptr);
     remote.Stop();
+    host.reset(); // before the settings it was shown with go
     chip.Stop();
     // The dialog ended in order, its log written, but not because the user asked.
     return DisplayLost() ? 1 : 0;

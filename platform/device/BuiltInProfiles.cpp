@@ -14,6 +14,7 @@ DeviceProfile QvgaProfile()
     DeviceProfile profile = DefaultProfile();
     profile.screenWidth = 240;
     profile.screenHeight = 320;
+    profile.screenSizeGiven = true; // the device this base names is its size
     return profile;
 }
 

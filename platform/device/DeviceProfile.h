@@ -27,6 +27,9 @@ struct DeviceProfile {
     int screenWidth = 480;
     int screenHeight = 640;
     int orientationDegrees = 0; // 0, 90, 180 or 270
+    // Whether the size above was asked for (a [Display] size, or a base made for its
+    // size); otherwise a full-screen window takes the display's own.
+    bool screenSizeGiven = false;
 
     // Shell: "PocketPC" or "Smartphone"; empty makes the platform-type query fail.
     std::string platformType = "PocketPC";

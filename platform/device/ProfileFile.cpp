@@ -155,6 +155,7 @@ Setter SizeSetter(int DeviceProfile::*field)
         if (!number)
             return "\"" + value + "\" is not a size from 1 to 4096 pixels";
         profile.*field = static_cast<int>(*number);
+        profile.screenSizeGiven = true;
         return {};
     };
 }

@@ -86,6 +86,19 @@ PixelRect ScreenToShownRect(const PixelRect& r, int screenW, int screenH, int ro
     }
 }
 
+KioskScreen KioskScreenSize(int displayW, int displayH, int rotation, int screenW, int screenH, int maxSide)
+{
+    if (displayW <= 0 || displayH <= 0)
+        return {screenW, screenH, false};
+    // Turning back is the same swap as turning.
+    const ShownSize turned = RotatedSize(displayW, displayH, rotation);
+    if (turned.w > turned.h)
+        return {screenW, screenH, false};
+    if (turned.w > maxSide || turned.h > maxSide)
+        return {screenW, screenH, false};
+    return {turned.w, turned.h, true};
+}
+
 void RotatePixelsIn(const std::uint32_t* screen, int screenW, int screenH, int stride, int rotation, const PixelRect& r,
                     std::uint32_t* shown)
 {

@@ -44,6 +44,19 @@ ScreenPixel ShownToScreen(int x, int y, int screenW, int screenH, int rotation);
 std::optional<ScreenPixel> WindowToScreen(double x, double y, int areaW, int areaH, int screenW, int screenH,
                                           int rotation);
 
+// The screen a full-screen window shows on a display of displayW x displayH with the
+// picture turned by rotation: the display's own size turned back, so the screen is laid
+// out for the panel and fills it, where that is portrait or square (the screens have no
+// landscape layout). A display that stays wider than tall keeps the screen given
+// (fills false), letterboxed. Each side is at most maxSide.
+struct KioskScreen {
+    int w = 0;
+    int h = 0;
+    bool fills = false;
+    bool operator==(const KioskScreen&) const = default;
+};
+KioskScreen KioskScreenSize(int displayW, int displayH, int rotation, int screenW, int screenH, int maxSide = 4096);
+
 // Copies a screen of screenW x screenH pixels (row stride `stride`) turned by
 // rotation into `shown`, of RotatedSize pixels, row by row.
 void RotatePixels(const std::uint32_t* screen, int screenW, int screenH, int stride, int rotation,

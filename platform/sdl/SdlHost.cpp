@@ -153,6 +153,11 @@ bool SdlHost::Open(const WindowOptions& options, std::string* error)
     m_screenHeight = options.screenHeight;
     m_rotation = options.rotation == 90 || options.rotation == 180 || options.rotation == 270 ? options.rotation : 0;
     const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(0, &display) == 0) {
+        m_displayW = display.w;
+        m_displayH = display.h;
+    }
 
     int x = SDL_WINDOWPOS_CENTERED;
     int y = SDL_WINDOWPOS_CENTERED;
@@ -505,6 +510,15 @@ bool SdlHost::WaitEvent(HostEvent* event, std::optional<std::chrono::millisecond
             return true;
         }
     }
+}
+
+bool SdlHost::DisplaySize(int* width, int* height) const
+{
+    if (m_displayW <= 0 || m_displayH <= 0)
+        return false;
+    *width = m_displayW;
+    *height = m_displayH;
+    return true;
 }
 
 void SdlHost::SetBusyCursor(bool busy)

@@ -36,6 +36,8 @@ public:
 
     void SetBusyCursor(bool busy) override;
 
+    bool DisplaySize(int* width, int* height) const override;
+
     // The window's current pixels, 0x00RRGGBB row by row at output resolution (tests).
     bool ReadWindowPixels(std::vector<std::uint32_t>& pixels, int& width, int& height);
     // Where the emulated screen is drawn in the window's output.
@@ -68,6 +70,8 @@ private:
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     int m_rotation = 0;
+    int m_displayW = 0; // the display the window was opened on
+    int m_displayH = 0;
     // The frame as shown (turned), kept only when the framebuffer cannot hold it pixel
     // for pixel; shown directly, the framebuffer itself is the last frame.
     std::vector<std::uint32_t> m_frame;

@@ -92,6 +92,15 @@ public:
 
     // Shows (true) or hides (false) the busy cursor.
     virtual void SetBusyCursor(bool busy) = 0;
+
+    // The whole display's size in its pixels (what a full-screen window covers), or
+    // false where the host cannot tell.
+    virtual bool DisplaySize(int* width, int* height) const
+    {
+        (void)width;
+        (void)height;
+        return false;
+    }
 };
 
 // The host of this process. Without one there is no display: a modal run fails at

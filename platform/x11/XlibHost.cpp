@@ -281,6 +281,8 @@ bool XlibHost::Open(const WindowOptions& options, std::string* error)
 
     const int displayW = DisplayWidth(m_display, screen);
     const int displayH = DisplayHeight(m_display, screen);
+    m_displayW = displayW;
+    m_displayH = displayH;
     int x = 0;
     int y = 0;
     int w = displayW;
@@ -842,6 +844,15 @@ bool XlibHost::WaitEvent(HostEvent* event, std::optional<std::chrono::millisecon
             return true;
         }
     }
+}
+
+bool XlibHost::DisplaySize(int* width, int* height) const
+{
+    if (m_displayW <= 0 || m_displayH <= 0)
+        return false;
+    *width = m_displayW;
+    *height = m_displayH;
+    return true;
 }
 
 void XlibHost::SetBusyCursor(bool busy)

@@ -44,6 +44,8 @@ public:
 
     void SetBusyCursor(bool busy) override;
 
+    bool DisplaySize(int* width, int* height) const override;
+
     // Where the emulated screen is drawn in the window.
     PixelRect ScreenRect() const;
     // For tests and diagnosis.
@@ -81,6 +83,8 @@ private:
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     int m_rotation = 0;
+    int m_displayW = 0; // the display the window was opened on
+    int m_displayH = 0;
     // The frame as shown (turned), kept only when the image cannot hold it pixel for
     // pixel; shown directly, the image itself is the last frame.
     std::vector<std::uint32_t> m_frame;

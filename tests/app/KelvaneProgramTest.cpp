@@ -586,13 +586,16 @@ protected:
     }
     // Where a rectangle of the 480x800 screen lands on the panel, turned 90 degrees clockwise.
     ScreenRect Shown(const ScreenRect& r) const { return {DISPLAY_W - r.bottom, r.left, DISPLAY_W - r.top, r.right}; }
+    void ExpectTheTurnedScreenToFillThePanel(const std::string& displayLines);
 };
 
-TEST_F(KelvaneRotatedKioskTest, TheTurnedScreenFillsThePanelAndClicksLandWhereDrawn)
+// The profile either gives the portrait size or, as the README's kiosk example, none:
+// the screen then takes the panel's size turned back, so it is the same 480x800.
+void KelvaneRotatedKioskTest::ExpectTheTurnedScreenToFillThePanel(const std::string& displayLines)
 {
     fs::path root = m_dir / "device";
-    Start("[Device]\nBase=demo\nRoot=" + root.string() +
-          "\n[Display]\nWidth=480\nHeight=800\n[Window]\nFullScreen=true\nRotate=90\n");
+    Start("[Device]\nBase=demo\nRoot=" + root.string() + "\n" + displayLines +
+          "[Window]\nFullScreen=true\nRotate=90\n");
     auto corner = FindWindow(seconds(10));
     ASSERT_TRUE(corner) << ReadFileText((m_dir / "kelvane.err").string());
     const FrameLayout frame = ComputeFrameLayout({0, 0, 480, 800}, true);
@@ -638,6 +641,46 @@ TEST_F(KelvaneRotatedKioskTest, TheTurnedScreenFillsThePanelAndClicksLandWhereDr
     EXPECT_TRUE(switched) << "the click on Detail View did not switch the screen";
     EXPECT_LT(Differing(before, after, Shown(frame.exitButton)), 0.01) << "Exit looks the same on both";
     EndWithEscape();
+}
+
+TEST_F(KelvaneRotatedKioskTest, TheTurnedScreenOfTheSizeGivenFillsThePanelAndClicksLandWhereDrawn)
+{
+    ExpectTheTurnedScreenToFillThePanel("[Display]\nWidth=480\nHeight=800\n");
+}
+
+TEST_F(KelvaneRotatedKioskTest, WithNoSizeGivenTheScreenTakesThePanelsSizeAndFillsIt)
+{
+    ExpectTheTurnedScreenToFillThePanel("");
+    EXPECT_EQ(ReadFileText((m_dir / "kelvane.err").string()).find("wider than tall"), std::string::npos);
+}
+
+// Not turned, the landscape panel has no layout of its own: the profile's portrait
+// screen is shown between bars, and the start says once how to fill the panel.
+TEST_F(KelvaneRotatedKioskTest, ALandscapePanelNotTurnedLetterboxesTheScreenAndSaysHowToFillIt)
+{
+    const fs::path err = m_dir / "kelvane.err";
+    Start("[Device]\nBase=demo\nRoot=" + (m_dir / "device").string() + "\n[Window]\nFullScreen=true\n");
+    ASSERT_TRUE(FindWindow(seconds(10))) << ReadFileText(err.string());
+    // 480x640 on 800x480 is 360x480 between two 220-pixel bars.
+    const Placement place{220, 0, 480.0 / 640.0};
+    const FrameLayout frame = ComputeFrameLayout({0, 0, 480, 640}, true);
+    Screenshot shot;
+    bool framed = false;
+    do {
+        ASSERT_TRUE(Shoot(shot));
+        auto [x, y] = place.Centre(frame.exitButton);
+        framed = PictureShare(shot, place.Show(frame.exitButton)) > 0.3 && shot.At(x, y) != 0x636363u;
+    } while (!framed && steady_clock::now() - m_started < seconds(3));
+    ASSERT_TRUE(framed) << "no dashboard frame within three seconds of the start";
+    EXPECT_EQ(shot.At(100, 240), 0u) << "the bars are black";
+    EXPECT_EQ(shot.At(DISPLAY_W - 100, 240), 0u);
+    EndWithEscape();
+    const std::string said = ReadFileText(err.string());
+    const std::string hint = "the display is 800x480, wider than tall, and the screens are portrait: the 480x640 "
+                             "screen is shown between bars; [Window] Rotate=90 turns it to fill the display";
+    const std::size_t at = said.find(hint);
+    ASSERT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(hint, at + 1), std::string::npos) << "once: " << said;
 }
 
 // A replayed capture is read through the serial path, as the demo's chip is:

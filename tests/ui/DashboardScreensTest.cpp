@@ -295,7 +295,8 @@ TEST(DashboardScreenBase, PaintedTicksMatchTheScreenDrawnWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DashboardScreens,
-                         ::testing::Values(SizeCase{240, 320, 48}, SizeCase{480, 640, 96}),
+                         // The devices' screens, and a 7-inch 800x480 kiosk panel's on its side.
+                         ::testing::Values(SizeCase{240, 320, 48}, SizeCase{480, 640, 96}, SizeCase{480, 800, 96}),
                          [](const ::testing::TestParamInfo<SizeCase>& size) {
                              return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
                          });

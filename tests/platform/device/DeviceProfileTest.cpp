@@ -212,6 +212,31 @@ TEST_F(ProfileFileTest, RotateTurnsThePictureAndALandscapeDisplayIsRefused)
     EXPECT_NE(landscape.error.find("(Width=480, Height=800)"), std::string::npos) << landscape.error;
 }
 
+// A full-screen window takes the display's size unless the profile asked for one.
+TEST_F(ProfileFileTest, TheProfileSaysWhetherItGaveTheScreensSize)
+{
+    struct Case {
+        const char* text;
+        bool given;
+    };
+    const Case cases[] = {
+        {"[Window]\nFullScreen=true\nRotate=90\n", false},
+        {"[Device]\nBase=demo\n", false},
+        {"[Display]\nWidth=480\n", true},
+        {"[Display]\nHeight=800\n", true},
+        {"[Device]\nBase=qvga\n", true},
+        {"[Device]\nBase=smartphone\n", true},
+        {"[Display]\nOrientation=90\n", false},
+    };
+    for (const Case& c : cases) {
+        ProfileResult result = LoadProfileFile(Write(c.text));
+        ASSERT_TRUE(result.profile) << c.text << result.error;
+        EXPECT_EQ(result.profile->screenSizeGiven, c.given) << c.text;
+    }
+    EXPECT_FALSE(BuiltInProfile("default")->screenSizeGiven);
+    EXPECT_TRUE(BuiltInProfile("qvga")->screenSizeGiven);
+}
+
 TEST_F(ProfileFileTest, UnknownNamesAndBrokenLinesAreErrorsWithTheirLine)
 {
     struct Case {

@@ -147,6 +147,29 @@ TEST(ScreenPlacement, TouchesMapBackThroughTheRotation)
         << "no bars";
 }
 
+TEST(ScreenPlacement, AKioskScreenTakesTheTurnedDisplaysSizeWhereThatIsPortrait)
+{
+    struct Case {
+        const char* what;
+        int displayW, displayH, rotation;
+        KioskScreen expected;
+    };
+    const Case cases[] = {
+        {"a 7-inch panel on its side", 800, 480, 90, {480, 800, true}},
+        {"the same the other way", 800, 480, 270, {480, 800, true}},
+        {"a portrait panel", 600, 1024, 0, {600, 1024, true}},
+        {"a portrait panel upside down", 600, 1024, 180, {600, 1024, true}},
+        {"a square one", 720, 720, 90, {720, 720, true}},
+        {"a landscape panel not turned: the screen given, letterboxed", 800, 480, 0, {480, 640, false}},
+        {"a landscape panel upside down", 1920, 1080, 180, {480, 640, false}},
+        {"a portrait panel turned on its side", 480, 800, 90, {480, 640, false}},
+        {"larger than a screen may be", 2160, 5000, 0, {480, 640, false}},
+        {"no display size known", 0, 0, 90, {480, 640, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KioskScreenSize(c.displayW, c.displayH, c.rotation, 480, 640), c.expected) << c.what;
+}
+
 TEST(ScreenPlacement, DesktopWindowUsesTheScaleOrFitsTheDesktop)
 {
     struct Case {
