@@ -38,7 +38,92 @@ bool IsDeactivation(std::string_view json)
     return next >= json.size() || json[next] == ',' || json[next] == '}';
 }
 
+// The report's class: what follows {"class":" up to its closing quote.
+std::string_view ClassOf(std::string_view json)
+{
+    constexpr std::string_view KEY = "{\"class\":\"";
+    if (json.substr(0, KEY.size()) != KEY)
+        return {};
+    const std::size_t end = json.find('"', KEY.size());
+    return end == std::string_view::npos ? std::string_view{} : json.substr(KEY.size(), end - KEY.size());
+}
+
+// Whether a position report has a fix: "mode":2 or "mode":3.
+bool HasLiveMode(std::string_view json)
+{
+    constexpr std::string_view KEY = "\"mode\":";
+    const std::size_t at = json.find(KEY);
+    if (at == std::string_view::npos || at + KEY.size() >= json.size())
+        return false;
+    const char mode = json[at + KEY.size()];
+    const std::size_t next = at + KEY.size() + 1;
+    return (mode == '2' || mode == '3') && (next >= json.size() || json[next] == ',' || json[next] == '}');
+}
+
 } // namespace
+
+bool GpsdReports::Receive(std::string_view line, Clock::time_point now)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    const std::string_view kind = ClassOf(line);
+    const bool sky = kind == "SKY";
+    if (sky || kind == "TPV") {
+        Held held;
+        held.json.assign(line);
+        held.at = now;
+        held.device.assign(StringMember(line, "device").value_or(""));
+        held.sky = sky;
+        held.live = !sky && HasLiveMode(line);
+        const auto same = std::find_if(m_held.begin(), m_held.end(), [&](const Held& h) {
+            return h.sky == held.sky && h.device == held.device;
+        });
+        if (same != m_held.end()) {
+            if (!held.live) {
+                if (same->live) {
+                    held.liveBefore = true;
+                    held.liveBeforeAt = same->at;
+                } else if (same->liveBefore) {
+                    held.liveBefore = true;
+                    held.liveBeforeAt = same->liveBeforeAt;
+                }
+            }
+            m_held.erase(same);
+        }
+        m_held.push_back(std::move(held));
+        return true;
+    }
+    Settle();
+    Decode(line, now);
+    return kind == "DEVICES" || kind == "WATCH" || kind == "DEVICE";
+}
+
+void GpsdReports::Settle()
+{
+    for (const Held& held : m_held) {
+        if (held.liveBefore && Follows(held.device)) {
+            m_liveFixTime = held.liveBeforeAt;
+            m_hasLiveFix = true;
+            m_fixDevice = held.device;
+        }
+        Decode(held.json, held.at);
+    }
+    m_held.clear();
+}
+
+void GpsdReports::Decode(std::string_view json, Clock::time_point now)
+{
+    if (!m_data) {
+        m_data = std::make_unique<gps_data_t>();
+        std::memset(m_data.get(), 0, sizeof *m_data);
+    }
+    m_text.assign(json);
+    // Each report states its own set bits only (see Absorb).
+    m_data->set = 0;
+    if (gps_unpack(m_text.data(), m_data.get()) != 0)
+        return;
+    Absorb(*m_data, json, now);
+}
 
 bool GpsdReports::Follows(std::string_view path) const
 {
@@ -106,6 +191,7 @@ void GpsdReports::Absorb(const gps_data_t& data, std::string_view json, Clock::t
 
 void GpsdReports::Forget()
 {
+    m_held.clear();
     m_hasFix = false;
     m_hasSky = false;
     m_hasLiveFix = false;

@@ -11,6 +11,7 @@
 #include <gps.h>
 
 #include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,6 +30,17 @@ public:
     // like a new fix), and `json` the report's text as gpsd sent it (libgps
     // does not decode a deactivation, {"class":"DEVICE",...,"activated":0}).
     void Absorb(const gps_data_t& data, std::string_view json, Clock::time_point now);
+    // Takes in one line of gpsd's as it arrives at `now`. Position and sky reports are kept
+    // as text, the newest of each device, and decoded by Settle: a reader wants only the
+    // newest, and decoding is most of a client's cost at 10 Hz. Every other report (device
+    // list, activation and deactivation, watch) is decoded at once, after what was kept.
+    // Whether the line answers a watch: a device list, the watch, a device, a position or
+    // a sky report (a greeting alone does not).
+    bool Receive(std::string_view line, Clock::time_point now);
+    // Decodes what Receive kept, in the order it arrived, each at its own arrival time, so
+    // the queries below see what they would have seen had every report been decoded on
+    // arrival. They see only what is decoded: settle first.
+    void Settle();
     // Drops everything: the reports of a lost connection say nothing about the present.
     void Forget();
     // Fills the record's data fields from the reports no older than maxAge at
@@ -42,6 +54,19 @@ public:
     void Ages(GpsSourceState& state, Clock::time_point now) const;
 
 private:
+    struct Held {
+        std::string json;
+        Clock::time_point at{};
+        // A position report with a fix that this one replaced unread: its time still
+        // counts as the last fix's.
+        bool liveBefore = false;
+        Clock::time_point liveBeforeAt{};
+        std::string device;
+        bool sky = false;
+        bool live = false; // a position report of mode 2 or 3
+    };
+    void Decode(std::string_view json, Clock::time_point now);
+
     // Whether a report naming `path` belongs to the device this session follows.
     bool Follows(std::string_view path) const;
     void Deactivated(std::string_view path);
@@ -65,4 +90,10 @@ private:
     // The receivers the parts came from, to forget them when it is deactivated.
     std::string m_fixDevice;
     std::string m_skyDevice;
+    // Reports received and not decoded yet, oldest first; at most one position and one
+    // sky report of each device.
+    std::vector<Held> m_held;
+    // libgps's decoding state (large: skyview and device lists), made on first use.
+    std::unique_ptr<gps_data_t> m_data;
+    std::string m_text; // a report's text, as libgps decodes in place
 };

@@ -24,15 +24,9 @@ int PollMillis(std::chrono::milliseconds delay)
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, delay.count()));
 }
 
-// After poll() found the socket readable but gps_read completed no report: true
-// when the reason is that gpsd closed the connection (or the socket failed),
-// false when only part of a report had arrived.
-bool PeerClosed(int fd)
-{
-    char byte;
-    const ssize_t n = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-}
+// Longer than any report gpsd sends (libgps's own buffer is twice its longest report): a
+// line not ended by then is no gpsd's, and the connection is given up.
+constexpr std::size_t MAX_LINE = 20480;
 
 // libgps looks its protocol up with getprotobyname, whose result is one static
 // buffer: two sessions must not be inside gps_open at once.
@@ -97,11 +91,30 @@ struct GpsdSession::State {
         return reachable;
     }
 
-    void Absorb(const gps_data_t& data, std::string_view json)
+    // Takes in the whole lines at the start of `text`, all received at `now`, and drops them
+    // from it. The first line that answers the watch makes gpsd reachable, in the same step
+    // as the report is taken in; true then.
+    bool Receive(std::string& text, std::chrono::steady_clock::time_point now)
     {
-        const auto now = std::chrono::steady_clock::now();
+        bool nowReachable = false;
+        std::size_t from = 0;
         std::lock_guard lock(mutex);
-        reports.Absorb(data, json, now);
+        for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
+            if (reports.Receive(std::string_view(text).substr(from, end - from), now) && !reachable) {
+                reachable = true;
+                reachableSince = now;
+                nowReachable = true;
+            }
+        }
+        text.erase(0, from);
+        return nowReachable;
+    }
+
+    // The reports as a query sees them: what arrived decoded.
+    GpsdReports& Settled()
+    {
+        reports.Settle();
+        return reports;
     }
 
     enum class Ending {
@@ -119,8 +132,8 @@ struct GpsdSession::State {
     Ending Follow(gps_data_t& data)
     {
         const int fd = data.gps_fd;
-        // gps_read must never block: with the socket non-blocking it reads what
-        // has arrived and reports 0 when no whole report is there yet.
+        // The reports are read here, not by gps_read, which would decode each one as it
+        // comes: they are kept as text, to be decoded when a query wants them.
         const int flags = fcntl(fd, F_GETFL);
         if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
             return Ending::NoReport;
@@ -128,8 +141,8 @@ struct GpsdSession::State {
         bool answered = false;
         const auto ended = [&] { return answered ? Ending::Lost : Ending::NoReport; };
         pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        // The start of each report's text is enough to tell a deactivation.
-        char message[512];
+        std::string text;
+        char block[4096];
         for (;;) {
             int timeout = -1;
             if (!answered) {
@@ -149,40 +162,31 @@ struct GpsdSession::State {
                 return Ending::Stopped;
             if (ready == 0 || fds[0].revents == 0)
                 continue;
-            // libgps keeps what it read past the first report: take every whole
-            // report now, or they would wait in its buffer for the next packet.
-            bool any = false;
+            // Everything that waits on the socket, then the whole lines of it at once.
+            bool closed = false;
             for (;;) {
-                errno = 0;
-                // Each report states its own set bits only (see GpsdReports::Absorb).
-                data.set = 0;
-                message[0] = '\0';
-                const int n = gps_read(&data, message, static_cast<int>(sizeof message));
-                if (n < 0) {
-                    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                const ssize_t n = recv(fd, block, sizeof block, 0);
+                if (n > 0) {
+                    text.append(block, static_cast<std::size_t>(n));
+                    if (static_cast<std::size_t>(n) < sizeof block)
                         break;
-                    // gpsd closed the connection (stopped or restarting), the socket
-                    // failed, or a line overflowed libgps's buffer.
-                    return ended();
+                    continue;
                 }
-                if (n == 0)
-                    break;
-                any = true;
-                if (!answered && (data.set & WATCH_ANSWERS) != 0) {
-                    answered = true;
-                    SetReachable(true);
-                    Notice("connected to gpsd at " + where);
-                }
-                Absorb(data, message);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                // 0: gpsd closed the connection (stopped or restarting); an error other
+                // than "nothing more yet": the socket failed.
+                closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+                break;
             }
-            if (!any && PeerClosed(fd))
+            if (text.find('\n') != std::string::npos && Receive(text, std::chrono::steady_clock::now())) {
+                answered = true;
+                Notice("connected to gpsd at " + where);
+            }
+            if (closed || text.size() > MAX_LINE)
                 return ended();
         }
     }
-
-    // gpsd's answers to a watch: the device list, the watch itself, a device's
-    // activation, position and sky reports. A greeting (VERSION) alone is not one.
-    static constexpr gps_mask_t WATCH_ANSWERS = DEVICELIST_SET | POLICY_SET | DEVICE_SET | MODE_SET | SATELLITE_SET;
 
     // Whether a TCP connection to the numeric address completes within `limit`
     // (false too when a stop is asked meanwhile). libgps connects blocking: to an
@@ -277,7 +281,7 @@ GpsSourceState GpsdSession::SourceState() const
     const auto now = std::chrono::steady_clock::now();
     GpsSourceState state;
     std::lock_guard lock(m_state->mutex);
-    m_state->reports.Ages(state, now);
+    m_state->Settled().Ages(state, now);
     state.reachable = m_state->reachable;
     if (state.reachable)
         state.reachableForMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_state->reachableSince).count();
@@ -289,14 +293,14 @@ std::vector<SatelliteInfo> GpsdSession::Satellites(std::chrono::milliseconds max
 {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_state->mutex);
-    return m_state->reports.Satellites(now, maxAge);
+    return m_state->Settled().Satellites(now, maxAge);
 }
 
 void GpsdSession::Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxAge) const
 {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_state->mutex);
-    m_state->reports.Fill(record, now, maxAge);
+    m_state->Settled().Fill(record, now, maxAge);
 }
 
 void GpsdSession::Run(std::shared_ptr<State> state)

@@ -294,3 +294,105 @@ TEST(GpsdReportsTest, TheAgesAndReceiversFollowTheReports)
 }
 
 } // namespace
+
+namespace {
+
+// What every query of the reports says at `now`.
+struct Seen {
+    GPS_POSITION record;
+    std::vector<SatelliteInfo> satellites;
+    GpsSourceState state;
+};
+
+Seen SeenAt(GpsdReports& reports, Clock::time_point now)
+{
+    Seen seen{Filled(reports, now), reports.Satellites(now, 3000ms), {}};
+    reports.Ages(seen.state, now);
+    return seen;
+}
+
+const std::string TPV_A_MOVED = R"({"class":"TPV","device":"/dev/ttyA","mode":3,"time":"2026-12-22T06:40:56.000Z",)"
+                                R"("lat":48.6,"lon":9.1})";
+const std::string TPV_A_NO_FIX = R"({"class":"TPV","device":"/dev/ttyA","mode":1,"time":"2026-12-22T06:40:57.000Z"})";
+const std::string SKY_A_ONE = R"({"class":"SKY","device":"/dev/ttyA","hdop":1.5,"satellites":[)"
+                              R"({"PRN":7,"el":40.0,"az":90.0,"ss":35.0,"used":true}]})";
+const std::string DEVICES_AB = R"({"class":"DEVICES","devices":[{"class":"DEVICE","path":"/dev/ttyA"},)"
+                               R"({"class":"DEVICE","path":"/dev/ttyB"}]})";
+const std::string OVER_THE_TOP = "not a report";
+
+} // namespace
+
+// Reports taken in as text and decoded at the query say what decoding each one on arrival
+// says: the newest position and sky of each device, aged from their arrival, a fix replaced
+// unread still the last fix, and a deactivation after what came before it.
+TEST(GpsdReportsTest, ReportsDecodedAtTheQueryAgreeWithReportsDecodedOnArrival)
+{
+    struct Line {
+        const std::string* json;
+        std::chrono::milliseconds at;
+    };
+    struct SequenceCase {
+        const char* name;
+        std::string device;
+        std::vector<Line> lines;
+    };
+    const SequenceCase cases[] = {
+        {"one position and one sky", "", {{&TPV_A, 0ms}, {&SKY_A, 100ms}}},
+        {"a newer position replaces an older one", "", {{&TPV_A, 0ms}, {&TPV_A_MOVED, 900ms}}},
+        {"a position without a fix after one with it", "", {{&TPV_A, 0ms}, {&TPV_A_NO_FIX, 1000ms}}},
+        {"two without a fix after one with it", "",
+         {{&TPV_A, 0ms}, {&TPV_A_NO_FIX, 1000ms}, {&TPV_A_NO_FIX, 2000ms}}},
+        {"a newer sky replaces an older one", "", {{&SKY_A, 0ms}, {&SKY_A_ONE, 500ms}}},
+        {"a deactivation after a position and a sky", "",
+         {{&DEVICES_AB, 0ms}, {&TPV_A, 100ms}, {&SKY_A, 200ms}, {&DEVICE_A_OFF, 300ms}}},
+        {"a position after a deactivation", "", {{&TPV_A, 0ms}, {&DEVICE_A_OFF, 100ms}, {&TPV_A_MOVED, 200ms}}},
+        {"another device's deactivation", "", {{&DEVICES_AB, 0ms}, {&TPV_A, 100ms}, {&DEVICE_B_OFF, 200ms}}},
+        {"two devices, the older position last", "", {{&TPV_B, 0ms}, {&TPV_A, 100ms}, {&TPV_B, 200ms}}},
+        {"two devices, one followed", "/dev/ttyA", {{&TPV_A, 0ms}, {&TPV_B, 100ms}, {&SKY_A, 200ms}}},
+        {"the followed device's fix replaced unread", "/dev/ttyA",
+         {{&TPV_A, 0ms}, {&TPV_B, 100ms}, {&TPV_A_NO_FIX, 200ms}}},
+        {"a device list, then an activation", "", {{&DEVICES_AB, 0ms}, {&DEVICE_A_ON, 50ms}, {&TPV_A, 100ms}}},
+    };
+    for (const SequenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Clock::time_point t0 = Clock::now();
+        ReportStream stream;
+        GpsdReports onArrival(c.device);
+        GpsdReports atQuery(c.device);
+        for (const Line& line : c.lines) {
+            stream.Feed(onArrival, *line.json, t0 + line.at);
+            atQuery.Receive(*line.json + "\r", t0 + line.at);
+        }
+        atQuery.Settle();
+        for (const std::chrono::milliseconds later : {2500ms, 3150ms}) {
+            SCOPED_TRACE(later.count());
+            const Seen expected = SeenAt(onArrival, t0 + later);
+            const Seen seen = SeenAt(atQuery, t0 + later);
+            EXPECT_EQ(std::memcmp(&seen.record, &expected.record, sizeof seen.record), 0);
+            EXPECT_EQ(seen.satellites, expected.satellites);
+            EXPECT_EQ(seen.state.fixAgeMs, expected.state.fixAgeMs);
+            EXPECT_EQ(seen.state.reportAgeMs, expected.state.reportAgeMs);
+            EXPECT_EQ(seen.state.skyAgeMs, expected.state.skyAgeMs);
+            EXPECT_EQ(seen.state.receivers, expected.state.receivers);
+        }
+    }
+}
+
+// Which lines answer a watch (and so make gpsd reachable): not a greeting, nor a line that is
+// no report.
+TEST(GpsdReportsTest, TheLinesThatAnswerAWatch)
+{
+    const std::string VERSION = R"({"class":"VERSION","release":"3.22","proto_major":3,"proto_minor":14})";
+    const std::string WATCH = R"({"class":"WATCH","enable":true,"json":true})";
+    const struct {
+        const std::string* json;
+        bool answers;
+    } cases[] = {
+        {&VERSION, false}, {&WATCH, true},       {&DEVICES_AB, true}, {&DEVICE_A_ON, true}, {&DEVICE_A_OFF, true},
+        {&TPV_A, true},    {&SKY_A, true},       {&OVER_THE_TOP, false},
+    };
+    for (const auto& c : cases) {
+        GpsdReports reports;
+        EXPECT_EQ(reports.Receive(*c.json, Clock::now()), c.answers) << *c.json;
+    }
+}
