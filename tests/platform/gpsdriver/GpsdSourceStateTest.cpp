@@ -25,10 +25,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <set>
+#include <string_view>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,6 +239,27 @@ protected:
     CGpsReceiver receiver;
 };
 
+// Whether `text` is `pattern`, where {n} stands for one or more digits and {s} for
+// an optional "s" (std::regex is avoided: GCC 12 warns inside it under the sanitizers).
+bool MatchesPattern(std::wstring_view text, std::wstring_view pattern)
+{
+    if (pattern.empty())
+        return text.empty();
+    if (pattern.substr(0, 3) == L"{n}") {
+        std::size_t digits = 0;
+        while (digits < text.size() && text[digits] >= L'0' && text[digits] <= L'9')
+            ++digits;
+        for (std::size_t used = digits; used >= 1; --used)
+            if (MatchesPattern(text.substr(used), pattern.substr(3)))
+                return true;
+        return false;
+    }
+    if (pattern.substr(0, 3) == L"{s}")
+        return (!text.empty() && text[0] == L's' && MatchesPattern(text.substr(1), pattern.substr(3)))
+            || MatchesPattern(text, pattern.substr(3));
+    return !text.empty() && text[0] == pattern[0] && MatchesPattern(text.substr(1), pattern.substr(1));
+}
+
 SourceFacts FactsSeeing(int seen)
 {
     SourceFacts facts = FactsInState(SourceState::NoFix);
@@ -292,7 +314,7 @@ TEST_F(DriverStateTest, EachStateIsSaidAndTheFixReturns)
         const char* what;
         std::function<void(DriverScene&)> act;
         SourceState state;
-        std::wstring status; // a pattern
+        std::wstring status; // a pattern: {n} a whole number, {s} an optional "s"
         Sky sky;
     };
     const std::wstring where = L"127.0.0.1:" + std::to_wstring(port);
@@ -313,12 +335,12 @@ TEST_F(DriverStateTest, EachStateIsSaidAndTheFixReturns)
          {{"the chip replaying a fix", [](DriverScene& s) { s.GpsdReplaying("navika-100-fix.log"); },
            SourceState::Fix, L"", Sky::Shown},
           {"the chip stopped", [](DriverScene& s) { s.chips.back()->Signal(SIGSTOP); }, SourceState::NoData,
-           L"No data from the receiver for [0-9]+ s", Sky::Empty},
+           L"No data from the receiver for {n} s", Sky::Empty},
           {"the chip continued", [](DriverScene& s) { s.chips.back()->Signal(SIGCONT); }, SourceState::Fix, L"",
            Sky::Shown}}},
         {"a capture without a fix",
          {{"the chip replaying ublox-lea-5q", [](DriverScene& s) { s.GpsdReplaying("ublox-lea-5q.log"); },
-           SourceState::NoFix, L"No fix: [0-9]+ satellites? seen", Sky::Seen},
+           SourceState::NoFix, L"No fix: {n} satellite{s} seen", Sky::Seen},
           backToAFix}},
     };
     for (const Case& c : cases) {
@@ -331,7 +353,7 @@ TEST_F(DriverStateTest, EachStateIsSaidAndTheFixReturns)
                 return;
             ASSERT_TRUE(Reaches(step.state)) << SourceStateName(receiver.GetSourceStatus().state);
             const ReceiverStatus status = receiver.GetSourceStatus();
-            EXPECT_TRUE(std::regex_match(status.status, std::wregex(step.status))) << WideToBytes(status.status);
+            EXPECT_TRUE(MatchesPattern(status.status, step.status)) << WideToBytes(status.status);
             EXPECT_EQ(receiver.GetFixQuality() > 0, step.state == SourceState::Fix);
             const std::vector<SatelliteInfo> sky = receiver.SatelliteTable();
             if (step.sky == Sky::Seen) {
@@ -364,13 +386,26 @@ struct SkyEntry {
     auto operator<=>(const SkyEntry&) const = default;
 };
 
-// The satellites of a SKY report's text ("PRN", "used", "gnssid", "svid" in the order gpsd writes them).
+// The text after "name": in one JSON object's text, up to the next comma or brace.
+std::string FieldText(const std::string& object, const std::string& name)
+{
+    const std::string key = "\"" + name + "\":";
+    const std::size_t at = object.find(key);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t from = at + key.size();
+    return object.substr(from, object.find_first_of(",}", from) - from);
+}
+
+// The satellites of a SKY report's text: each object that starts with "PRN".
 std::set<SkyEntry> SkyEntries(const std::string& json)
 {
     std::set<SkyEntry> entries;
-    static const std::regex entry(R"(\{"PRN":(\d+),[^}]*"used":(true|false),"gnssid":(\d+),"svid":(\d+)\})");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
-        entries.insert({std::stoi((*it)[1]), std::stoi((*it)[3]), std::stoi((*it)[4]), (*it)[2] == "true"});
+    for (std::size_t at = json.find("{\"PRN\":"); at != std::string::npos; at = json.find("{\"PRN\":", at + 1)) {
+        const std::string object = json.substr(at, json.find('}', at) - at + 1);
+        const auto number = [&](const char* name) { return std::atoi(FieldText(object, name).c_str()); };
+        entries.insert({number("PRN"), number("gnssid"), number("svid"), FieldText(object, "used") == "true"});
+    }
     return entries;
 }
 
