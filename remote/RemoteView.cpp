@@ -2,6 +2,7 @@
 
 #include "core/BoundedInteger.h"
 #include "platform/gdi/PngFile.h"
+#include "remote/FramePatch.h"
 #include "remote/ServeToken.h"
 #include "ui/DashboardSnapshot.h"
 
@@ -40,13 +41,13 @@ std::string HostName(const std::string& header)
     return header.substr(0, header.find(':'));
 }
 
-// The tick's JSON with what the page needs around it: its number, when each screen
-// last changed, and the screens' size.
-std::string EventJson(std::uint64_t sequence, const std::uint64_t versions[], int width, int height,
+// The tick's JSON with what the page needs around it: its number and wall-clock time
+// (milliseconds since 1970), when each screen last changed, and the screens' size.
+std::string EventJson(std::uint64_t sequence, std::int64_t at, const std::uint64_t versions[], int width, int height,
                       const DashboardTick& tick)
 {
     const std::string readings = FormatTickJson(tick);
-    return "{\"tick\":" + std::to_string(sequence) + ",\"frames\":{\"satellite\":" + std::to_string(versions[0]) +
+    return "{\"tick\":" + std::to_string(sequence) + ",\"at\":" + std::to_string(at) + ",\"frames\":{\"satellite\":" + std::to_string(versions[0]) +
            ",\"detail\":" + std::to_string(versions[1]) + "},\"screen\":{\"width\":" + std::to_string(width) +
            ",\"height\":" + std::to_string(height) + "}," + readings.substr(1);
 }
@@ -130,7 +131,9 @@ void RemoteView::OnDashboardTick(const DashboardTickView& view)
         std::lock_guard<std::mutex> hold(m_lock);
         if (m_stopping)
             return;
-        m_pending = PendingTick{view.tick, view.screenWidth, view.screenHeight};
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        m_pending = PendingTick{view.tick, view.screenWidth, view.screenHeight,
+                                std::chrono::duration_cast<std::chrono::milliseconds>(now).count()};
     }
     m_wake.notify_all();
 }
@@ -143,7 +146,7 @@ void RemoteView::Work()
     for (;;) {
         m_wake.wait(hold, [this] {
             return m_stopping || m_pending || std::any_of(std::begin(m_frames), std::end(m_frames), [](const Frame& f) {
-                       return f.wanted && f.rendered != f.version;
+                       return (f.renderWanted && f.rendered != f.version) || (f.fullWanted && !f.full);
                    });
         });
         if (m_stopping)
@@ -161,8 +164,8 @@ void RemoteView::Work()
             std::uint64_t versions[SCREEN_COUNT] = {skyChanged ? sequence : m_frames[SATELLITE_SCREEN].version,
                                                     detailChanged ? sequence : m_frames[DETAIL_SCREEN].version};
             hold.unlock();
-            auto json = std::make_shared<const std::string>(EventJson(sequence, versions, next.width, next.height,
-                                                                      next.tick));
+            auto json = std::make_shared<const std::string>(
+                EventJson(sequence, next.at, versions, next.width, next.height, next.tick));
             current = std::move(next);
             hold.lock();
             m_sequence = sequence;
@@ -172,22 +175,38 @@ void RemoteView::Work()
         }
         for (int s = 0; s < SCREEN_COUNT; ++s) {
             Frame& frame = m_frames[s];
-            if (!frame.wanted || frame.rendered == frame.version || !current)
-                continue;
-            const std::uint64_t version = frame.version;
-            hold.unlock();
-            CBitmap bitmap;
-            std::string png;
-            const bool drawn = ComposeDashboardScreen(s == SATELLITE_SCREEN ? DashboardScreen::Satellite
-                                                                             : DashboardScreen::Detail,
-                                                      current->width, current->height, current->tick.readings,
-                                                      current->tick.satellites, current->tick.units, bitmap) &&
-                               EncodePng(bitmap, &png);
-            hold.lock();
-            frame.wanted = false;
-            if (drawn) {
-                frame.png = std::make_shared<const std::string>(std::move(png));
-                frame.rendered = version;
+            if (frame.renderWanted && frame.rendered != frame.version && current) {
+                const std::uint64_t version = frame.version;
+                hold.unlock();
+                CBitmap drawn;
+                CBitmap stacked;
+                std::string rects, patch;
+                const bool ok = ComposeDashboardScreen(s == SATELLITE_SCREEN ? DashboardScreen::Satellite
+                                                                              : DashboardScreen::Detail,
+                                                       current->width, current->height, current->tick.readings,
+                                                       current->tick.satellites, current->tick.units, drawn);
+                // Stored, not compressed: a patch costs about a copy and is a part of the frame.
+                const bool patched = ok && frame.rendered != 0 && MakePatch(frame.bitmap, drawn, &stacked, &rects) &&
+                                     EncodePng(stacked, &patch, nullptr, 0);
+                hold.lock();
+                frame.renderWanted = false;
+                if (ok) {
+                    frame.patch = patched ? std::make_shared<const std::string>(std::move(patch)) : nullptr;
+                    frame.patchFrom = patched ? frame.rendered : 0;
+                    frame.patchRects = patched ? rects : std::string();
+                    frame.bitmap = std::move(drawn);
+                    frame.rendered = version;
+                    frame.full.reset();
+                }
+            }
+            if (frame.fullWanted && !frame.full && frame.rendered != 0) {
+                hold.unlock();
+                std::string png;
+                const bool ok = EncodePng(frame.bitmap, &png, nullptr, 1);
+                hold.lock();
+                frame.fullWanted = false;
+                if (ok)
+                    frame.full = std::make_shared<const std::string>(std::move(png));
             }
         }
         hold.unlock();
@@ -234,18 +253,32 @@ HttpReply RemoteView::Screen(int screen, const HttpRequest& request)
         return reply;
     }
     Frame& frame = m_frames[screen];
-    // A browser that asks for the frame of tick v takes that one or a later one.
+    // A browser that asks for the frame of tick v takes that one or a later one; one that
+    // says which it shows (from) may get only what changed since.
     std::uint64_t wanted = frame.version;
     if (const std::optional<std::string> v = request.Query("v"))
         if (const std::optional<std::uint64_t> asked = ParseBoundedInteger(*v, 1, frame.version))
             wanted = *asked;
-    if (frame.png && frame.rendered >= wanted) {
+    std::uint64_t from = 0;
+    if (const std::optional<std::string> f = request.Query("from"))
+        from = ParseBoundedInteger(*f, 1, UINT64_MAX).value_or(0);
+    if (frame.rendered != 0 && frame.rendered >= wanted) {
         HttpReply reply;
         reply.contentType = "image/png";
-        reply.body = *frame.png;
-        return reply;
+        reply.headers.emplace_back("X-Kelvane-Frame", std::to_string(frame.rendered));
+        if (from != 0 && frame.patch && frame.patchFrom == from) {
+            reply.body = *frame.patch;
+            reply.headers.emplace_back("X-Kelvane-Patch", frame.patchRects);
+            return reply;
+        }
+        if (frame.full) {
+            reply.body = *frame.full;
+            return reply;
+        }
+        frame.fullWanted = true;
+    } else {
+        frame.renderWanted = true;
     }
-    frame.wanted = true;
     hold.unlock();
     m_wake.notify_all();
     return HttpReply::Later();

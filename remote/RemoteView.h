@@ -8,6 +8,7 @@
 // screen that changed, draws it off-screen and encodes it once for every browser; the
 // HTTP server's thread answers from what the worker published and never waits on either.
 // A browser that reads slowly misses events, never holds anything up.
+#include "platform/gdi/GdiObjects.h"
 #include "platform/http/HttpServer.h"
 #include "core/ServeAddress.h"
 #include "ui/DashboardTickSink.h"
@@ -55,12 +56,21 @@ private:
         DashboardTick tick;
         int width = 0;
         int height = 0;
+        std::int64_t at = 0; // when the dialog handed it over, ms since 1970
     };
+    // A screen as browsers get it: drawn when it changed and one asked, then sent whole
+    // (compressed) to a browser that shows nothing or an older frame, and as the patch from
+    // the frame before to one that shows that.
     struct Frame {
         std::uint64_t version = 0;  // the tick at which the screen last changed
-        std::uint64_t rendered = 0; // the version `png` shows
-        std::shared_ptr<const std::string> png;
-        bool wanted = false;
+        std::uint64_t rendered = 0; // the version `bitmap` shows
+        CBitmap bitmap;             // written by the worker alone
+        std::shared_ptr<const std::string> full;  // `bitmap` as PNG, once asked for
+        std::shared_ptr<const std::string> patch; // from `patchFrom` to `rendered`
+        std::uint64_t patchFrom = 0;
+        std::string patchRects;
+        bool renderWanted = false;
+        bool fullWanted = false;
     };
     class EventStream;
 

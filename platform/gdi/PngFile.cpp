@@ -112,26 +112,50 @@ bool ReadRgbaPng(const std::string& path, std::vector<std::uint8_t>* rgba, int* 
     return true;
 }
 
-bool EncodePng(const CBitmap& bitmap, std::string* png, std::string* error)
+namespace {
+
+void AppendToString(png_structp writer, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(writer))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void NoFlush(png_structp) {}
+
+} // namespace
+
+bool EncodePng(const CBitmap& bitmap, std::string* png, std::string* error, int level)
 {
     PngRows prepared;
     if (!PrepareRows(bitmap, &prepared))
         return Fail(error, "empty bitmap");
-    png_image& image = prepared.image;
-    image.flags |= PNG_IMAGE_FLAG_FAST; // sent once a second: speed before size
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, prepared.bytes.data(), prepared.stride, nullptr)) {
-        std::string message = std::string("cannot encode a PNG: ") + image.message;
-        png_image_free(&image);
-        return Fail(error, message);
+    png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = writer ? png_create_info_struct(writer) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&writer, nullptr);
+        return Fail(error, "cannot encode a PNG: out of memory");
     }
-    png->resize(size);
-    if (!png_image_write_to_memory(&image, png->data(), &size, 0, prepared.bytes.data(), prepared.stride, nullptr)) {
-        std::string message = std::string("cannot encode a PNG: ") + image.message;
-        png_image_free(&image);
-        return Fail(error, message);
+    png->clear();
+    if (setjmp(png_jmpbuf(writer))) {
+        png_destroy_write_struct(&writer, &info);
+        return Fail(error, "cannot encode a PNG");
     }
-    png->resize(size);
+    png_set_write_fn(writer, png, AppendToString, NoFlush);
+    png_set_compression_level(writer, level);
+    if (level > 0) {
+        png_set_compression_strategy(writer, 3 /* Z_RLE */);
+        png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    } else {
+        png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
+    const bool mono = bitmap.IsMonochrome();
+    png_set_IHDR(writer, info, prepared.image.width, prepared.image.height, 8,
+                 mono ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    png_write_info(writer, info);
+    for (png_uint_32 y = 0; y < prepared.image.height; ++y)
+        png_write_row(writer, prepared.bytes.data() + static_cast<std::size_t>(y) * prepared.stride);
+    png_write_end(writer, info);
+    png_destroy_write_struct(&writer, &info);
     return true;
 }
 

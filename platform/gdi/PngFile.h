@@ -21,8 +21,9 @@ bool WriteRgbaPng(const std::vector<std::uint8_t>& rgba, int width, int height, 
 bool ReadRgbaPng(const std::string& path, std::vector<std::uint8_t>* rgba, int* width, int* height,
                  std::string* error = nullptr);
 
-// The same PNG in memory, encoded for speed rather than size; replaces *png.
-bool EncodePng(const CBitmap& bitmap, std::string* png, std::string* error = nullptr);
+// The same PNG in memory, replacing *png, at zlib's compression `level` (0: stored, which
+// costs about a copy; 1: the quickest that compresses, some seven times dearer).
+bool EncodePng(const CBitmap& bitmap, std::string* png, std::string* error = nullptr, int level = 1);
 
 // Reads any PNG (palette, greyscale, 16-bit and alpha are converted; alpha is composed over
 // black) into a new 32-bit colour bitmap, replacing what `bitmap` held.

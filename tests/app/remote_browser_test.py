@@ -102,10 +102,11 @@ def browser(width, height):
 
 
 def shown(driver, name):
+    """The frame the canvas of that screen shows, when it shows one and is on the page."""
     return driver.execute_script(
-        "const i = document.getElementById(arguments[0]); const b = i.parentElement;"
-        "return i.complete && i.naturalWidth > 0 && getComputedStyle(b).display !== 'none' && "
-        "b.getBoundingClientRect().width > 0 ? i.getAttribute('src') : null;", name)
+        "const c = document.getElementById(arguments[0]); const b = c.parentElement;"
+        "return c.dataset.frame && getComputedStyle(b).display !== 'none' && "
+        "b.getBoundingClientRect().width > 0 ? c.dataset.frame : null;", name)
 
 
 def live():
