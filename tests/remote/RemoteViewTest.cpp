@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -296,6 +297,51 @@ TEST_F(RemoteViewTest, ScreensAreDrawnAtTheDialogsSizeAndFollowTheReadings)
     fetch("/screen/detail.png?v=2", second);
     EXPECT_NE(std::vector<std::uint32_t>(first.Bits(), first.Bits() + WIDTH * HEIGHT),
               std::vector<std::uint32_t>(second.Bits(), second.Bits() + WIDTH * HEIGHT));
+}
+
+TEST_F(RemoteViewTest, ABrowserShowingTheLastFrameGetsOnlyWhatChanged)
+{
+    Start();
+    DashboardReadings readings = SampleFixReadings();
+    Tick(readings);
+    WaitForTick(1);
+    HttpTestReply whole = HttpGet(m_port, "/screen/detail.png?v=1");
+    ASSERT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.headers["x-kelvane-frame"], "1");
+    EXPECT_EQ(whole.headers.count("x-kelvane-patch"), 0u);
+
+    readings.speedKmh = 90; // the speedometer's needle and plate, not the compass
+    Tick(readings);
+    WaitForTick(2);
+    HttpTestReply patch = HttpGet(m_port, "/screen/detail.png?v=2&from=1");
+    ASSERT_EQ(patch.status, 200);
+    EXPECT_EQ(patch.headers["x-kelvane-frame"], "2");
+    const std::string rects = patch.headers["x-kelvane-patch"];
+    EXPECT_FALSE(rects.empty());
+    // Every rectangle lies in the frame, below the compass (whose plate row starts below
+    // its middle) and the whole is far less than the frame.
+    long long area = 0;
+    std::size_t at = 0;
+    while (at < rects.size()) {
+        int x, y, w, h;
+        ASSERT_EQ(std::sscanf(rects.c_str() + at, "%d,%d,%d,%d", &x, &y, &w, &h), 4) << rects;
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x + w, WIDTH);
+        EXPECT_LE(y + h, HEIGHT);
+        EXPECT_GT(y, HEIGHT / 3) << rects;
+        area += static_cast<long long>(w) * h;
+        const std::size_t next = rects.find(';', at);
+        at = next == std::string::npos ? rects.size() : next + 1;
+    }
+    EXPECT_LT(area, WIDTH * HEIGHT / 2);
+
+    // A browser that shows another frame, or none, gets the whole of it.
+    for (const char* target : {"/screen/detail.png?v=2", "/screen/detail.png?v=2&from=7"}) {
+        HttpTestReply reply = HttpGet(m_port, target);
+        EXPECT_EQ(reply.status, 200) << target;
+        EXPECT_EQ(reply.headers.count("x-kelvane-patch"), 0u) << target;
+        EXPECT_EQ(reply.headers["x-kelvane-frame"], "2") << target;
+    }
 }
 
 TEST_F(RemoteViewTest, BrowsersAskingAtOnceGetTheSameFrame)
