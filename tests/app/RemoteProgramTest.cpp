@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <regex>
+#include <cstring>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -23,6 +23,22 @@ long long NumberField(const std::string& json, const std::string& name)
     const std::string key = "\"" + name + "\":";
     const std::size_t at = json.find(key);
     return at == std::string::npos ? -1 : std::atoll(json.c_str() + at + key.size());
+}
+
+// The port of the first "http(s)://HOST:PORT/" in kelvane's stderr, or 0.
+std::uint16_t ServedPort(const std::string& text)
+{
+    for (const char* scheme : {"http://", "https://"}) {
+        const std::size_t at = text.find(scheme);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t slash = text.find('/', at + std::strlen(scheme));
+        const std::size_t colon = text.rfind(':', slash);
+        if (slash == std::string::npos || colon == std::string::npos || colon < at + std::strlen(scheme))
+            continue;
+        return static_cast<std::uint16_t>(std::atoi(text.substr(colon + 1, slash - colon - 1).c_str()));
+    }
+    return 0;
 }
 
 class RemoteProgramTest : public ::testing::Test {
@@ -45,13 +61,10 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         if (!m_kelvane.Start(argv, {}, m_stderr, Environment()))
             return 0;
-        const std::regex served(R"(https?://[^ /]+:([0-9]+)/)");
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline && m_kelvane.Running()) {
-            std::smatch found;
-            const std::string text = ReadFileText(m_stderr);
-            if (std::regex_search(text, found, served))
-                return static_cast<std::uint16_t>(std::stoi(found[1]));
+            if (const std::uint16_t port = ServedPort(ReadFileText(m_stderr)))
+                return port;
             std::this_thread::sleep_for(20ms);
         }
         return 0;
