@@ -126,14 +126,21 @@ void RotatePixels(const std::uint32_t* screen, int screenW, int screenH, int str
     }
 }
 
-WindowSize DesktopWindowSize(int screenW, int screenH, double scale, int usableW, int usableH)
+WindowSize DesktopWindowSize(int screenW, int screenH, double scale, int workW, int workH, int frameW, int frameH)
 {
     if (scale <= 0) {
-        if (usableW <= 0 || usableH <= 0) {
+        if (workW <= 0 || workH <= 0 || screenW <= 0 || screenH <= 0) {
             scale = 1.0;
         } else {
-            double fit = std::min(static_cast<double>(usableW) / screenW, static_cast<double>(usableH) / screenH);
-            scale = fit >= 1.0 ? std::floor(fit) : std::max(fit, 0.1);
+            const int roomW = std::max(1, workW - std::max(0, frameW));
+            const int roomH = std::max(1, workH - std::max(0, frameH));
+            const double fit = std::min(static_cast<double>(roomW) / screenW, static_cast<double>(roomH) / screenH);
+            if (fit >= 1.0)
+                scale = std::floor(fit);
+            else if (screenW <= workW && screenH <= workH)
+                scale = 1.0; // it just fits: a frame over a panel's edge is better than a blurred screen
+            else
+                scale = std::max(fit, 0.1);
         }
     }
     WindowSize size;
@@ -141,6 +148,11 @@ WindowSize DesktopWindowSize(int screenW, int screenH, double scale, int usableW
     size.w = std::max(1, static_cast<int>(std::lround(screenW * scale)));
     size.h = std::max(1, static_cast<int>(std::lround(screenH * scale)));
     return size;
+}
+
+ShownSize SmallestWindowSize(int shownW, int shownH)
+{
+    return {std::max(1, shownW / 4), std::max(1, shownH / 4)};
 }
 
 std::vector<PixelRect> CopyChangedPixels(const std::uint32_t* frame, int frameStride, std::uint32_t* shown,

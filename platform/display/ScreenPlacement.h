@@ -70,16 +70,21 @@ PixelRect ScreenToShownRect(const PixelRect& r, int screenW, int screenH, int ro
 void RotatePixelsIn(const std::uint32_t* screen, int screenW, int screenH, int stride, int rotation, const PixelRect& r,
                     std::uint32_t* shown);
 
-// The desktop window for a screen: scale > 0 multiplies the screen size; scale 0
-// fits it into the usable desktop area (whole multiples when it fits at least
-// once, so pixels stay square and sharp; a reduction otherwise).
+// The desktop window for a screen: scale > 0 multiplies the screen size; scale 0 (fit)
+// takes the largest whole multiple that fits the desktop's work area (workW x workH) with
+// room (frameW x frameH) for the window manager's frame and title, so pixels stay square
+// and sharp; one to one where the screen fits the work area itself, if not the room; a
+// reduction to the room otherwise. An unknown work area (0) is one to one.
 struct WindowSize {
     int w = 0;
     int h = 0;
     double scale = 1.0;
     bool operator==(const WindowSize&) const = default;
 };
-WindowSize DesktopWindowSize(int screenW, int screenH, double scale, int usableW, int usableH);
+WindowSize DesktopWindowSize(int screenW, int screenH, double scale, int workW, int workH, int frameW, int frameH);
+
+// The smallest desktop window the user may size one to: a quarter of the screen each way.
+ShownSize SmallestWindowSize(int shownW, int shownH);
 
 // Brings `shown` (row stride shownStride) up to `frame` (row stride frameStride), both
 // w x h pixels, copying only the pixels that differ, and returns the rectangles that

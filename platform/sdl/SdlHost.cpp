@@ -14,6 +14,9 @@
 
 namespace {
 
+// The dashboard's background, which a desktop window's bars are in (a kiosk's are black).
+constexpr std::uint32_t DEVICE_BACKGROUND = 0x636363;
+
 std::atomic<Uint32> g_wakeEventType{0};
 
 // Runs on SDL's timer thread, once: posts the wake-up that ends a timed wait.
@@ -180,13 +183,15 @@ bool SdlHost::Open(const WindowOptions& options, std::string* error)
         int usableW = 0;
         int usableH = 0;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-            // Leave room for the window manager's frame and title.
-            usableW = usable.w - WINDOW_FRAME_ALLOWANCE_W;
-            usableH = usable.h - WINDOW_FRAME_ALLOWANCE_H;
+            usableW = usable.w;
+            usableH = usable.h;
         }
-        WindowSize size = DesktopWindowSize(shown.w, shown.h, options.scale, usableW, usableH);
+        WindowSize size = DesktopWindowSize(shown.w, shown.h, options.scale, usableW, usableH,
+                                            WINDOW_FRAME_ALLOWANCE_W, WINDOW_FRAME_ALLOWANCE_H);
         w = size.w;
         h = size.h;
+        // The user and the window manager may size it; the screen follows, scaled.
+        flags |= SDL_WINDOW_RESIZABLE;
     }
     // One frame a second needs no GPU: the window's own framebuffer (shared memory
     // with the X server) keeps the GL stack (about 90 MB resident under Mesa) out of
@@ -197,6 +202,11 @@ bool SdlHost::Open(const WindowOptions& options, std::string* error)
     if (!m_window)
         return fail("cannot create the window");
     WatchWindowDisplay(m_window);
+    if (!options.fullScreen) {
+        const ShownSize least = SmallestWindowSize(shown.w, shown.h);
+        SDL_SetWindowMinimumSize(m_window, least.w, least.h);
+    }
+    m_barColour = options.fullScreen ? 0x000000 : DEVICE_BACKGROUND;
     SetIcon(options.icon);
     if (!FetchSurface())
         return fail("cannot reach the window's framebuffer");
@@ -206,7 +216,7 @@ bool SdlHost::Open(const WindowOptions& options, std::string* error)
     // straight into the framebuffer.
     const PixelRect at = ScreenRect();
     const SDL_Rect screen{at.x, at.y, at.w, at.h};
-    SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 0, 0, 0));
+    FillBars(nullptr);
     SDL_FillRect(m_surface, &screen, SDL_MapRGB(m_surface->format, 0x63, 0x63, 0x63));
     SDL_UpdateWindowSurface(m_window);
     return true;
@@ -223,6 +233,12 @@ void SdlHost::SetIcon(const WindowIcon& icon)
         return;
     SDL_SetWindowIcon(m_window, surface);
     SDL_FreeSurface(surface);
+}
+
+void SdlHost::FillBars(const SDL_Rect* area)
+{
+    SDL_FillRect(m_surface, area,
+                 SDL_MapRGB(m_surface->format, m_barColour >> 16 & 0xFF, m_barColour >> 8 & 0xFF, m_barColour & 0xFF));
 }
 
 bool SdlHost::FetchSurface()
@@ -307,7 +323,7 @@ void SdlHost::Present(const SurfaceView& view)
     std::vector<SDL_Rect> rects;
     if (!m_framebufferCurrent) {
         if (at.w < m_surface->w || at.h < m_surface->h)
-            SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 0, 0, 0));
+            FillBars(nullptr);
         for (int y = 0; y < at.h; ++y)
             std::memcpy(origin + static_cast<std::size_t>(y) * pitch,
                         view.pixels + static_cast<std::size_t>(y) * view.stride,
@@ -349,7 +365,7 @@ void SdlHost::ShowWhole()
         return;
     // Only letterbox bars need clearing; a screen that fills the window covers the rest.
     if (at.x > 0 || at.y > 0 || at.w < m_surface->w || at.h < m_surface->h)
-        SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 0, 0, 0));
+        FillBars(nullptr);
     SDL_Rect dest{at.x, at.y, at.w, at.h};
     // Enlarged, each pixel is repeated (crisp, and a fraction of the cost of a filtered
     // stretch over a large panel); reduced, pixels are blended so thin lines do not drop out.

@@ -14,6 +14,7 @@
 struct SDL_Window;
 struct SDL_Surface;
 struct SDL_Cursor;
+struct SDL_Rect;
 union SDL_Event;
 
 class SdlHost final : public IWindowHost {
@@ -57,6 +58,8 @@ private:
     // After an exposure or a resize: the last frame again.
     void Reshow();
     void SetIcon(const WindowIcon& icon);
+    // Fills `area` of the framebuffer (null: all of it) in the bars' colour.
+    void FillBars(const SDL_Rect* area);
 
     SDL_Window* m_window = nullptr;
     // The framebuffer last fetched: it stays valid until fetched again, so after a
@@ -70,6 +73,7 @@ private:
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     int m_rotation = 0;
+    std::uint32_t m_barColour = 0; // 0x00RRGGBB
     int m_displayW = 0; // the display the window was opened on
     int m_displayH = 0;
     // The frame as shown (turned), kept only when the framebuffer cannot hold it pixel

@@ -43,7 +43,7 @@ struct XlibHost::Image {
 
 namespace {
 
-constexpr std::uint32_t BLACK = 0x000000;
+constexpr std::uint32_t BLACK = 0x000000; // a kiosk's bars
 constexpr std::uint32_t DEVICE_BACKGROUND = 0x636363;
 
 // --- Protocol errors -------------------------------------------------------------------
@@ -277,6 +277,8 @@ bool XlibHost::Open(const WindowOptions& options, std::string* error)
     m_screenWidth = options.screenWidth;
     m_screenHeight = options.screenHeight;
     m_rotation = options.rotation == 90 || options.rotation == 180 || options.rotation == 270 ? options.rotation : 0;
+    // A desktop window sized to another shape shows its bars in the dashboard's background.
+    m_barColour = options.fullScreen ? BLACK : DEVICE_BACKGROUND;
     const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
 
     const int displayW = DisplayWidth(m_display, screen);
@@ -291,8 +293,8 @@ bool XlibHost::Open(const WindowOptions& options, std::string* error)
         int usableW = 0;
         int usableH = 0;
         UsableArea(m_display, screen, &usableW, &usableH);
-        const WindowSize size = DesktopWindowSize(shown.w, shown.h, options.scale, usableW - WINDOW_FRAME_ALLOWANCE_W,
-                                                  usableH - WINDOW_FRAME_ALLOWANCE_H);
+        const WindowSize size = DesktopWindowSize(shown.w, shown.h, options.scale, usableW, usableH,
+                                                  WINDOW_FRAME_ALLOWANCE_W, WINDOW_FRAME_ALLOWANCE_H);
         w = std::max(1, size.w);
         h = std::max(1, size.h);
         x = std::max(0, (displayW - w) / 2);
@@ -328,7 +330,7 @@ bool XlibHost::Open(const WindowOptions& options, std::string* error)
         return fail("cannot make the window's image");
     // Until the first frame arrives the window shows the device's background.
     const PixelRect at = ScreenRect();
-    FillBars(m_image->Pixels(), m_image->Stride(), w, h, at, BLACK);
+    FillBars(m_image->Pixels(), m_image->Stride(), w, h, at, m_barColour);
     Fill(m_image->Pixels(), m_image->Stride(), at, DEVICE_BACKGROUND);
     m_imageCurrent = true;
     XMapWindow(m_display, m_window);
@@ -365,13 +367,24 @@ void XlibHost::SetProperties(const WindowOptions& options)
     wmHints.initial_state = NormalState;
     XSetWMHints(d, m_window, &wmHints);
 
-    // A fixed size, as the screen is shown whole at it; the position is asked for.
+    // The size and position asked for. A desktop window may be sized by the user and the
+    // window manager, down to a quarter of the screen: the screen follows, scaled. A kiosk
+    // keeps the display's size.
     XSizeHints sizeHints{};
-    sizeHints.flags = PPosition | PSize | PMinSize | PMaxSize;
-    if (options.fullScreen)
-        sizeHints.flags |= USPosition | USSize;
-    sizeHints.width = sizeHints.min_width = sizeHints.max_width = m_windowW;
-    sizeHints.height = sizeHints.min_height = sizeHints.max_height = m_windowH;
+    sizeHints.flags = PPosition | PSize | PMinSize;
+    sizeHints.width = m_windowW;
+    sizeHints.height = m_windowH;
+    if (options.fullScreen) {
+        sizeHints.flags |= USPosition | USSize | PMaxSize;
+        sizeHints.min_width = sizeHints.max_width = m_windowW;
+        sizeHints.min_height = sizeHints.max_height = m_windowH;
+    } else {
+        const ShownSize least =
+            SmallestWindowSize(RotatedSize(m_screenWidth, m_screenHeight, m_rotation).w,
+                               RotatedSize(m_screenWidth, m_screenHeight, m_rotation).h);
+        sizeHints.min_width = least.w;
+        sizeHints.min_height = least.h;
+    }
     XSetWMNormalHints(d, m_window, &sizeHints);
 
     m_protocols = Intern(d, "WM_PROTOCOLS");
@@ -623,7 +636,7 @@ void XlibHost::Present(const SurfaceView& view)
     const int stride = m_image->Stride();
     std::uint32_t* origin = at(m_image->Pixels(), stride, screen);
     if (!m_imageCurrent) {
-        FillBars(m_image->Pixels(), stride, m_image->width, m_image->height, screen, BLACK);
+        FillBars(m_image->Pixels(), stride, m_image->width, m_image->height, screen, m_barColour);
         for (int y = 0; y < screen.h; ++y)
             std::memcpy(origin + static_cast<std::size_t>(y) * stride,
                         view.pixels + static_cast<std::size_t>(y) * view.stride,
@@ -671,7 +684,7 @@ void XlibHost::ShowWhole()
     const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
     if (!m_image || m_frame.size() != static_cast<std::size_t>(shown.w) * shown.h)
         return;
-    FillBars(m_image->Pixels(), m_image->Stride(), m_image->width, m_image->height, ScreenRect(), BLACK);
+    FillBars(m_image->Pixels(), m_image->Stride(), m_image->width, m_image->height, ScreenRect(), m_barColour);
     ScaleIntoImage({0, 0, shown.w, shown.h});
     m_imageCurrent = true;
     Send({0, 0, m_image->width, m_image->height});
@@ -704,7 +717,7 @@ void XlibHost::Resized(int width, int height)
     }
     // No frame yet: the device's background, as at the start.
     const PixelRect at = ScreenRect();
-    FillBars(m_image->Pixels(), m_image->Stride(), width, height, at, BLACK);
+    FillBars(m_image->Pixels(), m_image->Stride(), width, height, at, m_barColour);
     Fill(m_image->Pixels(), m_image->Stride(), at, DEVICE_BACKGROUND);
     m_imageCurrent = true;
     Send({0, 0, width, height});

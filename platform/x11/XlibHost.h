@@ -83,6 +83,7 @@ private:
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     int m_rotation = 0;
+    std::uint32_t m_barColour = 0; // 0x00RRGGBB, around a screen of another shape than the window
     int m_displayW = 0; // the display the window was opened on
     int m_displayH = 0;
     // The frame as shown (turned), kept only when the image cannot hold it pixel for

@@ -170,27 +170,33 @@ TEST(ScreenPlacement, AKioskScreenTakesTheTurnedDisplaysSizeWhereThatIsPortrait)
         EXPECT_EQ(KioskScreenSize(c.displayW, c.displayH, c.rotation, 480, 640), c.expected) << c.what;
 }
 
-TEST(ScreenPlacement, DesktopWindowUsesTheScaleOrFitsTheDesktop)
+TEST(ScreenPlacement, DesktopWindowUsesTheScaleOrFitsTheWorkArea)
 {
     struct Case {
+        const char* what;
         int screenW, screenH;
         double scale;
-        int usableW, usableH;
+        int workW, workH;
         WindowSize expected;
     };
+    // The room for the window manager's frame is 16x64 throughout.
     const Case cases[] = {
-        {480, 640, 1.0, 0, 0, {480, 640, 1.0}},
-        {240, 320, 2.5, 100, 100, {600, 800, 2.5}},      // a given scale ignores the desktop
-        {240, 320, 0, 1904, 1016, {720, 960, 3.0}},      // whole multiples when it fits
-        {480, 640, 0, 1904, 1016, {480, 640, 1.0}},
-        {480, 640, 0, 784, 536, {402, 536, 0.8375}},     // reduced to fit
-        {480, 640, 0, 0, 0, {480, 640, 1.0}},            // desktop unknown
+        {"a given scale", 480, 640, 1.0, 0, 0, {480, 640, 1.0}},
+        {"a given scale ignores the desktop", 240, 320, 2.5, 100, 100, {600, 800, 2.5}},
+        {"whole multiples when it fits", 240, 320, 0, 1920, 1080, {720, 960, 3.0}},
+        {"twice exactly, frame and all", 240, 320, 0, 496, 704, {480, 640, 2.0}},
+        {"one to one on a large desktop", 480, 640, 0, 1920, 1080, {480, 640, 1.0}},
+        {"a desktop exactly the screen's size", 480, 640, 0, 480, 640, {480, 640, 1.0}},
+        {"the screen fits but its frame does not", 480, 640, 0, 800, 700, {480, 640, 1.0}},
+        {"reduced to fit", 480, 640, 0, 800, 600, {402, 536, 0.8375}},
+        {"one column too narrow", 480, 640, 0, 479, 1080, {463, 617, 463.0 / 480}},
+        {"desktop unknown", 480, 640, 0, 0, 0, {480, 640, 1.0}},
     };
     for (const Case& c : cases) {
-        WindowSize size = DesktopWindowSize(c.screenW, c.screenH, c.scale, c.usableW, c.usableH);
-        EXPECT_EQ(size.w, c.expected.w) << c.screenW << "x" << c.screenH << " scale " << c.scale;
-        EXPECT_EQ(size.h, c.expected.h) << c.screenW << "x" << c.screenH << " scale " << c.scale;
-        EXPECT_DOUBLE_EQ(size.scale, c.expected.scale);
+        WindowSize size = DesktopWindowSize(c.screenW, c.screenH, c.scale, c.workW, c.workH, 16, 64);
+        EXPECT_EQ(size.w, c.expected.w) << c.what;
+        EXPECT_EQ(size.h, c.expected.h) << c.what;
+        EXPECT_DOUBLE_EQ(size.scale, c.expected.scale) << c.what;
     }
 }
 

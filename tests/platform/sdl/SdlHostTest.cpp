@@ -300,7 +300,7 @@ TEST_F(SdlHostTest, ASurfaceOfAnotherSizeIsShownWhole)
     int h = 0;
     ASSERT_TRUE(m_host.ReadWindowPixels(pixels, w, h));
     EXPECT_EQ(pixels[static_cast<std::size_t>(h / 2) * w + w / 2] & 0xFFFFFF, BAR);
-    EXPECT_EQ(pixels[0] & 0xFFFFFF, 0u) << "bars above and below";
+    EXPECT_EQ(pixels[0] & 0xFFFFFF, BACKGROUND) << "bars above and below, in the background of a desktop window";
 }
 
 TEST_F(SdlHostTest, BeforeTheFirstFrameTheScreenShowsTheBackgroundInBlackBars)
@@ -432,6 +432,42 @@ TEST_F(SdlHostTest, AResizedWindowShowsTheLastFrameScaled)
         EXPECT_EQ(at(w / 2, h / 2), BACKGROUND) << scale;
         EXPECT_EQ(at(w - 1, h - 1), BAR) << scale;
     }
+}
+
+// The user and the window manager may size a desktop window, down to a quarter of the
+// screen; sized to another shape, the screen is scaled as large as it allows, between
+// bars in the dashboard's background. A kiosk keeps the display's size.
+TEST_F(SdlHostTest, ADesktopWindowMayBeSizedAndShowsTheScreenBetweenBackgroundBars)
+{
+    OpenHost(240, 320, 1.0);
+    EXPECT_TRUE(SDL_GetWindowFlags(m_host.Window()) & SDL_WINDOW_RESIZABLE);
+    int minW = 0;
+    int minH = 0;
+    SDL_GetWindowMinimumSize(m_host.Window(), &minW, &minH);
+    EXPECT_EQ(std::pair(minW, minH), std::pair(60, 80));
+    PresentFrame();
+    SDL_SetWindowSize(m_host.Window(), 600, 700);
+    EXPECT_FALSE(NextEvent(std::chrono::milliseconds(50)));
+    std::vector<std::uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(m_host.ReadWindowPixels(pixels, w, h));
+    ASSERT_EQ(std::pair(w, h), std::pair(600, 700));
+    const PixelRect view = m_host.ScreenRect();
+    EXPECT_EQ(view, (PixelRect{37, 0, 525, 700}));
+    auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; };
+    for (int y : {0, 350, 699}) {
+        EXPECT_EQ(at(0, y), BACKGROUND) << "the left bar at " << y;
+        EXPECT_EQ(at(599, y), BACKGROUND) << "the right bar at " << y;
+    }
+    EXPECT_EQ(at(view.x + 1, 1), 0xF7941Eu);
+    EXPECT_EQ(at(view.x + view.w - 1, view.y + view.h - 1), BAR);
+}
+
+TEST_F(SdlHostTest, AKioskWindowIsNotSizedByTheUser)
+{
+    OpenHost(240, 320, 1.0, true);
+    EXPECT_FALSE(SDL_GetWindowFlags(m_host.Window()) & SDL_WINDOW_RESIZABLE);
 }
 
 TEST(SdlHostRegistration, ADestroyedHostIsNoLongerTheWindowHost)

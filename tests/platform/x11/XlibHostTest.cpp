@@ -332,8 +332,8 @@ TEST_P(XlibHostPictureTest, AReducedScreenKeepsItsThinLines)
     OpenHost(480, 800, 0); // taller than the display: fitted, smaller
     const PixelRect g = Geometry();
     ASSERT_LT(g.h, 800);
-    ASSERT_EQ(std::pair(g.w, g.h), std::pair(DesktopWindowSize(480, 800, 0, DISPLAY_W - 16, DISPLAY_H - 64).w,
-                                             DesktopWindowSize(480, 800, 0, DISPLAY_W - 16, DISPLAY_H - 64).h));
+    ASSERT_EQ(std::pair(g.w, g.h), std::pair(DesktopWindowSize(480, 800, 0, DISPLAY_W, DISPLAY_H, 16, 64).w,
+                                             DesktopWindowSize(480, 800, 0, DISPLAY_W, DISPLAY_H, 16, 64).h));
     PresentFrame();
     for (int x = 0; x < m_w; ++x)
         FramePixel(x, 401) = 0xFFFFFF; // a white line across, added later
@@ -412,7 +412,7 @@ TEST_P(XlibHostPictureTest, ASurfaceOfAnotherSizeIsShownWhole)
     EXPECT_EQ(m_host->ScreenRect(), FitScreen(240, 320, 320, 240));
     const Picture p = Read();
     EXPECT_EQ(p.At(p.width / 2, p.height / 2), BAR);
-    EXPECT_EQ(p.At(0, 0), 0u) << "bars above and below";
+    EXPECT_EQ(p.At(0, 0), BACKGROUND) << "bars above and below, in the background of a desktop window";
 }
 
 TEST_P(XlibHostPictureTest, AResizedWindowShowsTheLastFrameScaled)
@@ -433,6 +433,34 @@ TEST_P(XlibHostPictureTest, AResizedWindowShowsTheLastFrameScaled)
     FramePixel(5, 5) = 0x00FF00;
     PresentFrame();
     ExpectTheFrame(Read(), "after the resizes");
+}
+
+// Sized to another shape, the screen is scaled as large as the window allows, its
+// proportions kept, centred between bars in the dashboard's background; clicks land
+// through the scale.
+TEST_P(XlibHostPictureTest, AWindowSizedToAnotherShapeShowsTheScreenBetweenBackgroundBars)
+{
+    OpenHost(240, 320, 1.0);
+    PresentFrame();
+    XMoveResizeWindow(m_view, m_host->WindowId(), 0, 0, 600, 700);
+    XSync(m_view, False);
+    EXPECT_FALSE(NextEvent(milliseconds(100)));
+    const Picture p = Read();
+    ASSERT_EQ(std::pair(p.width, p.height), std::pair(600, 700));
+    const PixelRect view = m_host->ScreenRect();
+    EXPECT_EQ(view, (PixelRect{37, 0, 525, 700})); // 700/320 of the screen
+    for (int y : {0, 350, 699}) {
+        EXPECT_EQ(p.At(0, y), BACKGROUND) << "the left bar at " << y;
+        EXPECT_EQ(p.At(599, y), BACKGROUND) << "the right bar at " << y;
+    }
+    EXPECT_EQ(p.At(view.x + 1, 1), 0xF7941Eu) << "the screen's corner, enlarged";
+    EXPECT_EQ(p.At(view.x + view.w - 1, view.y + view.h - 1), BAR);
+    // A press on the screen's last pixel is the screen's last pixel.
+    Click(view.x + view.w - 1, view.y + view.h - 1, true);
+    HostEvent event;
+    ASSERT_TRUE(m_host->WaitEvent(&event, milliseconds(5000)));
+    EXPECT_EQ(event.kind, HostEvent::Kind::PointerDown);
+    EXPECT_EQ(std::pair(event.x, event.y), std::pair(239, 319));
 }
 
 // The display going away leaves nothing of the host behind once it is destroyed: its
@@ -662,9 +690,12 @@ TEST_F(XlibHostTest, TheWindowTellsTheManagerItsNameClassIconAndSize)
     XSizeHints hints{};
     long supplied = 0;
     ASSERT_TRUE(XGetWMNormalHints(m_view, m_host->WindowId(), &hints, &supplied));
+    // Opened at the screen's size, and the user and the manager may size it (down to a quarter).
+    EXPECT_TRUE(hints.flags & PSize);
+    EXPECT_EQ(std::pair(hints.width, hints.height), std::pair(240, 320));
     EXPECT_TRUE(hints.flags & PMinSize);
-    EXPECT_EQ(std::pair(hints.min_width, hints.min_height), std::pair(240, 320));
-    EXPECT_EQ(std::pair(hints.max_width, hints.max_height), std::pair(240, 320));
+    EXPECT_EQ(std::pair(hints.min_width, hints.min_height), std::pair(60, 80));
+    EXPECT_FALSE(hints.flags & PMaxSize) << hints.max_width << "x" << hints.max_height;
     EXPECT_TRUE(Cardinals("_NET_WM_STATE", XA_ATOM).empty()) << "a desktop window is not full screen";
 }
 
@@ -686,7 +717,7 @@ TEST_F(XlibHostTest, DesktopWindowIsCentredAndFitsAScreenTallerThanTheDisplay)
     options.screenWidth = 480;
     options.screenHeight = 800;
     OpenHost(options);
-    const WindowSize fit = DesktopWindowSize(480, 800, 0, DISPLAY_W - 16, DISPLAY_H - 64);
+    const WindowSize fit = DesktopWindowSize(480, 800, 0, DISPLAY_W, DISPLAY_H, 16, 64);
     EXPECT_EQ(Geometry(), (PixelRect{(DISPLAY_W - fit.w) / 2, (DISPLAY_H - fit.h) / 2, fit.w, fit.h}));
 }
 
