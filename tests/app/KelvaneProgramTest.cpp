@@ -536,6 +536,40 @@ TEST_F(KelvaneDashboardTest, KioskStretchesAQvgaScreenAndClicksLandWhereDrawn)
     ExpectTheSentenceLog(root);
 }
 
+// The desktop window made larger by the user (xdotool, as a window manager would): the
+// screen follows, scaled to the new size with its proportions kept, no black margin
+// anywhere, and a click lands on the button drawn under it.
+TEST_F(KelvaneDashboardTest, AWindowMadeLargerShowsTheScreenScaledAndClicksLandWhereDrawn)
+{
+    fs::path root = m_dir / "device";
+    Start("[Device]\nBase=demo\nRoot=" + root.string() + "\n[Display]\nWidth=240\nHeight=320\n[Window]\nScale=1\n");
+    ASSERT_TRUE(FindWindow(seconds(10))) << ReadFileText((m_dir / "kelvane.err").string());
+    ProcessOutput search = X({"xdotool", "search", "--onlyvisible", "--name", "^Kelvane$"});
+    ASSERT_EQ(search.exitCode, 0) << search.err;
+    const std::string window = search.out.substr(0, search.out.find('\n'));
+    // 600x700 holds the 240x320 screen at 700/320, 525 wide, with 37 columns either side.
+    ProcessOutput size = X({"xdotool", "windowmove", "--sync", window, "0", "0", "windowsize", "--sync", window, "600", "700"});
+    ASSERT_EQ(size.exitCode, 0) << size.err;
+    const double scale = 700.0 / 320.0;
+    const Placement place{37, 0, scale};
+    const FrameLayout frame = ComputeFrameLayout({0, 0, 240, 320}, false);
+    ClickDetailViewAndSeeTheSwitch(place, frame);
+    Screenshot shot;
+    ASSERT_TRUE(Shoot(shot));
+    auto blackShare = [&](const ScreenRect& d) {
+        int black = 0;
+        for (int y = d.top; y < d.bottom; ++y)
+            for (int x = d.left; x < d.right; ++x)
+                black += shot.At(x, y) == 0;
+        return static_cast<double>(black) / (d.Width() * d.Height());
+    };
+    for (const ScreenRect& edge : {ScreenRect{0, 0, 3, 700}, ScreenRect{597, 0, 600, 700}, ScreenRect{0, 0, 600, 3},
+                                   ScreenRect{0, 697, 600, 700}, ScreenRect{0, 0, 37, 700}, ScreenRect{563, 0, 600, 700}})
+        EXPECT_LT(blackShare(edge), 0.01) << "black at x " << edge.left << ", y " << edge.top;
+    EXPECT_EQ(shot.At(10, 350), 0x636363u) << "the bars are the dashboard's background";
+    EndWithEscape();
+}
+
 // The window manager gets the program's icon: resource 128 as _NET_WM_ICON (read with xprop),
 // width and height first, then each pixel as opaque ARGB.
 TEST_F(KelvaneDashboardTest, TheWindowCarriesTheProgramIcon)
