@@ -2,7 +2,7 @@
 // give: the driver leaves each such field invalid, a position out of range takes
 // the fix with it, and the sane values of the same report still show.
 #include "platform/gpsdriver/GpsdBackend.h"
-#include "tests/platform/gpsdriver/StandInGpsd.h"
+#include "tests/support/LoopbackServers.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,13 @@ std::string Tpv(const std::string& values)
 // flag the report sets; without it after a generous wait, the last record read.
 GPS_POSITION RecordOnceReported(const std::string& report, std::uint32_t arrived)
 {
-    StandInGpsd gpsd({report});
+    // Greets as gpsd does, then sends the report ten times a second, whatever the client says.
+    StandInGpsd gpsd([&report](int client, const std::atomic<bool>& ending) {
+        if (!loopback::SendAll(client, GPSD_VERSION))
+            return;
+        while (loopback::SendAll(client, report + "\r\n") && StandInGpsd::Pause(ending, 100ms)) {
+        }
+    });
     GpsdDriverBackend backend(GpsdAddress{"127.0.0.1", std::to_string(gpsd.Port())});
     GpsDeviceHandle handle = backend.OpenDevice(nullptr, nullptr, nullptr, 0);
     EXPECT_NE(handle, nullptr);
