@@ -217,6 +217,12 @@ struct GpsdSession::State {
             connected = ready > 0 && (waits[0].revents & POLLOUT) != 0 && (waits[1].revents & POLLIN) == 0
                 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
         }
+        if (connected) {
+            // Closed with a reset, not a goodbye: the server drops the check at once
+            // and never takes it for a client to greet.
+            const linger abort{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
         close(fd);
         return connected;
     }

@@ -11,6 +11,7 @@
 #include "tests/platform/gpsdriver/StderrCapture.h"
 #include "tests/support/SatelliteInfoPrint.h"
 #include "tests/support/TestDevice.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -26,17 +27,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool Eventually(const std::function<bool()>& done, std::chrono::seconds limit = 15s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
-}
 
 GPS_POSITION Query(GpsDeviceHandle handle, std::uint32_t* status = nullptr)
 {

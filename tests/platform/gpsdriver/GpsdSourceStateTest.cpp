@@ -17,6 +17,7 @@
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/TestPseudoTerminal.h"
+#include "tests/support/Eventually.h"
 #include "ui/PlateText.h"
 #include "ui/ReadingsFromReceiver.h"
 
@@ -37,17 +38,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool Eventually(const std::function<bool()>& done, std::chrono::seconds limit = 20s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
-}
 
 GpsSourceState StateOf(IGpsDriverBackend& backend, GpsDeviceHandle handle)
 {
