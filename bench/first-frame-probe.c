@@ -6,33 +6,12 @@
  * counted from starting COMMAND. COMMAND keeps running afterwards; its pid is printed
  * first ("pid N"). The display is $DISPLAY. */
 #define _POSIX_C_SOURCE 200809L
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
-static double NowMs(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1.0e6;
-}
-
-static unsigned long Checksum(Display *display, Window root, int x, int y, int w, int h)
-{
-    XImage *image = XGetImage(display, root, x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
-    if (!image)
-        return 0;
-    unsigned long sum = 1469598103934665603UL;
-    for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col)
-            sum = (sum ^ XGetPixel(image, col, row)) * 1099511628211UL;
-    XDestroyImage(image);
-    return sum;
-}
+#include "screen-probe.h"
 
 int main(int argc, char **argv)
 {
