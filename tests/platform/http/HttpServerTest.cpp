@@ -1,7 +1,9 @@
 // The embedded HTTP server on loopback: its bounds (connections, request time and size,
 // a reader that stops reading) and its replies that wait (Later, streams).
 #include "platform/http/HttpServer.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/HttpTestClient.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +315,36 @@ TEST_F(HttpServerTest, StopEndsWaitingRequestsAndStreams)
     EXPECT_TRUE(WaitClosed(stream, 30s));
     ::close(later);
     ::close(stream);
+}
+
+TEST_F(HttpServerTest, WithACertificateItSpeaksTlsOnly)
+{
+    if (!HttpServer::TlsSupported())
+        GTEST_SKIP() << "this libmicrohttpd has no TLS";
+    if (!std::filesystem::exists("/usr/bin/openssl") || !std::filesystem::exists("/usr/bin/curl"))
+        GTEST_SKIP() << "openssl and curl make and check the certificate";
+    TemporaryDirectory dir;
+    const std::string key = (dir.Path() / "key.pem").string(), cert = (dir.Path() / "cert.pem").string();
+    const ProcessOutput made = RunProcess({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days",
+                                           "2", "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert},
+                                          std::chrono::seconds(60));
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    HttpServerOptions options;
+    options.certificatePem = ReadFileText(cert);
+    options.keyPem = ReadFileText(key);
+    Start(options);
+    const std::string url = "https://127.0.0.1:" + std::to_string(m_port) + "/echo";
+    const ProcessOutput secure = RunProcess({"/usr/bin/curl", "-s", "--cacert", cert, url}, std::chrono::seconds(60));
+    EXPECT_EQ(secure.exitCode, 0) << secure.err;
+    EXPECT_EQ(secure.out, "GET /echo");
+    // Plain HTTP on the same port gets no answer.
+    EXPECT_NE(HttpGet(m_port, "/echo").status, 200);
+    // A key that is not one refuses to start.
+    HttpServer broken;
+    HttpServerOptions bad = options;
+    bad.keyPem = "-----BEGIN PRIVATE KEY-----\nnot a key\n-----END PRIVATE KEY-----\n";
+    std::string error;
+    EXPECT_FALSE(broken.Start(bad, [](const HttpRequest&) { return HttpReply::Text(200, ""); }, &error));
 }
 
 TEST(HttpServerStart, RefusesWhatItCannotListenOn)
