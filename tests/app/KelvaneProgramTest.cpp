@@ -432,7 +432,7 @@ protected:
     void ExpectAnOrderlyEnd(int expectedStatus)
     {
         auto status = m_kelvane.Wait(seconds(10));
-        ASSERT_TRUE(status) << "kelvane did not end";
+        ASSERT_TRUE(status) << "kelvane did not end: " << ReadFileText((m_dir / "kelvane.err").string());
         const std::string err = ReadFileText((m_dir / "kelvane.err").string());
         EXPECT_EQ(*status, expectedStatus) << err;
         EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
