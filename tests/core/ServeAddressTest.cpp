@@ -12,7 +12,7 @@ TEST(ServeAddress, ReadsPortsAndNumericAddresses)
         {"8080", "127.0.0.1", 8080},
         {"0", "127.0.0.1", 0},
         {"0.0.0.0:80", "0.0.0.0", 80},
-        {"192.168.1.20:65535", "192.168.1.20", 65535},
+        {"192.0.2.20:65535", "192.0.2.20", 65535},
         {"[::]:8080", "::", 8080},
         {"[::1]:1", "::1", 1},
         {"[fe80::1]:8080", "fe80::1", 8080},
@@ -42,7 +42,7 @@ TEST(ServeAddress, LoopbackIsThisMachineOnly)
 {
     for (const char* address : {"127.0.0.1", "127.1.2.3", "::1", "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1"})
         EXPECT_TRUE(IsLoopbackAddress(address)) << address;
-    for (const char* address : {"0.0.0.0", "::", "192.168.1.2", "128.0.0.1", "::ffff:10.0.0.1", "localhost", ""})
+    for (const char* address : {"0.0.0.0", "::", "192.0.2.2", "128.0.0.1", "::ffff:192.0.2.1", "localhost", ""})
         EXPECT_FALSE(IsLoopbackAddress(address)) << address;
 }
 

@@ -161,7 +161,7 @@ TEST_F(RemoteViewTest, OnLoopbackOnlyThisMachinesNamesAreAnswered)
         int status;
     } cases[] = {
         {"127.0.0.1:8080", 200}, {"localhost:9000", 200}, {"LOCALHOST", 200}, {"[::1]:80", 200},
-        {"127.0.0.2", 200},      {"attacker.example:8080", 403}, {"192.168.1.5:8080", 403},
+        {"127.0.0.2", 200},      {"attacker.example:8080", 403}, {"192.0.2.5:8080", 403},
         {"localhost.attacker.example", 403},
     };
     for (const Case& c : cases) {
