@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlHost.h"
 
+#include "platform/window/EndingSignals.h"
 #include "platform/x11/DisplayLoss.h"
 
 #include <SDL.h>
@@ -8,9 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,27 +32,6 @@ Uint32 PostWake(Uint32 /*interval*/, void* param)
     event.user.code = static_cast<Sint32>(reinterpret_cast<std::intptr_t>(param));
     SDL_PushEvent(&event);
     return 0;
-}
-
-void RaiseTerminate(int)
-{
-    raise(SIGTERM);
-}
-
-// SDL makes SIGINT and SIGTERM an SDL_QUIT, the dialog's cancel, so the program ends
-// in order and writes its log. A hang-up (the terminal or the session closed) ends it
-// the same way, through SIGTERM's own handling. One ignored from the start (nohup)
-// stays ignored; SIGQUIT keeps its core dump.
-void EndOnHangUpAsOnTerminate()
-{
-    struct sigaction old {};
-    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-        return;
-    struct sigaction action {};
-    action.sa_handler = RaiseTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGHUP, &action, nullptr);
 }
 
 // SDL falls back to a driver that shows nothing when no display can be reached; the
@@ -104,12 +87,61 @@ bool RunsUnseen()
 
 } // namespace
 
+// SDL's wait cannot include a descriptor of ours: this thread waits on the ending
+// signals' pipe and posts SDL's quit, the dialog's cancel, for the signals that came.
+bool SdlHost::StartSignalRelay()
+{
+    if (pipe2(m_relayStop, O_CLOEXEC) != 0) {
+        m_relayStop[0] = m_relayStop[1] = -1;
+        return false;
+    }
+    const int signalFd = EndingSignalFd();
+    const int stopFd = m_relayStop[0];
+    m_relay = std::thread([signalFd, stopFd] {
+        for (;;) {
+            pollfd fds[2] = {{signalFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (fds[1].revents)
+                return;
+            if (TakeEndingSignal()) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+        }
+    });
+    return true;
+}
+
+void SdlHost::StopSignalRelay()
+{
+    if (m_relay.joinable()) {
+        const char byte = 1;
+        ssize_t ignored = write(m_relayStop[1], &byte, 1);
+        (void)ignored;
+        m_relay.join();
+    }
+    for (int& fd : m_relayStop) {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+}
+
 SdlHost::SdlHost() = default;
 
 SdlHost::~SdlHost()
 {
     if (GetWindowHost() == this)
         SetWindowHost(nullptr);
+    // The signals go back first: nothing is posted to SDL once it is asked no more.
+    StopSignalRelay();
+    if (m_signalsInstalled)
+        RemoveEndingSignals();
     if (DisplayLost())
         return; // nothing of the window system answers any more: the process end frees it
     MarkWindowClosing();
@@ -135,6 +167,8 @@ bool SdlHost::Open(const WindowOptions& options, std::string* error)
     // of heap and most of the start-up's CPU). A table the user names is still read.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
     PassOverAWaylandThatCannotBeReached();
+    // The ending signals are the host's, by the same rule as the other hosts', not SDL's.
+    SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
         return fail("cannot start SDL video");
     m_sdlStarted = true;
@@ -144,7 +178,11 @@ bool SdlHost::Open(const WindowOptions& options, std::string* error)
                      "SDL_VIDEODRIVER=offscreen runs it unseen";
         return false;
     }
-    EndOnHangUpAsOnTerminate();
+    m_signalsInstalled = InstallEndingSignals();
+    if (m_signalsInstalled && !StartSignalRelay()) {
+        RemoveEndingSignals(); // no one would hear them: left at their defaults
+        m_signalsInstalled = false;
+    }
     if (g_wakeEventType.load() == 0) {
         Uint32 type = SDL_RegisterEvents(1);
         if (type == static_cast<Uint32>(-1))

@@ -3,12 +3,17 @@
 // letterboxed over a kiosk's whole display, turns mouse, touch and keys into the
 // few inputs a handheld dialog receives, wakes the modal loop with an SDL timer
 // when a window timer is due, and shows the busy cursor. Used from the UI thread.
+//
+// SIGINT and SIGTERM, and SIGHUP unless ignored from the start (nohup), end the dialog as
+// the window's closing does (platform/window/EndingSignals.h); a thread of the host's own
+// turns each into SDL's quit, as SDL's wait cannot include the signals' pipe.
 #include "platform/display/ScreenPlacement.h"
 #include "platform/display/WindowOptions.h"
 #include "platform/window/WindowHost.h"
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct SDL_Window;
@@ -60,6 +65,8 @@ private:
     void SetIcon(const WindowIcon& icon);
     // Fills `area` of the framebuffer (null: all of it) in the bars' colour.
     void FillBars(const SDL_Rect* area);
+    bool StartSignalRelay();
+    void StopSignalRelay();
 
     SDL_Window* m_window = nullptr;
     // The framebuffer last fetched: it stays valid until fetched again, so after a
@@ -82,4 +89,7 @@ private:
     bool m_framebufferCurrent = false; // the framebuffer shows the last frame
     std::uint32_t m_wakeEvent = 0;
     std::int32_t m_wakeGeneration = 0;
+    bool m_signalsInstalled = false;
+    std::thread m_relay;         // turns an ending signal into SDL's quit
+    int m_relayStop[2] = {-1, -1}; // written to end the relay
 };

@@ -1,5 +1,6 @@
 #include "platform/x11/XlibHost.h"
 
+#include "platform/window/EndingSignals.h"
 #include "platform/x11/DisplayLoss.h"
 
 #include <X11/XKBlib.h>
@@ -9,7 +10,6 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -23,7 +23,6 @@ constexpr int X_KEY_RELEASE = KeyRelease;
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,72 +63,6 @@ int OnXError(Display* display, XErrorEvent* error)
                      static_cast<int>(error->request_code));
     }
     return 0;
-}
-
-// --- Ending signals ---------------------------------------------------------------------
-// A signal that ends the program writes a byte into a pipe the wait polls, so the
-// dialog ends in order (a handler may do little else).
-int g_signalPipe[2] = {-1, -1};
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_previous[3];
-bool g_handled[3] = {false, false, false};
-
-void OnEndingSignal(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    ssize_t ignored = write(g_signalPipe[1], &byte, 1);
-    (void)ignored;
-    errno = saved;
-}
-
-// Each one still at its default: SIGINT and SIGTERM as SDL handles them, SIGHUP unless
-// ignored from the start (nohup). SIGQUIT keeps its core dump.
-bool InstallEndingSignals()
-{
-    if (g_signalPipe[0] >= 0)
-        return false; // another host has them
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        g_signalPipe[0] = g_signalPipe[1] = -1;
-        return false;
-    }
-    for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-        struct sigaction old {};
-        if (sigaction(ENDING_SIGNALS[i], nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
-            (old.sa_flags & SA_SIGINFO))
-            continue;
-        struct sigaction action {};
-        action.sa_handler = OnEndingSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        if (sigaction(ENDING_SIGNALS[i], &action, &g_previous[i]) == 0)
-            g_handled[i] = true;
-    }
-    return true;
-}
-
-void RemoveEndingSignals()
-{
-    for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-        if (g_handled[i])
-            sigaction(ENDING_SIGNALS[i], &g_previous[i], nullptr);
-        g_handled[i] = false;
-    }
-    close(g_signalPipe[0]);
-    close(g_signalPipe[1]);
-    g_signalPipe[0] = g_signalPipe[1] = -1;
-}
-
-// Whether an ending signal came since the last look.
-bool TakeEndingSignal()
-{
-    if (g_signalPipe[0] < 0)
-        return false;
-    char bytes[16];
-    bool any = false;
-    while (read(g_signalPipe[0], bytes, sizeof bytes) > 0)
-        any = true;
-    return any;
 }
 
 // --- Window properties ------------------------------------------------------------------
@@ -828,7 +761,7 @@ bool XlibHost::WaitEvent(HostEvent* event, std::optional<std::chrono::millisecon
     const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
     for (;;) {
         // The display gone, the window gone or an ending signal: the dialog's cancel.
-        if (!m_display || !m_window || DisplayLost() || TakeEndingSignal()) {
+        if (!m_display || !m_window || DisplayLost() || (m_signalsInstalled && TakeEndingSignal())) {
             *event = HostEvent::CloseWindow();
             return true;
         }
@@ -850,8 +783,9 @@ bool XlibHost::WaitEvent(HostEvent* event, std::optional<std::chrono::millisecon
             const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
             waitMs = static_cast<int>(std::min<long long>(ms, INT_MAX));
         }
-        pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
-        const int count = g_signalPipe[0] >= 0 ? 2 : 1;
+        const int signalFd = m_signalsInstalled ? EndingSignalFd() : -1;
+        pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {signalFd, POLLIN, 0}};
+        const int count = signalFd >= 0 ? 2 : 1;
         if (poll(fds, static_cast<nfds_t>(count), waitMs) < 0 && errno != EINTR) {
             *event = HostEvent::CloseWindow(); // the wait itself failed: end rather than spin
             return true;

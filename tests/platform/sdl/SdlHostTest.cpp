@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -468,6 +470,57 @@ TEST_F(SdlHostTest, AKioskWindowIsNotSizedByTheUser)
 {
     OpenHost(240, 320, 1.0, true);
     EXPECT_FALSE(SDL_GetWindowFlags(m_host.Window()) & SDL_WINDOW_RESIZABLE);
+}
+
+// SDL's own handlers stay out: the signals are the host's, woken in the middle of SDL's wait,
+// and given back at their defaults when the host goes.
+TEST_F(SdlHostTest, EndingSignalsEndTheDialogAndAreGivenBackAfterwards)
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        {
+            SdlHost host;
+            std::string error;
+            ASSERT_TRUE(host.Open({}, &error)) << error;
+            // Sent while the wait is under way, from another thread, as a kill would come.
+            std::thread sender([signal] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                raise(signal);
+            });
+            HostEvent event;
+            const bool woke = host.WaitEvent(&event, std::chrono::milliseconds(10000));
+            sender.join();
+            ASSERT_TRUE(woke);
+            EXPECT_EQ(event.kind, HostEvent::Kind::Close);
+            EXPECT_FALSE(host.WaitEvent(&event, std::chrono::milliseconds(0))) << "one signal, one cancel";
+        }
+        struct sigaction now {};
+        sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL);
+    }
+}
+
+TEST_F(SdlHostTest, AHangUpIgnoredFromTheStartStaysIgnored)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old {};
+    sigaction(SIGHUP, &ignore, &old);
+    {
+        SdlHost host;
+        std::string error;
+        ASSERT_TRUE(host.Open({}, &error)) << error;
+        struct sigaction now {};
+        sigaction(SIGHUP, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN);
+        raise(SIGHUP);
+        HostEvent event;
+        EXPECT_FALSE(host.WaitEvent(&event, std::chrono::milliseconds(50)));
+    }
+    struct sigaction after {};
+    sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    sigaction(SIGHUP, &old, nullptr);
 }
 
 TEST(SdlHostRegistration, ADestroyedHostIsNoLongerTheWindowHost)
