@@ -129,3 +129,41 @@ TEST(TraceOptions, RefusesBadArgumentsWithAMessage)
         EXPECT_FALSE(parsed.error.empty()) << "no message for: " << joined;
     }
 }
+
+// Which problem is reported when several apply: a second source is refused
+// before its missing value, an optional address is never an option, and help
+// ends the reading so that nothing after it is looked at.
+TEST(TraceOptions, ReportsTheFirstProblemInTheOrderOfTheLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--simulate", "--nmea"}, "give exactly one of --nmea, --gpsd and --simulate"},
+        {{"--nmea"}, "--nmea needs a value"},
+        {{"--gpsd", "-x", "--ticks", "1"}, "unknown argument '-x'"},
+        {{"--gpsd", "", "--ticks", "1"}, "--gpsd: no gpsd address given (server, server:port or server:port:device)"},
+        {{"--simulate", "--ticks", "1", "-u", "i", "--imperial"}, "the units are given twice (-u, --imperial)"},
+        {{"--simulate", "--ticks", "1", "--imperial", "-u", "q"},
+         "-u wants m (metric), i (imperial) or n (nautical), not 'q'"},
+        {{"--simulate", "--ticks", "86401"}, "--ticks wants a whole number from 1 to 86400, not '86401'"},
+        {{"--gpsd", "h:1", "--ticks", "1", "--connect-timeout", "x"},
+         "--connect-timeout wants a whole number from 1 to 3600 (seconds), not 'x'"},
+        {{"--simulate", "--ticks", "1", "--png", "a.png", "--screen", "map"},
+         "--screen wants satellite, detail or home, not 'map'"},
+        {{"--simulate", "--ticks", "1", "--png", "a.png", "--screen", "home", "--size", "0x9"},
+         "--size wants WxH with sides from 1 to 4096, not '0x9'"},
+        {{"--bogus", "--help"}, "unknown argument '--bogus'"},
+        {{"--help", "--bogus"}, ""},
+        {{"--nmea", "a", "--version", "--ticks"}, ""},
+    };
+    for (const Case& c : cases) {
+        Parsed parsed = Parse(c.args);
+        std::string joined;
+        for (const std::string& arg : c.args)
+            joined += arg + " ";
+        EXPECT_EQ(parsed.ok, c.error.empty()) << joined;
+        EXPECT_EQ(parsed.error, c.error) << joined;
+    }
+}

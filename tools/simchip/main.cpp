@@ -56,15 +56,6 @@ int Usage(const std::string& problem)
     return 2;
 }
 
-bool ParseNumber(const char* text, std::uint64_t min, std::uint64_t max, long long* out)
-{
-    auto value = ParseBoundedInteger(text, min, max);
-    if (!value)
-        return false;
-    *out = static_cast<long long>(*value);
-    return true;
-}
-
 // Until the reader has taken what was written, for a bounded time: closing the
 // terminal drops whatever it still holds.
 void WaitForReaderToDrain(const std::string& slavePath)
@@ -86,60 +77,123 @@ void WaitForReaderToDrain(const std::string& slavePath)
     close(slave);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
-    SetNoticeProgramName("kelvane-simchip");
+// What the command line asks for.
+struct Request {
     SimulatedChip::Options options;
     std::string record, link, replayFile;
     bool loop = false;
     bool generatorOptions = false;
     long long epochs = -1;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (arg == "--version" || arg == "-V") {
-            std::printf("kelvane-simchip %s\n", KELVANE_VERSION);
-            return 0;
-        }
-        const bool flag = arg == "--unpaced" || arg == "--loop" || arg == "--quiet";
-        if (!flag && i + 1 >= argc)
-            return Usage(arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown argument '" + arg + "'");
-        long long number = 0;
-        if (arg == "--unpaced") {
-            options.paced = false;
-        } else if (arg == "--loop") {
-            loop = true;
-        } else if (arg == "--quiet") {
-            SetNoticesQuiet(true);
-        } else if (arg == "--start") {
-            if (!ParseNumber(argv[++i], 0, 253402300799ULL, &number))
-                return Usage("--start wants " + DescribeBounds(0, 253402300799ULL) + ", not '" + argv[i] + "'");
-            options.startUnixTime = number;
-            generatorOptions = true;
-        } else if (arg == "--seed") {
-            if (!ParseNumber(argv[++i], 0, 0xFFFFFFFFULL, &number))
-                return Usage("--seed wants " + DescribeBounds(0, 0xFFFFFFFFULL) + ", not '" + argv[i] + "'");
-            options.seed = static_cast<std::uint32_t>(number);
-            generatorOptions = true;
-        } else if (arg == "--link") {
-            link = argv[++i];
-        } else if (arg == "--record") {
-            record = argv[++i];
-        } else if (arg == "--replay") {
-            replayFile = argv[++i];
-        } else if (arg == "--epochs") {
-            if (!ParseNumber(argv[++i], 1, 100000000, &number))
-                return Usage("--epochs wants " + DescribeBounds(1, 100000000) + ", not '" + argv[i] + "'");
-            epochs = number;
-        } else {
-            return Usage("unknown argument '" + arg + "'");
-        }
+    int exitCode = -1; // set by --help and --version: nothing else is read
+};
+
+// One option: whether it takes a value, and how that is checked and stored.
+// apply returns the problem to report, empty when the option is accepted.
+struct ChipOption {
+    const char* name;
+    const char* alias;
+    bool takesValue;
+    std::string (*apply)(Request* request, const char* value);
+};
+
+// A whole number in [min, max] into *out, or the message that refuses it.
+std::string Bounded(const char* name, const char* value, std::uint64_t min, std::uint64_t max, long long* out)
+{
+    auto number = ParseBoundedInteger(value, min, max);
+    if (!number)
+        return std::string(name) + " wants " + DescribeBounds(min, max) + ", not '" + value + "'";
+    *out = static_cast<long long>(*number);
+    return {};
+}
+
+const ChipOption kOptions[] = {
+    {"--help", "-h", false,
+     [](Request* r, const char*) {
+         std::fputs(USAGE, stdout);
+         r->exitCode = 0;
+         return std::string();
+     }},
+    {"--version", "-V", false,
+     [](Request* r, const char*) {
+         std::printf("kelvane-simchip %s\n", KELVANE_VERSION);
+         r->exitCode = 0;
+         return std::string();
+     }},
+    {"--unpaced", nullptr, false, [](Request* r, const char*) { r->options.paced = false; return std::string(); }},
+    {"--loop", nullptr, false, [](Request* r, const char*) { r->loop = true; return std::string(); }},
+    {"--quiet", nullptr, false, [](Request*, const char*) { SetNoticesQuiet(true); return std::string(); }},
+    {"--start", nullptr, true,
+     [](Request* r, const char* value) {
+         long long start = 0;
+         std::string problem = Bounded("--start", value, 0, 253402300799ULL, &start);
+         if (problem.empty()) {
+             r->options.startUnixTime = start;
+             r->generatorOptions = true;
+         }
+         return problem;
+     }},
+    {"--seed", nullptr, true,
+     [](Request* r, const char* value) {
+         long long seed = 0;
+         std::string problem = Bounded("--seed", value, 0, 0xFFFFFFFFULL, &seed);
+         if (problem.empty()) {
+             r->options.seed = static_cast<std::uint32_t>(seed);
+             r->generatorOptions = true;
+         }
+         return problem;
+     }},
+    {"--link", nullptr, true, [](Request* r, const char* value) { r->link = value; return std::string(); }},
+    {"--record", nullptr, true, [](Request* r, const char* value) { r->record = value; return std::string(); }},
+    {"--replay", nullptr, true, [](Request* r, const char* value) { r->replayFile = value; return std::string(); }},
+    {"--epochs", nullptr, true,
+     [](Request* r, const char* value) { return Bounded("--epochs", value, 1, 100000000, &r->epochs); }},
+};
+
+const ChipOption* FindOption(const std::string& arg)
+{
+    for (const ChipOption& option : kOptions) {
+        if (arg == option.name || (option.alias && arg == option.alias))
+            return &option;
     }
+    return nullptr;
+}
+
+// Empty when the whole command line is read into *request, else the problem.
+std::string ReadArguments(int argc, char** argv, Request* request)
+{
+    for (int i = 1; i < argc && request->exitCode < 0; ++i) {
+        std::string arg = argv[i];
+        const ChipOption* option = FindOption(arg);
+        // An unknown word last on the line that looks like an option reads as
+        // one whose value is missing.
+        if ((!option || option->takesValue) && i + 1 >= argc)
+            return arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown argument '" + arg + "'";
+        if (!option)
+            return "unknown argument '" + arg + "'";
+        std::string problem = option->apply(request, option->takesValue ? argv[++i] : nullptr);
+        if (!problem.empty())
+            return problem;
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetNoticeProgramName("kelvane-simchip");
+    Request request;
+    if (std::string problem = ReadArguments(argc, argv, &request); !problem.empty())
+        return Usage(problem);
+    if (request.exitCode >= 0)
+        return request.exitCode;
+    SimulatedChip::Options& options = request.options;
+    const std::string& record = request.record;
+    const std::string& link = request.link;
+    const std::string& replayFile = request.replayFile;
+    const bool loop = request.loop;
+    const bool generatorOptions = request.generatorOptions;
+    const long long epochs = request.epochs;
     if (loop && replayFile.empty())
         return Usage("--loop goes with --replay FILE");
     if (!replayFile.empty() && (generatorOptions || !record.empty() || epochs >= 0))

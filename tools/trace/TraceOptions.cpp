@@ -6,6 +6,8 @@
 #include "core/HostPort.h"
 
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -65,118 +67,177 @@ const char* TraceUsage()
            "  -V, --version         show the version and exit\n";
 }
 
+namespace {
+
+// What one option does with the command line: its argument (none, required or
+// optional), how that is checked and where it is stored.
+enum class Takes { Nothing, Value, OptionalValue };
+
+// What an option leaves behind for the checks made after the whole line.
+struct Given {
+    bool ticks = false;
+    bool size = false;
+    bool timeout = false;
+};
+
+enum class Outcome { Next, Done, Refused };
+
+struct TraceOption {
+    const char* name;
+    Takes takes;
+    // The source the option selects, claimed before its value is read.
+    TraceSource source;
+    // value is null for an option without one, or an optional value left out.
+    Outcome (*apply)(TraceOptions* options, Given* given, const char* value, std::string* error);
+};
+
+Outcome Refuse(std::string* error, std::string message)
+{
+    *error = std::move(message);
+    return Outcome::Refused;
+}
+
+Outcome SetUnits(TraceOptions* options, DisplayUnits units, std::string* error)
+{
+    if (options->units)
+        return Refuse(error, "the units are given twice (-u, --imperial)");
+    options->units = units;
+    return Outcome::Next;
+}
+
+Outcome SetGpsdAddress(TraceOptions* options, Given*, const char* value, std::string* error)
+{
+    // The address may be left out, as gpsd's clients allow: the local daemon.
+    HostPortResult address = ParseHostPort(value ? value : "127.0.0.1:2947", "127.0.0.1", 2947);
+    if (!address.value)
+        return Refuse(error, "--gpsd: " + address.error);
+    options->gpsdHost = address.value->host;
+    options->gpsdPort = address.value->port;
+    options->gpsdDevice = address.value->device;
+    return Outcome::Next;
+}
+
+Outcome SetTicks(TraceOptions* options, Given* given, const char* value, std::string* error)
+{
+    long long ticks = 0;
+    if (!ParseInt(value, 1, 86400, &ticks))
+        return Refuse(error, std::string("--ticks wants a whole number from 1 to 86400, not '") + value + "'");
+    options->ticks = static_cast<int>(ticks);
+    given->ticks = true;
+    return Outcome::Next;
+}
+
+Outcome SetConnectTimeout(TraceOptions* options, Given* given, const char* value, std::string* error)
+{
+    long long seconds = 0;
+    if (!ParseInt(value, 1, 3600, &seconds))
+        return Refuse(error, "--connect-timeout wants " + DescribeBounds(1, 3600) + " (seconds), not '" + value + "'");
+    options->connectTimeoutSeconds = static_cast<int>(seconds);
+    given->timeout = true;
+    return Outcome::Next;
+}
+
+Outcome SetUnitsLetter(TraceOptions* options, Given*, const char* value, std::string* error)
+{
+    std::optional<DisplayUnits> units = UnitsFromLetter(value);
+    if (!units)
+        return Refuse(error, std::string("-u wants m (metric), i (imperial) or n (nautical), not '") + value + "'");
+    return SetUnits(options, *units, error);
+}
+
+Outcome SetScreen(TraceOptions* options, Given*, const char* value, std::string* error)
+{
+    options->pngScreen = value;
+    if (!IsTraceScreenName(options->pngScreen))
+        return Refuse(error, "--screen wants satellite, detail or home, not '" + options->pngScreen + "'");
+    return Outcome::Next;
+}
+
+Outcome SetSize(TraceOptions* options, Given* given, const char* value, std::string* error)
+{
+    if (!ParseTraceSize(value, &options->pngWidth, &options->pngHeight))
+        return Refuse(error, std::string("--size wants WxH with sides from 1 to 4096, not '") + value + "'");
+    given->size = true;
+    return Outcome::Next;
+}
+
+constexpr TraceSource kNoSource = TraceSource::None;
+
+const TraceOption kOptions[] = {
+    {"--help", Takes::Nothing, kNoSource,
+     [](TraceOptions* o, Given*, const char*, std::string*) { o->help = true; return Outcome::Done; }},
+    {"-h", Takes::Nothing, kNoSource,
+     [](TraceOptions* o, Given*, const char*, std::string*) { o->help = true; return Outcome::Done; }},
+    {"--version", Takes::Nothing, kNoSource,
+     [](TraceOptions* o, Given*, const char*, std::string*) { o->version = true; return Outcome::Done; }},
+    {"-V", Takes::Nothing, kNoSource,
+     [](TraceOptions* o, Given*, const char*, std::string*) { o->version = true; return Outcome::Done; }},
+    {"--quiet", Takes::Nothing, kNoSource,
+     [](TraceOptions* o, Given*, const char*, std::string*) { o->quiet = true; return Outcome::Next; }},
+    {"--nmea", Takes::Value, TraceSource::NmeaFile,
+     [](TraceOptions* o, Given*, const char* v, std::string*) { o->nmeaFile = v; return Outcome::Next; }},
+    {"--gpsd", Takes::OptionalValue, TraceSource::Gpsd, SetGpsdAddress},
+    {"--simulate", Takes::Nothing, TraceSource::Simulate,
+     [](TraceOptions*, Given*, const char*, std::string*) { return Outcome::Next; }},
+    {"--ticks", Takes::Value, kNoSource, SetTicks},
+    {"--connect-timeout", Takes::Value, kNoSource, SetConnectTimeout},
+    {"--device-root", Takes::Value, kNoSource,
+     [](TraceOptions* o, Given*, const char* v, std::string*) { o->deviceRoot = v; return Outcome::Next; }},
+    {"--imperial", Takes::Nothing, kNoSource,
+     [](TraceOptions* o, Given*, const char*, std::string* e) { return SetUnits(o, DisplayUnits::Imperial, e); }},
+    {"-u", Takes::Value, kNoSource, SetUnitsLetter},
+    {"--unplug", Takes::Nothing, kNoSource,
+     [](TraceOptions* o, Given*, const char*, std::string*) { o->unplug = true; return Outcome::Next; }},
+    {"--png", Takes::Value, kNoSource,
+     [](TraceOptions* o, Given*, const char* v, std::string*) { o->pngFile = v; return Outcome::Next; }},
+    {"--screen", Takes::Value, kNoSource, SetScreen},
+    {"--size", Takes::Value, kNoSource, SetSize},
+};
+
+const TraceOption* FindOption(const std::string& name)
+{
+    for (const TraceOption& option : kOptions) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string* error)
 {
-    bool ticksGiven = false;
-    bool sizeGiven = false;
-    bool timeoutGiven = false;
+    Given given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        auto needValue = [&](std::string* value) {
+        const TraceOption* option = FindOption(arg);
+        if (!option) {
+            *error = "unknown argument '" + arg + "'";
+            return false;
+        }
+        if (option->source != TraceSource::None && !SetSource(options, option->source, error))
+            return false;
+        const char* value = nullptr;
+        if (option->takes == Takes::Value) {
             if (i + 1 >= argc) {
                 *error = arg + " needs a value";
                 return false;
             }
-            *value = argv[++i];
-            return true;
-        };
-        std::string value;
-        if (arg == "--help" || arg == "-h") {
-            options->help = true;
-            return true;
-        } else if (arg == "--version" || arg == "-V") {
-            options->version = true;
-            return true;
-        } else if (arg == "--quiet") {
-            options->quiet = true;
-        } else if (arg == "--nmea") {
-            if (!SetSource(options, TraceSource::NmeaFile, error) || !needValue(&options->nmeaFile))
-                return false;
-        } else if (arg == "--gpsd") {
-            if (!SetSource(options, TraceSource::Gpsd, error))
-                return false;
-            // The address may be left out, as gpsd's clients allow: the local daemon.
-            value = i + 1 < argc && argv[i + 1][0] != '-' ? argv[++i] : "127.0.0.1:2947";
-            HostPortResult address = ParseHostPort(value, "127.0.0.1", 2947);
-            if (!address.value) {
-                *error = "--gpsd: " + address.error;
-                return false;
-            }
-            options->gpsdHost = address.value->host;
-            options->gpsdPort = address.value->port;
-            options->gpsdDevice = address.value->device;
-        } else if (arg == "--simulate") {
-            if (!SetSource(options, TraceSource::Simulate, error))
-                return false;
-        } else if (arg == "--ticks") {
-            long long ticks = 0;
-            if (!needValue(&value))
-                return false;
-            if (!ParseInt(value, 1, 86400, &ticks)) {
-                *error = "--ticks wants a whole number from 1 to 86400, not '" + value + "'";
-                return false;
-            }
-            options->ticks = static_cast<int>(ticks);
-            ticksGiven = true;
-        } else if (arg == "--connect-timeout") {
-            long long seconds = 0;
-            if (!needValue(&value))
-                return false;
-            if (!ParseInt(value, 1, 3600, &seconds)) {
-                *error = "--connect-timeout wants " + DescribeBounds(1, 3600) + " (seconds), not '" + value + "'";
-                return false;
-            }
-            options->connectTimeoutSeconds = static_cast<int>(seconds);
-            timeoutGiven = true;
-        } else if (arg == "--device-root") {
-            if (!needValue(&options->deviceRoot))
-                return false;
-        } else if (arg == "--imperial" || arg == "-u") {
-            std::optional<DisplayUnits> units = DisplayUnits::Imperial;
-            if (arg == "-u") {
-                if (!needValue(&value))
-                    return false;
-                units = UnitsFromLetter(value);
-                if (!units) {
-                    *error = "-u wants m (metric), i (imperial) or n (nautical), not '" + value + "'";
-                    return false;
-                }
-            }
-            if (options->units) {
-                *error = "the units are given twice (-u, --imperial)";
-                return false;
-            }
-            options->units = units;
-        } else if (arg == "--unplug") {
-            options->unplug = true;
-        } else if (arg == "--png") {
-            if (!needValue(&options->pngFile))
-                return false;
-        } else if (arg == "--screen") {
-            if (!needValue(&options->pngScreen))
-                return false;
-            if (!IsTraceScreenName(options->pngScreen)) {
-                *error = "--screen wants satellite, detail or home, not '" + options->pngScreen + "'";
-                return false;
-            }
-        } else if (arg == "--size") {
-            if (!needValue(&value))
-                return false;
-            if (!ParseTraceSize(value, &options->pngWidth, &options->pngHeight)) {
-                *error = "--size wants WxH with sides from 1 to 4096, not '" + value + "'";
-                return false;
-            }
-            sizeGiven = true;
-        } else {
-            *error = "unknown argument '" + arg + "'";
-            return false;
+            value = argv[++i];
+        } else if (option->takes == Takes::OptionalValue && i + 1 < argc && argv[i + 1][0] != '-') {
+            value = argv[++i];
         }
+        Outcome outcome = option->apply(options, &given, value, error);
+        if (outcome == Outcome::Refused)
+            return false;
+        if (outcome == Outcome::Done)
+            return true;
     }
     if (options->pngFile.empty() != options->pngScreen.empty()) {
         *error = "--png FILE and --screen NAME go together";
         return false;
     }
-    if (sizeGiven && options->pngFile.empty()) {
+    if (given.size && options->pngFile.empty()) {
         *error = "--size applies to --png only";
         return false;
     }
@@ -184,7 +245,7 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
         *error = "--unplug applies to --nmea only";
         return false;
     }
-    if (timeoutGiven && options->source != TraceSource::Gpsd) {
+    if (given.timeout && options->source != TraceSource::Gpsd) {
         *error = "--connect-timeout applies to --gpsd only";
         return false;
     }
@@ -193,7 +254,7 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
         *error = "give one of --nmea, --gpsd and --simulate";
         return false;
     case TraceSource::NmeaFile:
-        if (!ticksGiven)
+        if (!given.ticks)
             options->ticks = 1;
         break;
     case TraceSource::Gpsd:
@@ -203,7 +264,7 @@ bool ParseTraceOptions(int argc, char** argv, TraceOptions* options, std::string
         }
         [[fallthrough]];
     case TraceSource::Simulate:
-        if (!ticksGiven) {
+        if (!given.ticks) {
             *error = "--ticks N is required with --gpsd and --simulate";
             return false;
         }
