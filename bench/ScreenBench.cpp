@@ -1,5 +1,6 @@
 // Time per frame of each screen renderer at both screen sizes, and of the whole tick
 // (refresh from an in-process driver, the display copy, the renderer and the paint).
+#include "core/Notice.h"
 #include "platform/gpsdriver/GpsPosition.h"
 #include "platform/window/CWinApp.h"
 #include "tests/support/DashboardTestSupport.h"
@@ -130,6 +131,8 @@ void FillPosition(GPS_POSITION& p, std::uint32_t tick)
 // View (1), through the window model: refresh, copy, render, paint.
 void BM_WholeTick(benchmark::State& state)
 {
+    // Each run makes a receiver that says its state once: not the benchmark's output.
+    SetNoticesQuiet(true);
     TestEnvironment env(ProfileOfSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     std::uint32_t queries = 0;
     env.driver->fill = [&queries](GPS_POSITION& p) { FillPosition(p, queries++); };
