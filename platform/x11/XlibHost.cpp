@@ -2,22 +2,18 @@
 
 #include "platform/window/EndingSignals.h"
 #include "platform/x11/DisplayLoss.h"
+#include "platform/x11/XlibHostParts.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
-#include <X11/extensions/XShm.h>
 #include <errno.h>
 #include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <unistd.h>
 
 // Xlib's names for event types clash with the host's own.
-constexpr int X_KEY_PRESS = KeyPress;
-constexpr int X_KEY_RELEASE = KeyRelease;
 #undef KeyPress
 #undef KeyRelease
 
@@ -26,19 +22,6 @@ constexpr int X_KEY_RELEASE = KeyRelease;
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-
-// The window's picture: an XImage over memory shared with the server, or over memory
-// of our own that each update sends through the connection.
-struct XlibHost::Image {
-    XImage* image = nullptr;
-    XShmSegmentInfo segment{};
-    std::vector<std::uint32_t> own;
-    int width = 0;
-    int height = 0;
-    std::uint32_t* Pixels() const { return reinterpret_cast<std::uint32_t*>(image->data); }
-    int Stride() const { return image->bytes_per_line / 4; }
-};
 
 namespace {
 
@@ -65,23 +48,23 @@ int OnXError(Display* display, XErrorEvent* error)
     return 0;
 }
 
-// --- Window properties ------------------------------------------------------------------
-Atom Intern(Display* display, const char* name)
+} // namespace
+
+void TrapXErrors()
 {
-    return XInternAtom(display, name, False);
+    g_lastError = 0;
+    g_errorTrapped = true;
 }
 
-void SetCardinals(Display* display, Window window, const char* name, const std::vector<long>& values)
+int UntrapXErrors()
 {
-    XChangeProperty(display, window, Intern(display, name), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+    g_errorTrapped = false;
+    return g_lastError;
 }
 
-bool IsAscii(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+namespace {
 
+// --- The display ----------------------------------------------------------------------
 // The desktop's usable area: the window manager's work area where it says one, the
 // whole screen otherwise.
 void UsableArea(Display* display, int screen, int* w, int* h)
@@ -93,7 +76,7 @@ void UsableArea(Display* display, int screen, int* w, int* h)
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, RootWindow(display, screen), Intern(display, "_NET_WORKAREA"), 0, 4, False,
+    if (XGetWindowProperty(display, RootWindow(display, screen), XInternAtom(display, "_NET_WORKAREA", False), 0, 4, False,
                            XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
         data && type == XA_CARDINAL && format == 32 && count >= 4) {
         const long* area = reinterpret_cast<const long*>(data);
@@ -125,14 +108,6 @@ bool FindVisual(Display* display, int screen, Visual** visual, int* depth)
         return true;
     }
     return false;
-}
-
-bool LittleEndian()
-{
-    const std::uint32_t one = 1;
-    unsigned char first = 0;
-    std::memcpy(&first, &one, 1);
-    return first == 1;
 }
 
 void Fill(std::uint32_t* pixels, int stride, const PixelRect& r, std::uint32_t colour)
@@ -274,185 +249,6 @@ bool XlibHost::Open(const WindowOptions& options, std::string* error)
     return true;
 }
 
-void XlibHost::SetProperties(const WindowOptions& options)
-{
-    Display* d = m_display;
-    const Atom utf8 = Intern(d, "UTF8_STRING");
-    const auto* title = reinterpret_cast<const unsigned char*>(options.title.c_str());
-    const int titleLength = static_cast<int>(options.title.size());
-    // WM_NAME is Latin-1 by its definition; a title beyond ASCII goes as UTF-8, which
-    // managers that read only WM_NAME mostly take.
-    XChangeProperty(d, m_window, XA_WM_NAME, IsAscii(options.title) ? XA_STRING : utf8, 8, PropModeReplace, title,
-                    titleLength);
-    XChangeProperty(d, m_window, Intern(d, "_NET_WM_NAME"), utf8, 8, PropModeReplace, title, titleLength);
-    XChangeProperty(d, m_window, XA_WM_ICON_NAME, IsAscii(options.title) ? XA_STRING : utf8, 8, PropModeReplace,
-                    title, titleLength);
-    XChangeProperty(d, m_window, Intern(d, "_NET_WM_ICON_NAME"), utf8, 8, PropModeReplace, title, titleLength);
-
-    char className[] = "Kelvane";
-    char instanceName[] = "kelvane";
-    XClassHint classHint{instanceName, className};
-    XSetClassHint(d, m_window, &classHint);
-
-    XWMHints wmHints{};
-    wmHints.flags = InputHint | StateHint;
-    wmHints.input = True;
-    wmHints.initial_state = NormalState;
-    XSetWMHints(d, m_window, &wmHints);
-
-    // The size and position asked for. A desktop window may be sized by the user and the
-    // window manager, down to a quarter of the screen: the screen follows, scaled. A kiosk
-    // keeps the display's size.
-    XSizeHints sizeHints{};
-    sizeHints.flags = PPosition | PSize | PMinSize;
-    sizeHints.width = m_windowW;
-    sizeHints.height = m_windowH;
-    if (options.fullScreen) {
-        sizeHints.flags |= USPosition | USSize | PMaxSize;
-        sizeHints.min_width = sizeHints.max_width = m_windowW;
-        sizeHints.min_height = sizeHints.max_height = m_windowH;
-    } else {
-        const ShownSize least =
-            SmallestWindowSize(RotatedSize(m_screenWidth, m_screenHeight, m_rotation).w,
-                               RotatedSize(m_screenWidth, m_screenHeight, m_rotation).h);
-        sizeHints.min_width = least.w;
-        sizeHints.min_height = least.h;
-    }
-    XSetWMNormalHints(d, m_window, &sizeHints);
-
-    m_protocols = Intern(d, "WM_PROTOCOLS");
-    m_deleteWindow = Intern(d, "WM_DELETE_WINDOW");
-    Atom protocols[] = {m_deleteWindow};
-    XSetWMProtocols(d, m_window, protocols, 1);
-
-    char host[256] = "";
-    if (gethostname(host, sizeof host - 1) == 0 && host[0]) {
-        XChangeProperty(d, m_window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(host), static_cast<int>(std::strlen(host)));
-        SetCardinals(d, m_window, "_NET_WM_PID", {static_cast<long>(getpid())});
-    }
-    Atom normal = Intern(d, "_NET_WM_WINDOW_TYPE_NORMAL");
-    XChangeProperty(d, m_window, Intern(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&normal), 1);
-
-    if (options.fullScreen) {
-        // Borderless, for a manager that reads the Motif hints; full screen for one that
-        // follows the desktop's conventions. Without a manager the window already
-        // covers the display.
-        long motif[5] = {2 /* decorations given */, 0, 0 /* none */, 0, 0};
-        const Atom motifHints = Intern(d, "_MOTIF_WM_HINTS");
-        XChangeProperty(d, m_window, motifHints, motifHints, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(motif), 5);
-        Atom fullScreen = Intern(d, "_NET_WM_STATE_FULLSCREEN");
-        XChangeProperty(d, m_window, Intern(d, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&fullScreen), 1);
-    }
-
-    const WindowIcon& icon = options.icon;
-    if (icon.rgb && icon.width > 0 && icon.height > 0) {
-        // Width, height, then each pixel as opaque ARGB; a format-32 property is longs.
-        std::vector<long> data;
-        data.reserve(2 + static_cast<std::size_t>(icon.width) * icon.height);
-        data.push_back(icon.width);
-        data.push_back(icon.height);
-        for (int i = 0; i < icon.width * icon.height; ++i) {
-            const std::uint8_t* p = icon.rgb + 3 * static_cast<std::size_t>(i);
-            data.push_back(static_cast<long>(0xFF000000ul | p[0] << 16 | p[1] << 8 | p[2]));
-        }
-        SetCardinals(d, m_window, "_NET_WM_ICON", data);
-    }
-}
-
-bool XlibHost::MakeImage(int width, int height)
-{
-    DropImage();
-    const int screen = DefaultScreen(m_display);
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(m_display, m_window, &attributes))
-        return false;
-    auto image = std::make_unique<Image>();
-    image->width = width;
-    image->height = height;
-    const char* noShared = std::getenv("KELVANE_X11_NO_MITSHM");
-    const bool wantShared = !(noShared && *noShared && std::strcmp(noShared, "0") != 0);
-    // The server reads shared memory as it lies, so its byte order must be ours.
-    const bool sameOrder = (ImageByteOrder(m_display) == LSBFirst) == LittleEndian();
-    if (wantShared && sameOrder && XShmQueryExtension(m_display)) {
-        XImage* x = XShmCreateImage(m_display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
-                                    nullptr, &image->segment, static_cast<unsigned>(width),
-                                    static_cast<unsigned>(height));
-        if (x && x->bits_per_pixel == 32) {
-            const std::size_t bytes = static_cast<std::size_t>(x->bytes_per_line) * height;
-            image->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-            if (image->segment.shmid >= 0) {
-                void* memory = shmat(image->segment.shmid, nullptr, 0);
-                if (memory != reinterpret_cast<void*>(-1)) {
-                    image->segment.shmaddr = x->data = static_cast<char*>(memory);
-                    image->segment.readOnly = False;
-                    // A server that cannot reach our memory (on another machine) refuses
-                    // the attachment: ask and wait for its answer.
-                    g_lastError = 0;
-                    g_errorTrapped = true;
-                    const Bool attached = XShmAttach(m_display, &image->segment);
-                    XSync(m_display, False);
-                    g_errorTrapped = false;
-                    if (attached && g_lastError == 0) {
-                        // Gone with the last detachment, even if the process dies.
-                        shmctl(image->segment.shmid, IPC_RMID, nullptr);
-                        image->image = x;
-                        m_shared = true;
-                    } else {
-                        shmdt(memory);
-                    }
-                }
-                if (!image->image)
-                    shmctl(image->segment.shmid, IPC_RMID, nullptr);
-            }
-        }
-        if (!image->image && x) {
-            x->data = nullptr;
-            XDestroyImage(x);
-        }
-    }
-    if (!image->image) {
-        m_shared = false;
-        image->own.assign(static_cast<std::size_t>(width) * height, 0);
-        XImage* x = XCreateImage(m_display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(image->own.data()), static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), 32, width * 4);
-        if (!x)
-            return false;
-        if (x->bits_per_pixel != 32) {
-            x->data = nullptr;
-            XDestroyImage(x);
-            return false;
-        }
-        // Our pixels are in this machine's order; Xlib swaps them for a server of the other.
-        x->byte_order = LittleEndian() ? LSBFirst : MSBFirst;
-        image->image = x;
-    }
-    (void)screen;
-    m_image = image.release();
-    return true;
-}
-
-void XlibHost::DropImage()
-{
-    if (!m_image)
-        return;
-    if (m_shared && !DisplayLost()) {
-        XShmDetach(m_display, &m_image->segment);
-        XSync(m_display, False); // the server lets go before the memory does
-    }
-    if (m_shared)
-        shmdt(m_image->segment.shmaddr);
-    m_image->image->data = nullptr; // ours, not Xlib's to free
-    XDestroyImage(m_image->image);
-    delete m_image;
-    m_image = nullptr;
-    m_shared = false;
-}
-
 PixelRect XlibHost::ScreenRect() const
 {
     const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
@@ -465,36 +261,6 @@ bool XlibHost::ShowsDirectly() const
         return false;
     const PixelRect at = ScreenRect();
     return at.w == m_screenWidth && at.h == m_screenHeight;
-}
-
-void XlibHost::Send(const PixelRect& rect)
-{
-    if (!m_image || DisplayLost())
-        return;
-    const int x0 = std::max(0, rect.x);
-    const int y0 = std::max(0, rect.y);
-    const int x1 = std::min(m_image->width, rect.x + rect.w);
-    const int y1 = std::min(m_image->height, rect.y + rect.h);
-    if (x1 <= x0 || y1 <= y0)
-        return;
-    const auto w = static_cast<unsigned>(x1 - x0);
-    const auto h = static_cast<unsigned>(y1 - y0);
-    if (m_shared)
-        XShmPutImage(m_display, m_window, m_gc, m_image->image, x0, y0, x0, y0, w, h, False);
-    else
-        XPutImage(m_display, m_window, m_gc, m_image->image, x0, y0, x0, y0, w, h);
-}
-
-void XlibHost::Flush()
-{
-    if (DisplayLost())
-        return;
-    // The server reads a shared image when it gets to the request: wait until it has,
-    // before the image is drawn into again. A plain image went with the request.
-    if (m_shared)
-        XSync(m_display, False);
-    else
-        XFlush(m_display);
 }
 
 void XlibHost::Present(const SurfaceView& view)
@@ -655,104 +421,6 @@ void XlibHost::Resized(int width, int height)
     m_imageCurrent = true;
     Send({0, 0, width, height});
     Flush();
-}
-
-bool XlibHost::TranslateKey(_XEvent& xEvent, HostEvent* event)
-{
-    XKeyEvent& key = xEvent.xkey;
-    const unsigned code = key.keycode & 0xFF;
-    if (xEvent.type == X_KEY_RELEASE) {
-        // Where the server cannot tell repeats apart, a held key sends a release and a
-        // press together, at the same time: the key is still down.
-        if (XEventsQueued(m_display, QueuedAfterReading) > 0) {
-            XEvent next;
-            XPeekEvent(m_display, &next);
-            if (next.type == X_KEY_PRESS && next.xkey.keycode == key.keycode && next.xkey.time == key.time)
-                return false;
-        }
-        m_held.reset(code);
-        return false;
-    }
-    const bool repeat = m_held.test(code);
-    m_held.set(code);
-    // The key's own symbol, whatever the modifiers: no input method, no compose table.
-    const KeySym symbol = XLookupKeysym(&key, 0);
-    const bool shift = (key.state & ShiftMask) != 0;
-    if ((symbol == XK_Return || symbol == XK_KP_Enter || symbol == XK_ISO_Enter) && !repeat)
-        *event = HostEvent::KeyPress(HostKey::Enter);
-    else if (symbol == XK_Escape && !repeat)
-        *event = HostEvent::KeyPress(HostKey::Escape);
-    else if (symbol == XK_Tab && !shift)
-        *event = HostEvent::KeyPress(HostKey::Tab);
-    else if (symbol == XK_space && !repeat)
-        *event = HostEvent::KeyPress(HostKey::Space);
-    else
-        return false;
-    return true;
-}
-
-bool XlibHost::Translate(_XEvent& xEvent, HostEvent* event)
-{
-    switch (xEvent.type) {
-    case ClientMessage:
-        if (xEvent.xclient.message_type == m_protocols && xEvent.xclient.format == 32 &&
-            static_cast<unsigned long>(xEvent.xclient.data.l[0]) == m_deleteWindow) {
-            *event = HostEvent::CloseWindow();
-            return true;
-        }
-        return false;
-    case DestroyNotify:
-        if (xEvent.xdestroywindow.window != m_window)
-            return false;
-        m_window = 0; // gone already: nothing to show on or destroy
-        DropImage();
-        *event = HostEvent::CloseWindow();
-        return true;
-    case Expose:
-        // The server lost part of the window: the last frame again, once the series ends.
-        if (xEvent.xexpose.count == 0 && m_imageCurrent) {
-            Send({0, 0, m_windowW, m_windowH});
-            Flush();
-        }
-        return false;
-    case ConfigureNotify: {
-        // Only the latest size matters.
-        XEvent later;
-        while (XCheckTypedWindowEvent(m_display, m_window, ConfigureNotify, &later))
-            xEvent = later;
-        Resized(xEvent.xconfigure.width, xEvent.xconfigure.height);
-        return false;
-    }
-    case MappingNotify:
-        XRefreshKeyboardMapping(&xEvent.xmapping);
-        return false;
-    case FocusIn:
-    case FocusOut:
-        m_held.reset(); // a release may have gone to another window meanwhile
-        return false;
-    case X_KEY_PRESS:
-    case X_KEY_RELEASE:
-        return TranslateKey(xEvent, event);
-    case ButtonPress:
-    case ButtonRelease: {
-        // Touches arrive here too, as the first button.
-        if (xEvent.xbutton.button != Button1)
-            return false;
-        auto point = WindowToScreen(xEvent.xbutton.x + 0.5, xEvent.xbutton.y + 0.5, m_windowW, m_windowH,
-                                    m_screenWidth, m_screenHeight, m_rotation);
-        if (xEvent.type == ButtonPress) {
-            if (!point)
-                return false; // a press in a bar hits nothing
-            *event = HostEvent::PointerDown(point->x, point->y);
-            return true;
-        }
-        // A release in a bar or outside still lets go of a pressed button, at a point no control holds.
-        *event = point ? HostEvent::PointerUp(point->x, point->y) : HostEvent::PointerUp(-1, -1);
-        return true;
-    }
-    default:
-        return false;
-    }
 }
 
 bool XlibHost::WaitEvent(HostEvent* event, std::optional<std::chrono::milliseconds> timeout)
