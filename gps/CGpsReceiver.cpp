@@ -278,11 +278,19 @@ HRESULT CGpsReceiver::RefreshDriver()
     if (result < 0) {
         const HRESULT status = FailureFromLastError();
         m_nInView = 0;
+        if (m_details)
+            m_details = FixDetails{};
         SourceFacts facts = FactsInState(SourceState::NoSource);
         facts.where = DriverWhere();
         NoteSourceState(std::move(facts));
         return status;
     }
+
+    FixDetails details;
+    if (GPSGetFixDetails(m_hGpsDevice, DRIVER_MAXIMUM_AGE_MS, &details) == GPS_ERROR_SUCCESS)
+        m_details = details;
+    else
+        m_details.reset();
 
     const std::uint32_t valid = position.dwValidFields;
     if (valid & GPS_VALID_LATITUDE)

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +90,12 @@ public:
 
     // The source's state as of the last refresh; Fix exactly when GetFixQuality() > 0.
     ReceiverStatus GetSourceStatus() const;
+
+    // What the driver reported beyond the record at the last refresh (FixDetails: the
+    // mode, both altitudes, climb, dilutions, error estimates, UTC time); each value
+    // unknown where it has none. Nothing in serial mode (the sentences read tell
+    // nothing beyond the screens' readings) and from a driver without the query.
+    std::optional<FixDetails> GetFixDetails() const { return m_details; }
 
     // true enters m_csFix (waiting while another holder has it), false leaves it.
     void LockTable(bool bLock);
@@ -182,5 +189,6 @@ private:
     bool m_bScanFailureSaid = false; // for the current run of failing scans
     std::chrono::steady_clock::time_point m_lastScan{};
     std::thread m_rescanThread;
+    std::optional<FixDetails> m_details;
     std::atomic<bool> m_bRescanDone{false};
 };

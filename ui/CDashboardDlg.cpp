@@ -261,6 +261,7 @@ void CDashboardDlg::OnTimer(UINT_PTR)
         DashboardTick tick;
         tick.readings = m_readings;
         tick.satellites = satelliteView || !m_bGpsOpen ? table : m_receiver.SatelliteTable();
+        tick.gpsd = m_receiver.GetFixDetails();
         tick.units = m_chkMetric.SendMessage(BM_GETCHECK) == BST_CHECKED ? DisplayUnits::Metric : m_uncheckedUnits;
         RECT window;
         GetWindowRect(&window);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <utility>
 
 namespace {
 
@@ -34,6 +36,41 @@ void AppendUtf8(std::string& out, char32_t c)
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
+}
+
+// "2026-12-22T06:40:55.250Z", or null.
+std::string UtcTime(const FixDetails& d)
+{
+    if (!d.timeValid)
+        return "null";
+    const std::time_t seconds = static_cast<std::time_t>(d.utcSeconds);
+    std::tm utc{};
+    if (gmtime_r(&seconds, &utc) == nullptr)
+        return "null";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "\"%04d-%02d-%02dT%02d:%02d:%02d.%03dZ\"", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(d.utcMilliseconds));
+    return buffer;
+}
+
+std::string DetailsJson(const std::optional<FixDetails>& details)
+{
+    if (!details)
+        return "null";
+    const FixDetails& d = *details;
+    std::string out = "{\"time\":" + UtcTime(d);
+    out += ",\"mode\":" + (d.mode >= 1 && d.mode <= 3 ? std::to_string(d.mode) : std::string("null"));
+    const std::pair<const char*, double> values[] = {
+        {"altMSL", d.altMSL}, {"altHAE", d.altHAE}, {"geoidSep", d.geoidSep}, {"climb", d.climb},
+        {"eph", d.eph},       {"epv", d.epv},       {"epx", d.epx},           {"epy", d.epy},
+        {"eps", d.eps},       {"epc", d.epc},       {"epd", d.epd},           {"ept", d.ept},
+        {"hdop", d.hdop},     {"vdop", d.vdop},     {"pdop", d.pdop},         {"xdop", d.xdop},
+        {"ydop", d.ydop},     {"tdop", d.tdop},     {"gdop", d.gdop},
+    };
+    for (const auto& [name, value] : values)
+        out += std::string(",\"") + name + "\":" + Number(value);
+    return out + "}";
 }
 
 } // namespace
@@ -82,6 +119,7 @@ std::string FormatTickJson(const DashboardTick& tick)
     out += ",\"state\":\"" + std::string(SourceStateName(r.sourceState)) + "\"";
     out += ",\"status\":" + JsonString(r.status);
     out += ",\"fixAge\":" + (r.fixAgeSeconds < 0 ? std::string("null") : Number(r.fixAgeSeconds));
+    out += ",\"gpsd\":" + DetailsJson(tick.gpsd);
     // Every satellite, the signal panel's twelve columns first.
     const std::vector<SatelliteInfo> satellites = PanelOrder(tick.satellites);
     out += ",\"satellites\":[";

@@ -62,3 +62,8 @@ std::uint32_t GPSGetSatellites(GpsDeviceHandle hGPSDevice, std::uint32_t dwMaxim
 {
     return CurrentBackend()->GetSatellites(hGPSDevice, dwMaximumAge, pSatellites);
 }
+
+std::uint32_t GPSGetFixDetails(GpsDeviceHandle hGPSDevice, std::uint32_t dwMaximumAge, FixDetails* pDetails)
+{
+    return CurrentBackend()->GetFixDetails(hGPSDevice, dwMaximumAge, pDetails);
+}

@@ -2,6 +2,7 @@
 // The GPS Intermediate Driver's three operations, with a thread's last error
 // for the reason of a failure. The operations go to an installable backend, so
 // a test can put an in-process driver in place of the real one (gpsd).
+#include "core/FixDetails.h"
 #include "core/SatelliteInfo.h"
 #include "platform/gpsdriver/GpsPosition.h"
 
@@ -69,6 +70,11 @@ std::uint32_t GPSCloseDevice(GpsDeviceHandle hGPSDevice);
 std::uint32_t GPSGetSourceState(GpsDeviceHandle hGPSDevice, GpsSourceState* pState);
 std::uint32_t GPSGetSatellites(GpsDeviceHandle hGPSDevice, std::uint32_t dwMaximumAge,
                                std::vector<SatelliteInfo>* pSatellites);
+// What the record cannot carry (FixDetails): the newest position report's details
+// and the newest sky report's dilutions, each unknown when older than dwMaximumAge
+// milliseconds or the connection is lost. 0 when filled, GPS_ERROR_NOT_SUPPORTED
+// from a driver without it.
+std::uint32_t GPSGetFixDetails(GpsDeviceHandle hGPSDevice, std::uint32_t dwMaximumAge, FixDetails* pDetails);
 
 // A driver behind the three operations. Implementations set the last error
 // themselves where the operation reports one.
@@ -87,6 +93,11 @@ public:
         return GPS_ERROR_NOT_SUPPORTED;
     }
     virtual std::uint32_t GetSatellites(GpsDeviceHandle, std::uint32_t, std::vector<SatelliteInfo>*)
+    {
+        GPSSetLastError(GPS_ERROR_NOT_SUPPORTED);
+        return GPS_ERROR_NOT_SUPPORTED;
+    }
+    virtual std::uint32_t GetFixDetails(GpsDeviceHandle, std::uint32_t, FixDetails*)
     {
         GPSSetLastError(GPS_ERROR_NOT_SUPPORTED);
         return GPS_ERROR_NOT_SUPPORTED;

@@ -181,6 +181,22 @@ std::uint32_t GpsdDriverBackend::GetSatellites(GpsDeviceHandle hGPSDevice, std::
     return GPS_ERROR_SUCCESS;
 }
 
+std::uint32_t GpsdDriverBackend::GetFixDetails(GpsDeviceHandle hGPSDevice, std::uint32_t dwMaximumAge,
+                                               FixDetails* pDetails)
+{
+    std::shared_ptr<GpsdSession> session = Find(hGPSDevice);
+    if (!session) {
+        GPSSetLastError(GPS_ERROR_INVALID_HANDLE);
+        return GPS_ERROR_INVALID_HANDLE;
+    }
+    if (pDetails == nullptr) {
+        GPSSetLastError(GPS_ERROR_INVALID_PARAMETER);
+        return GPS_ERROR_INVALID_PARAMETER;
+    }
+    *pDetails = session->Details(std::chrono::milliseconds(dwMaximumAge));
+    return GPS_ERROR_SUCCESS;
+}
+
 bool GpsdDriverBackend::IsConnected(GpsDeviceHandle hGPSDevice)
 {
     std::shared_ptr<GpsdSession> session = Find(hGPSDevice);

@@ -66,6 +66,8 @@ public:
     std::uint32_t GetSourceState(GpsDeviceHandle hGPSDevice, GpsSourceState* pState) override;
     std::uint32_t GetSatellites(GpsDeviceHandle hGPSDevice, std::uint32_t dwMaximumAge,
                                 std::vector<SatelliteInfo>* pSatellites) override;
+    std::uint32_t GetFixDetails(GpsDeviceHandle hGPSDevice, std::uint32_t dwMaximumAge,
+                                FixDetails* pDetails) override;
 
     // Whether gpsd is reachable on the device's connection: a report has
     // arrived on it (GpsSourceState::reachable).

@@ -18,6 +18,11 @@ constexpr double MAX_SPEED_MPS = 1000.0;
 constexpr double MIN_ALTITUDE_M = -1000.0;
 constexpr double MAX_ALTITUDE_M = 100000.0;
 constexpr double MAX_MAGNETIC_VARIATION = 180.0;
+constexpr double MAX_GEOID_SEPARATION_M = 1000.0;
+// Error estimates: half the Earth's circumference, the fastest speed, a turn, a day.
+constexpr double MAX_POSITION_ERROR_M = 2.0e7;
+constexpr double MAX_TRACK_ERROR = 360.0;
+constexpr double MAX_TIME_ERROR_S = 86400.0;
 
 bool Counts(gps_mask_t set, gps_mask_t bit, double value)
 {
@@ -204,4 +209,55 @@ void ApplyGpsdSky(const gps_data_t& data, GPS_POSITION& record)
         | GPS_VALID_SATELLITES_IN_VIEW | GPS_VALID_SATELLITES_IN_VIEW_PRNS
         | GPS_VALID_SATELLITES_IN_VIEW_ELEVATION | GPS_VALID_SATELLITES_IN_VIEW_AZIMUTH
         | GPS_VALID_SATELLITES_IN_VIEW_SIGNAL_TO_NOISE_RATIO;
+}
+
+void ApplyGpsdFixDetails(const gps_fix_t& fix, gps_mask_t set, FixDetails& details)
+{
+    FixDetails fresh;
+    // The sky report's part stays.
+    fresh.hdop = details.hdop;
+    fresh.vdop = details.vdop;
+    fresh.pdop = details.pdop;
+    fresh.xdop = details.xdop;
+    fresh.ydop = details.ydop;
+    fresh.tdop = details.tdop;
+    fresh.gdop = details.gdop;
+    details = fresh;
+
+    if ((set & MODE_SET) != 0 && fix.mode >= MODE_NO_FIX && fix.mode <= MODE_3D)
+        details.mode = fix.mode;
+    if ((set & TIME_SET) != 0 && fix.time.tv_sec > 0 && ToSystemTime(fix.time)) {
+        details.timeValid = true;
+        details.utcSeconds = fix.time.tv_sec;
+        details.utcMilliseconds = static_cast<std::int32_t>(std::clamp(fix.time.tv_nsec / 1000000L, 0L, 999L));
+    }
+    const auto value = [](std::optional<double> v) { return v.value_or(FixDetails::UNKNOWN); };
+    details.altMSL = value(Reading(set, ALTITUDE_SET, fix.altMSL, MIN_ALTITUDE_M, MAX_ALTITUDE_M));
+    details.altHAE = value(Reading(set, ALTITUDE_SET, fix.altHAE, MIN_ALTITUDE_M, MAX_ALTITUDE_M));
+    details.geoidSep = value(Within(fix.geoid_sep, -MAX_GEOID_SEPARATION_M, MAX_GEOID_SEPARATION_M));
+    details.climb = value(Reading(set, CLIMB_SET, fix.climb, -MAX_SPEED_MPS, MAX_SPEED_MPS));
+    // libgps leaves an estimate gpsd did not send NaN; its set bits need pairs (epx
+    // and epy for HERR_SET), so each value stands on its own here.
+    details.eph = value(Within(fix.eph, 0.0, MAX_POSITION_ERROR_M));
+    details.epv = value(Within(fix.epv, 0.0, MAX_POSITION_ERROR_M));
+    details.epx = value(Within(fix.epx, 0.0, MAX_POSITION_ERROR_M));
+    details.epy = value(Within(fix.epy, 0.0, MAX_POSITION_ERROR_M));
+    details.eps = value(Within(fix.eps, 0.0, MAX_SPEED_MPS));
+    details.epc = value(Within(fix.epc, 0.0, MAX_SPEED_MPS));
+    details.epd = value(Within(fix.epd, 0.0, MAX_TRACK_ERROR));
+    details.ept = value(Within(fix.ept, 0.0, MAX_TIME_ERROR_S));
+}
+
+void ApplyGpsdSkyDetails(const dop_t& dop, FixDetails& details)
+{
+    const auto value = [](double v) {
+        return Within(v, 0.0, std::numeric_limits<float>::max()).value_or(FixDetails::UNKNOWN);
+    };
+    details.hdop = value(dop.hdop);
+    details.vdop = value(dop.vdop);
+    details.pdop = value(dop.pdop);
+    details.xdop = value(dop.xdop);
+    details.ydop = value(dop.ydop);
+    details.tdop = value(dop.tdop);
+    details.gdop = value(dop.gdop);
 }

@@ -6,6 +6,7 @@
 // ±90°, longitude to ±180°, speed 0 to 1000 m/s, altitude -1000 m to 100 km,
 // magnetic variation to ±180°, dilutions not negative). Any other value leaves its
 // field invalid, as if gpsd had not sent it; a track is brought into [0, 360).
+#include "core/FixDetails.h"
 #include "platform/gpsdriver/GpsPosition.h"
 
 #include <gps.h>
@@ -42,3 +43,15 @@ void ApplyGpsdFix(const gps_fix_t& fix, gps_mask_t set, GPS_POSITION& record);
 // say how many entries are filled (never more than 12). Satellites without a
 // PRN are left out; an unknown elevation, azimuth or signal reads 0.
 void ApplyGpsdSky(const gps_data_t& data, GPS_POSITION& record);
+
+// Replaces the position report's part of the details (time, mode, altitudes, geoid
+// separation, climb and the error estimates) with those of a TPV report, under the
+// same rules: a value counts when it is finite and within what a receiver could
+// report (altitudes as above, a geoid separation to ±1000 m, a climb to ±1000 m/s,
+// an error estimate not negative and at most 20000 km, 1000 m/s, 360° or a day);
+// a mode other than 0 to 3 is unknown.
+void ApplyGpsdFixDetails(const gps_fix_t& fix, gps_mask_t set, FixDetails& details);
+
+// Replaces the dilutions of precision of the details with a SKY report's (not
+// negative, finite).
+void ApplyGpsdSkyDetails(const dop_t& dop, FixDetails& details);

@@ -11,6 +11,20 @@ GpsdReports::GpsdReports(std::string device) : m_device(std::move(device)) {}
 
 namespace {
 
+// The position report's part of `from`: everything but the dilutions.
+void TakeFixPart(const FixDetails& from, FixDetails& to)
+{
+    FixDetails part = from;
+    part.hdop = to.hdop;
+    part.vdop = to.vdop;
+    part.pdop = to.pdop;
+    part.xdop = to.xdop;
+    part.ydop = to.ydop;
+    part.tdop = to.tdop;
+    part.gdop = to.gdop;
+    to = part;
+}
+
 // The text of a string member of one of gpsd's JSON reports ("path":"/dev/ttyS0"),
 // or nothing. gpsd writes its reports in one fixed form, without spaces.
 std::optional<std::string_view> StringMember(std::string_view json, std::string_view name)
@@ -172,6 +186,7 @@ void GpsdReports::Absorb(const gps_data_t& data, std::string_view json, Clock::t
     // Every TPV report states the mode; SKY reports set the satellites.
     if ((data.set & MODE_SET) != 0) {
         ApplyGpsdFix(data.fix, data.set, m_fix);
+        ApplyGpsdFixDetails(data.fix, data.set, m_fixDetails);
         m_fixTime = now;
         m_hasFix = true;
         m_fixDevice = data.dev.path;
@@ -182,6 +197,7 @@ void GpsdReports::Absorb(const gps_data_t& data, std::string_view json, Clock::t
     }
     if ((data.set & SATELLITE_SET) != 0) {
         ApplyGpsdSky(data, m_sky);
+        ApplyGpsdSkyDetails(data.dop, m_skyDetails);
         m_satellites = GpsdSkySatellites(data);
         m_skyTime = now;
         m_hasSky = true;
@@ -205,6 +221,23 @@ std::vector<SatelliteInfo> GpsdReports::Satellites(Clock::time_point now, std::c
     if (!m_hasSky || now - m_skyTime > maxAge)
         return {};
     return m_satellites;
+}
+
+FixDetails GpsdReports::Details(Clock::time_point now, std::chrono::milliseconds maxAge) const
+{
+    FixDetails details;
+    if (m_hasFix && now - m_fixTime <= maxAge)
+        TakeFixPart(m_fixDetails, details);
+    if (m_hasSky && now - m_skyTime <= maxAge) {
+        details.hdop = m_skyDetails.hdop;
+        details.vdop = m_skyDetails.vdop;
+        details.pdop = m_skyDetails.pdop;
+        details.xdop = m_skyDetails.xdop;
+        details.ydop = m_skyDetails.ydop;
+        details.tdop = m_skyDetails.tdop;
+        details.gdop = m_skyDetails.gdop;
+    }
+    return details;
 }
 
 void GpsdReports::Ages(GpsSourceState& state, Clock::time_point now) const

@@ -4,6 +4,7 @@
 // a fix and a sky view are used while they are younger than the caller's
 // maximum age (measured from when gpsd sent them), a device gpsd reports
 // deactivated has no fix, and with a device named only its reports count.
+#include "core/FixDetails.h"
 #include "core/SatelliteInfo.h"
 #include "platform/gpsdriver/GpsDriver.h"
 #include "platform/gpsdriver/GpsPosition.h"
@@ -49,6 +50,9 @@ public:
     // The newest sky report's satellites (see GpsdSkySatellites), or none when
     // it is older than maxAge at `now` or its receiver was deactivated.
     std::vector<SatelliteInfo> Satellites(Clock::time_point now, std::chrono::milliseconds maxAge) const;
+    // The newest position report's details and the newest sky report's dilutions, each
+    // left unknown when older than maxAge at `now` or its receiver was deactivated.
+    FixDetails Details(Clock::time_point now, std::chrono::milliseconds maxAge) const;
     // The receivers, fix, report and sky ages of GpsSourceState at `now`
     // (reachable, reachableForMs and where are the connection's to fill).
     void Ages(GpsSourceState& state, Clock::time_point now) const;
@@ -75,6 +79,8 @@ private:
     // Each part carries only its own validity flags.
     GPS_POSITION m_fix{};
     GPS_POSITION m_sky{};
+    FixDetails m_fixDetails;
+    FixDetails m_skyDetails;
     Clock::time_point m_fixTime{};
     Clock::time_point m_skyTime{};
     bool m_hasFix = false;

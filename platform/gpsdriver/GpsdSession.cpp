@@ -302,6 +302,13 @@ std::vector<SatelliteInfo> GpsdSession::Satellites(std::chrono::milliseconds max
     return m_state->Settled().Satellites(now, maxAge);
 }
 
+FixDetails GpsdSession::Details(std::chrono::milliseconds maxAge) const
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_state->mutex);
+    return m_state->Settled().Details(now, maxAge);
+}
+
 void GpsdSession::Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxAge) const
 {
     const auto now = std::chrono::steady_clock::now();

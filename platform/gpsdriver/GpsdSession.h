@@ -24,6 +24,8 @@ public:
     void Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxAge) const;
     // Every satellite of the newest sky report younger than maxAge.
     std::vector<SatelliteInfo> Satellites(std::chrono::milliseconds maxAge) const;
+    // The newest reports' details (see GpsdReports::Details).
+    FixDetails Details(std::chrono::milliseconds maxAge) const;
     GpsSourceState SourceState() const;
     // Whether gpsd is reachable: a report has arrived on the current connection.
     bool IsConnected() const;

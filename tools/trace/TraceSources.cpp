@@ -61,6 +61,7 @@ void PrintTick(CGpsReceiver& receiver, DisplayUnits units)
     tick.units = units;
     tick.readings = ReadingsFromReceiver(receiver);
     tick.satellites = receiver.SatelliteTable();
+    tick.gpsd = receiver.GetFixDetails();
     std::printf("%s\n", FormatTraceTick(tick).c_str());
     std::fflush(stdout);
     g_lastTick = tick;
