@@ -389,3 +389,15 @@ TEST_F(DriverReceiverTest, ANewReceiverReadsZero)
 }
 
 } // namespace
+
+namespace {
+
+// A driver that knows only the record gives no details, and the tick then says null.
+TEST_F(DriverReceiverTest, ADriverWithoutTheDetailsQueryGivesNone)
+{
+    ASSERT_EQ(receiver->Open(), S_OK);
+    receiver->Refresh();
+    EXPECT_FALSE(receiver->GetFixDetails().has_value());
+}
+
+} // namespace

@@ -140,3 +140,28 @@ TEST(JsonString, EscapesControlAndQuoteCharacters)
     EXPECT_EQ(JsonString(L"a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
     EXPECT_EQ(JsonString(L"\u00B0"), "\"\xC2\xB0\"");
 }
+
+// A source that tells nothing beyond the readings (serial) has "gpsd":null; one that
+// does has every member, null where it knows nothing, the time in UTC to the millisecond.
+TEST(TickJson, TheSourcesDetailsOrNull)
+{
+    DashboardTick tick;
+    EXPECT_NE(FormatTickJson(tick).find("\"gpsd\":null,"), std::string::npos);
+
+    tick.gpsd = FixDetails{};
+    std::string json = FormatTickJson(tick);
+    for (const char* name : {"time", "mode", "altMSL", "climb", "eph", "ept", "hdop", "gdop"})
+        EXPECT_EQ(Field(json, name), "null") << name << " in " << json;
+
+    tick.gpsd->timeValid = true;
+    tick.gpsd->utcSeconds = 1798526455; // 2026-12-29T06:40:55Z
+    tick.gpsd->utcMilliseconds = 7;
+    tick.gpsd->mode = 1;
+    tick.gpsd->climb = -0.25;
+    json = FormatTickJson(tick);
+    EXPECT_EQ(Field(json, "time"), "\"2026-12-29T06:40:55.007Z\"");
+    EXPECT_EQ(Field(json, "mode"), "1");
+    EXPECT_EQ(Field(json, "climb"), "-0.25");
+    tick.gpsd->mode = 4; // no mode gpsd has
+    EXPECT_EQ(Field(FormatTickJson(tick), "mode"), "null");
+}
