@@ -450,16 +450,23 @@ protected:
     }
 };
 
+// Through Xlib and through SDL alike: the hosts share one handling of the ending signals.
 TEST_F(KelvaneEndingTest, SigtermSigintAndAHangUpEachEndItWithTheLogWritten)
 {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        fs::path root = StartDemo();
-        ASSERT_EQ(kill(m_kelvane.Pid(), signal), 0);
-        ExpectAnOrderlyEnd(0);
-        ExpectTheSentenceLog(root);
-        fs::remove_all(root);
-        m_kelvane.End();
+    const struct {
+        const char* host;
+        EnvironmentChanges environment;
+    } hosts[] = {{"Xlib", {}}, {"SDL", {{"SDL_VIDEODRIVER", "x11"}}}};
+    for (const auto& host : hosts) {
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(host.host) + ", " + strsignal(signal));
+            fs::path root = StartDemo(host.environment);
+            ASSERT_EQ(kill(m_kelvane.Pid(), signal), 0);
+            ExpectAnOrderlyEnd(0);
+            ExpectTheSentenceLog(root);
+            fs::remove_all(root);
+            m_kelvane.End();
+        }
     }
 }
 
