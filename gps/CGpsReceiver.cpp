@@ -383,6 +383,16 @@ bool CGpsReceiver::TableFromDriverList()
     return true;
 }
 
+bool CGpsReceiver::HasFirstData() const
+{
+    if (m_bSerialMode)
+        return m_bSerialOpen && m_reader.m_nSentencesDecoded.load() > 0;
+    GpsSourceState state;
+    if (m_hGpsDevice == nullptr || GPSGetSourceState(m_hGpsDevice, &state) != GPS_ERROR_SUCCESS)
+        return false;
+    return state.reachable && state.reportAgeMs >= 0 && state.skyAgeMs >= 0;
+}
+
 SourceFacts CGpsReceiver::DriverFacts(std::chrono::steady_clock::time_point* fixTime)
 {
     GpsSourceState state;

@@ -97,6 +97,13 @@ public:
     // nothing beyond the screens' readings) and from a driver without the query.
     std::optional<FixDetails> GetFixDetails() const { return m_details; }
 
+    // True once the open source has delivered what a refresh would show: from the
+    // driver a position and a sky report on its connection, from the serial reader a
+    // decoded sentence. Refreshes nothing, so it may be asked often while the
+    // dashboard waits for its first data; false from a driver that tells no more
+    // than its position record (its data then waits for the regular refresh).
+    bool HasFirstData() const;
+
     // true enters m_csFix (waiting while another holder has it), false leaves it.
     void LockTable(bool bLock);
     // The valid rows of the satellite table, copied under m_csFix so a refresh

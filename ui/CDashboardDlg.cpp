@@ -189,6 +189,9 @@ BOOL CDashboardDlg::OnInitDialog()
 
     OnView();
     SetTimer(REFRESH_TIMER_ID, REFRESH_PERIOD_MS, nullptr);
+    m_bAwaitingFirstData = m_bGpsOpen;
+    if (m_bAwaitingFirstData)
+        SetTimer(FIRST_DATA_TIMER_ID, FIRST_DATA_POLL_MS, nullptr);
     return TRUE;
 }
 
@@ -245,7 +248,21 @@ CDashboardDlg::FrameInputs CDashboardDlg::CurrentFrameInputs(SatelliteList satel
     return inputs;
 }
 
-void CDashboardDlg::OnTimer(UINT_PTR)
+void CDashboardDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == FIRST_DATA_TIMER_ID && !m_receiver.HasFirstData())
+        return;
+    // The wait ends with the first data or the first regular tick, whichever comes
+    // first: later data is at most a period away anyway, and a source that never
+    // answers must not keep the program awake.
+    if (m_bAwaitingFirstData) {
+        m_bAwaitingFirstData = FALSE;
+        KillTimer(FIRST_DATA_TIMER_ID);
+    }
+    Tick();
+}
+
+void CDashboardDlg::Tick()
 {
     if (m_bGpsOpen)
         m_receiver.Refresh();

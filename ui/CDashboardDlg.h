@@ -20,6 +20,11 @@
 
 inline constexpr UINT_PTR REFRESH_TIMER_ID = 1234;
 inline constexpr UINT REFRESH_PERIOD_MS = 1000;
+// Until the first regular tick, this timer asks the source for its first data this
+// often and makes one tick as soon as it is there, so a source that already has a
+// fix is on screen at once and not a period after the start; then it stops itself.
+inline constexpr UINT_PTR FIRST_DATA_TIMER_ID = 1235;
+inline constexpr UINT FIRST_DATA_POLL_MS = 20;
 
 // Dialog template and controls
 inline constexpr int IDD_KELVANE_DIALOG = 102;
@@ -55,6 +60,7 @@ public:
     BOOL m_bDetailView = FALSE;     // when Home is not current: TRUE Detail View, FALSE Satellite view
     int m_nHomeShow = SW_HIDE;      // SW_SHOWNORMAL while Home is current
     BOOL m_bGpsOpen = FALSE;        // the receiver opened and is not yet closed
+    BOOL m_bAwaitingFirstData = FALSE; // FIRST_DATA_TIMER_ID runs
     DashboardReadings m_readings;   // the display copy of the fix
     CDC m_dcMem;                    // the off-screen buffer's context
     CBitmap m_bmpBuffer;            // the window's size, made again when that changes
@@ -90,6 +96,8 @@ public:
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnPaint();
     void OnTimer(UINT_PTR nIDEvent);
+    // The regular tick: refresh, readings, and the frame when it changed.
+    void Tick();
     void OnExit();
     void OnView();
     void OnHome();

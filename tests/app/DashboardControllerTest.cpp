@@ -569,6 +569,79 @@ TEST_F(DashboardTest, AReceiverThatDoesNotOpenShowsItsEmptyScreenAndTicksOnWithN
     EXPECT_EQ(env.driver->closeCalls, closesAfterOpen);
 }
 
+// The first data is shown as soon as the source has it, once, ahead of the regular
+// tick, which keeps its time; nothing waits for it after that tick.
+TEST_F(DashboardTest, TheFirstDataMakesOneTickAtOnceAndTheRegularTickKeepsItsTime)
+{
+    enum class Source { Tells, Silent, PositionOnly, TellsNothing, DoesNotOpen };
+    struct Case {
+        const char* name;
+        Source source;
+        std::chrono::milliseconds arrival; // of the position and sky reports
+        int queriesBeforeTheRegularTick;
+    };
+    const Case cases[] = {
+        {"data at 300 ms", Source::Tells, 300ms, 1},
+        {"data already there", Source::Tells, 0ms, 1},
+        {"data just before the regular tick", Source::Tells, 970ms, 1},
+        {"data after the regular tick", Source::Tells, 1500ms, 0},
+        {"reachable, no reports", Source::Silent, 0ms, 0},
+        {"a position report without a sky", Source::PositionOnly, 100ms, 0},
+        {"a driver that tells only its record", Source::TellsNothing, 0ms, 0},
+        {"a receiver that does not open", Source::DoesNotOpen, 0ms, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.driver->Reset();
+        env.driver->openSucceeds = c.source != Source::DoesNotOpen;
+        const std::chrono::milliseconds start = env.clock.Now();
+        if (c.source != Source::TellsNothing) {
+            env.driver->sourceState = [&, start] {
+                GpsSourceState state;
+                state.reachable = true;
+                if (c.source != Source::Silent && env.clock.Now() - start >= c.arrival) {
+                    state.reportAgeMs = 0;
+                    state.skyAgeMs = c.source == Source::PositionOnly ? -1 : 0;
+                }
+                return state;
+            };
+        }
+        Start();
+        const std::chrono::milliseconds regularDue = start + 1000ms;
+        EXPECT_EQ(RefreshDue(*dlg), regularDue);
+        const int drawsAtStart = dlg->Draws();
+        std::optional<std::chrono::milliseconds> firstTick;
+        while (env.clock.Now() + 10ms < regularDue) {
+            Wait(env, *dlg, 10ms);
+            if (!firstTick && env.driver->queries > 0)
+                firstTick = env.clock.Now() - start;
+        }
+        EXPECT_EQ(env.driver->queries, c.queriesBeforeTheRegularTick);
+        if (c.queriesBeforeTheRegularTick > 0) {
+            ASSERT_TRUE(firstTick);
+            // At the first poll that finds the data, and with the frame drawn.
+            EXPECT_GE(*firstTick, c.arrival);
+            EXPECT_LE(*firstTick, c.arrival + std::chrono::milliseconds(FIRST_DATA_POLL_MS) + 10ms);
+            EXPECT_EQ(dlg->Draws(), drawsAtStart + 1);
+            EXPECT_FALSE(WindowManager::Instance().FindTimer(&*dlg, FIRST_DATA_TIMER_ID));
+        }
+        // The regular tick comes when it always did, whatever came before it.
+        EXPECT_EQ(RefreshDue(*dlg), regularDue);
+        Wait(env, *dlg, regularDue - env.clock.Now());
+        const int opened = c.source == Source::DoesNotOpen ? 0 : 1;
+        EXPECT_EQ(env.driver->queries, c.queriesBeforeTheRegularTick + opened);
+        EXPECT_EQ(RefreshDue(*dlg), regularDue + 1000ms);
+        EXPECT_FALSE(WindowManager::Instance().FindTimer(&*dlg, FIRST_DATA_TIMER_ID));
+        // Data that comes later waits for the next regular tick.
+        const int queries = env.driver->queries;
+        const int stateQueries = env.driver->stateQueries;
+        Wait(env, *dlg, 990ms);
+        EXPECT_EQ(env.driver->queries, queries);
+        EXPECT_EQ(env.driver->stateQueries, stateQueries);
+        dlg.reset();
+    }
+}
+
 TEST_F(DashboardTest, ATickDrawsOnlyWhenWhatItWouldDrawChanged)
 {
     std::uint32_t snr = 30;

@@ -45,6 +45,17 @@ public:
         return closeStatus;
     }
 
+    // Without a sourceState function the driver tells no more than its record.
+    std::uint32_t GetSourceState(GpsDeviceHandle handle, GpsSourceState* state) override
+    {
+        std::lock_guard lock(mutex);
+        if (!sourceState)
+            return IGpsDriverBackend::GetSourceState(handle, state);
+        ++stateQueries;
+        *state = sourceState();
+        return GPS_ERROR_SUCCESS;
+    }
+
     GpsDeviceHandle Handle() { return &handleTarget; }
 
     void Reset()
@@ -57,6 +68,8 @@ public:
         queryStatus = GPS_ERROR_SUCCESS;
         queryError = 0;
         queries = 0;
+        sourceState = nullptr;
+        stateQueries = 0;
         closeStatus = GPS_ERROR_SUCCESS;
         closeError = 0;
         closeCalls = 0;
@@ -74,6 +87,8 @@ public:
     std::uint32_t queryStatus = GPS_ERROR_SUCCESS;
     std::uint32_t queryError = 0;
     int queries = 0;
+    std::function<GpsSourceState()> sourceState;
+    int stateQueries = 0;
     GpsDeviceHandle lastHandle = nullptr;
     std::uint32_t lastMaximumAge = 0;
     std::uint32_t lastFlags = 99;
