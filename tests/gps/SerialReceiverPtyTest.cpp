@@ -143,6 +143,38 @@ TEST_F(SerialPtyTest, ARefreshAfterSentencesGivesTheReadingsAndRows)
     EXPECT_EQ(receiver.SatelliteTable(), EPOCH_ONE_ROWS);
 }
 
+// The dashboard asks for the first data often while it waits for it: the answer
+// comes from the reader alone, without a refresh, and only from an open port.
+TEST_F(SerialPtyTest, TheFirstDataIsTheReadersFirstDecodedSentence)
+{
+    {
+        CGpsReceiver unopened;
+        EXPECT_FALSE(unopened.HasFirstData());
+    }
+    TestPseudoTerminal& chip = Map("COM4:");
+    CGpsReceiver receiver;
+    ASSERT_EQ(receiver.Open(), S_OK);
+    EXPECT_FALSE(receiver.HasFirstData());
+    // Waits, without a refresh, until `done` holds or a generous limit passes.
+    const auto waitFor = [](const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (!done() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(5ms);
+        return done();
+    };
+    // The first line, with no line feed before its '$', is not decoded: only the second.
+    ASSERT_NO_THROW(chip.Write(GgaAt(7)));
+    ASSERT_TRUE(waitFor([&] { return receiver.m_reader.m_nLinesEnded.load() >= 1; })) << "the reader took nothing";
+    EXPECT_FALSE(receiver.HasFirstData());
+    ASSERT_NO_THROW(chip.Write(GgaAt(7)));
+    waitFor([&] { return receiver.HasFirstData(); });
+    EXPECT_TRUE(receiver.HasFirstData());
+    // Nothing was refreshed by asking.
+    EXPECT_EQ(receiver.m_dLatitude, 0.0);
+    EXPECT_EQ(receiver.Close(), S_OK);
+    EXPECT_FALSE(receiver.HasFirstData());
+}
+
 // The chip stops in the middle of a GSV group (cable pulled, or a lost last
 // message) while the reader keeps reading: the reader still holds its sentence
 // lock, and the refresh must not freeze the dashboard waiting for it.
