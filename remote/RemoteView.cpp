@@ -142,6 +142,10 @@ void RemoteView::Work()
 {
     // What the screens were last drawn from, to tell which changed; the worker's own.
     std::optional<PendingTick> current;
+    // Each screen's drawing state, and the frame before the current one to draw the next
+    // into: the worker's own.
+    ScreenComposer composers[SCREEN_COUNT];
+    CBitmap spares[SCREEN_COUNT];
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {
         m_wake.wait(hold, [this] {
@@ -178,13 +182,13 @@ void RemoteView::Work()
             if (frame.renderWanted && frame.rendered != frame.version && current) {
                 const std::uint64_t version = frame.version;
                 hold.unlock();
-                CBitmap drawn;
+                CBitmap drawn = std::move(spares[s]);
                 CBitmap stacked;
                 std::string rects, patch;
-                const bool ok = ComposeDashboardScreen(s == SATELLITE_SCREEN ? DashboardScreen::Satellite
-                                                                              : DashboardScreen::Detail,
-                                                       current->width, current->height, current->tick.readings,
-                                                       current->tick.satellites, current->tick.units, drawn);
+                const bool ok = composers[s].Compose(s == SATELLITE_SCREEN ? DashboardScreen::Satellite
+                                                                            : DashboardScreen::Detail,
+                                                     current->width, current->height, current->tick.readings,
+                                                     current->tick.satellites, current->tick.units, drawn);
                 // Stored, not compressed: a patch costs about a copy and is a part of the frame.
                 const bool patched = ok && frame.rendered != 0 && MakePatch(frame.bitmap, drawn, &stacked, &rects) &&
                                      EncodePng(stacked, &patch, nullptr, 0);
@@ -194,6 +198,7 @@ void RemoteView::Work()
                     frame.patch = patched ? std::make_shared<const std::string>(std::move(patch)) : nullptr;
                     frame.patchFrom = patched ? frame.rendered : 0;
                     frame.patchRects = patched ? rects : std::string();
+                    spares[s] = std::move(frame.bitmap);
                     frame.bitmap = std::move(drawn);
                     frame.rendered = version;
                     frame.full.reset();

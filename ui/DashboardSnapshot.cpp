@@ -7,12 +7,28 @@
 #include "ui/ScreenLayouts.h"
 #include "ui/ScreenRenderers.h"
 
+#include <iterator>
+#include <utility>
+
 bool ComposeDashboardScreen(DashboardScreen screen, int width, int height, const DashboardReadings& readings,
                             std::vector<SatelliteInfo> satellites, DisplayUnits units, CBitmap& frame)
 {
     frame.DeleteObject();
-    if (width <= 0 || height <= 0 || !frame.CreateBitmap(width, height, 1, 32, nullptr))
-        return false;
+    ScreenComposer composer;
+    return composer.Compose(screen, width, height, readings, std::move(satellites), units, frame);
+}
+
+bool ScreenComposer::Compose(DashboardScreen screen, int width, int height, const DashboardReadings& readings,
+                             std::vector<SatelliteInfo> satellites, DisplayUnits units, CBitmap& frame)
+{
+    // The frame's fills cover every pixel, so a bitmap of the size is drawn over as it is.
+    const bool reusable = frame.IsCreated() && frame.Width() == width && frame.Height() == height &&
+                          !frame.IsMonochrome();
+    if (!reusable) {
+        frame.DeleteObject();
+        if (width <= 0 || height <= 0 || !frame.CreateBitmap(width, height, 1, 32, nullptr))
+            return false;
+    }
     CDC dc;
     if (!dc.CreateCompatibleDC(nullptr))
         return false;
@@ -45,11 +61,10 @@ bool ComposeDashboardScreen(DashboardScreen screen, int width, int height, const
         {DETAIL_BUTTON_ID, layout.detailButton, screen == DashboardScreen::Detail},
         {VIEW_BUTTON_ID, layout.viewButton, screen == DashboardScreen::Satellite},
     };
-    for (const auto& button : buttons) {
-        CMyButton control;
-        const ButtonPictureIds ids = BarButtonPictures(button.id, large);
-        control.LoadBitmaps(static_cast<UINT>(ids.normal), static_cast<UINT>(ids.selected),
-                            static_cast<UINT>(ids.focused), static_cast<UINT>(ids.disabled));
+    for (std::size_t b = 0; b < std::size(buttons); ++b) {
+        const auto& button = buttons[b];
+        CMyButton& control = m_buttons[b];
+        control.ShowPictures(BarButtonPictures(button.id, large));
         DRAWITEMSTRUCT item;
         item.CtlID = static_cast<UINT>(button.id);
         item.itemState = button.disabled ? ODS_DISABLED : 0;

@@ -6,6 +6,7 @@
 #include "core/SatelliteInfo.h"
 #include "platform/gdi/GdiObjects.h"
 #include "ui/DashboardReadings.h"
+#include "ui/CMyButton.h"
 #include "ui/DisplayUnits.h"
 
 #include <vector>
@@ -17,3 +18,16 @@ enum class DashboardScreen { Satellite, Detail, Home };
 // side is longer than 500 pixels, as the dialog decides.
 bool ComposeDashboardScreen(DashboardScreen screen, int width, int height, const DashboardReadings& readings,
                             std::vector<SatelliteInfo> satellites, DisplayUnits units, CBitmap& frame);
+
+// The same for a caller that draws screen after screen (the remote view): the bar buttons
+// keep their pictures loaded and scaled between frames, and a frame that already has the
+// size is drawn over in place, not made anew. The same pixels as ComposeDashboardScreen.
+// One thread at a time.
+class ScreenComposer {
+public:
+    bool Compose(DashboardScreen screen, int width, int height, const DashboardReadings& readings,
+                 std::vector<SatelliteInfo> satellites, DisplayUnits units, CBitmap& frame);
+
+private:
+    CMyButton m_buttons[3]; // Exit, Detail, View
+};
