@@ -33,6 +33,21 @@ void BM_ComposeScreen(benchmark::State& state)
 }
 BENCHMARK(BM_ComposeScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The remote view's way: one composer per screen, each frame drawn over the one before.
+void BM_ComposeScreenKept(benchmark::State& state)
+{
+    TestEnvironment env;
+    const DashboardScreen screen = state.range(0) == 0 ? DashboardScreen::Satellite : DashboardScreen::Detail;
+    ScreenComposer composer;
+    CBitmap frame;
+    DashboardReadings readings = SampleFixReadings();
+    for (auto _ : state) {
+        readings.heading += 1;
+        composer.Compose(screen, 480, 640, readings, Sky(), DisplayUnits::Metric, frame);
+    }
+}
+BENCHMARK(BM_ComposeScreenKept)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_EncodePng(benchmark::State& state)
 {
     TestEnvironment env;
