@@ -8,6 +8,7 @@
 #include "ui/DashboardReadings.h"
 #include "ui/CMyButton.h"
 #include "ui/DisplayUnits.h"
+#include "ui/ScreenBase.h"
 
 #include <vector>
 
@@ -20,8 +21,9 @@ bool ComposeDashboardScreen(DashboardScreen screen, int width, int height, const
                             std::vector<SatelliteInfo> satellites, DisplayUnits units, CBitmap& frame);
 
 // The same for a caller that draws screen after screen (the remote view): the bar buttons
-// keep their pictures loaded and scaled between frames, and a frame that already has the
-// size is drawn over in place, not made anew. The same pixels as ComposeDashboardScreen.
+// keep their pictures loaded and scaled between frames, what does not move is drawn once
+// into a base the screens are restored from (ScreenBase, as the dialog's), and a frame that
+// already has the size is drawn over in place, not made anew. The same pixels as ComposeDashboardScreen.
 // One thread at a time.
 class ScreenComposer {
 public:
@@ -30,4 +32,5 @@ public:
 
 private:
     CMyButton m_buttons[3]; // Exit, Detail, View
+    ScreenBase m_base;
 };
