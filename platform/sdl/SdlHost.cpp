@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -190,10 +191,10 @@ bool SdlHost::Open(const WindowOptions& options, std::string* error)
         g_wakeEventType = type;
     }
     m_wakeEvent = g_wakeEventType.load();
-    m_screenWidth = options.screenWidth;
-    m_screenHeight = options.screenHeight;
-    m_rotation = options.rotation == 90 || options.rotation == 180 || options.rotation == 270 ? options.rotation : 0;
-    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
+    // A desktop window sized to another shape shows its bars in the dashboard's background.
+    m_presenter.Configure(options.screenWidth, options.screenHeight, options.rotation,
+                          options.fullScreen ? 0x000000 : DEVICE_BACKGROUND, DEVICE_BACKGROUND);
+    const ShownSize shown = RotatedSize(options.screenWidth, options.screenHeight, m_presenter.Rotation());
     SDL_Rect display{};
     if (SDL_GetDisplayBounds(0, &display) == 0) {
         m_displayW = display.w;
@@ -244,19 +245,13 @@ bool SdlHost::Open(const WindowOptions& options, std::string* error)
         const ShownSize least = SmallestWindowSize(shown.w, shown.h);
         SDL_SetWindowMinimumSize(m_window, least.w, least.h);
     }
-    m_barColour = options.fullScreen ? 0x000000 : DEVICE_BACKGROUND;
     SetIcon(options.icon);
     if (!FetchSurface())
         return fail("cannot reach the window's framebuffer");
     m_busyCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT); // null: no busy cursor on this display
 
-    // Until the first frame arrives the window shows the device's background, drawn
-    // straight into the framebuffer.
-    const PixelRect at = ScreenRect();
-    const SDL_Rect screen{at.x, at.y, at.w, at.h};
-    FillBars(nullptr);
-    SDL_FillRect(m_surface, &screen, SDL_MapRGB(m_surface->format, 0x63, 0x63, 0x63));
-    SDL_UpdateWindowSurface(m_window);
+    // Until the first frame arrives the window shows the device's background.
+    Draw([this](const FrameTarget& target) { return m_presenter.Redraw(target); });
     return true;
 }
 
@@ -273,152 +268,61 @@ void SdlHost::SetIcon(const WindowIcon& icon)
     SDL_FreeSurface(surface);
 }
 
-void SdlHost::FillBars(const SDL_Rect* area)
-{
-    SDL_FillRect(m_surface, area,
-                 SDL_MapRGB(m_surface->format, m_barColour >> 16 & 0xFF, m_barColour >> 8 & 0xFF, m_barColour & 0xFF));
-}
-
 bool SdlHost::FetchSurface()
 {
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (surface != m_surface || (surface && (surface->w != m_surfaceW || surface->h != m_surfaceH)))
-        m_framebufferCurrent = false; // a new framebuffer holds nothing yet
+        m_presenter.Invalidate(); // a new framebuffer holds nothing yet
     m_surface = surface;
     m_surfaceW = surface ? surface->w : 0;
     m_surfaceH = surface ? surface->h : 0;
     return surface != nullptr;
 }
 
-bool SdlHost::ShowsDirectly() const
+std::vector<PixelRect> SdlHost::Draw(const std::function<std::vector<PixelRect>(const FrameTarget&)>& draw)
 {
-    if (!m_surface || m_rotation != 0 || m_surface->format->format != SDL_PIXELFORMAT_RGB888)
-        return false;
-    const PixelRect at = ScreenRect();
-    return at.w == m_screenWidth && at.h == m_screenHeight;
-}
-
-namespace {
-
-// A changed rectangle kept inside the surface, whatever its producer did.
-RECT Within(const RECT& r, const SurfaceView& view)
-{
-    const LONG left = std::clamp<LONG>(r.left, 0, view.width), right = std::clamp<LONG>(r.right, left, view.width);
-    const LONG top = std::clamp<LONG>(r.top, 0, view.height), bottom = std::clamp<LONG>(r.bottom, top, view.height);
-    return RECT{left, top, right, bottom};
-}
-
-} // namespace
-
-void SdlHost::Present(const SurfaceView& view)
-{
-    if (DisplayLost() || !m_window || !view.pixels || view.width <= 0 || view.height <= 0 || view.stride < view.width)
-        return;
-    if (view.width != m_screenWidth || view.height != m_screenHeight) {
-        m_screenWidth = view.width;
-        m_screenHeight = view.height;
-        m_framebufferCurrent = false;
+    if (!m_surface || (SDL_MUSTLOCK(m_surface) && SDL_LockSurface(m_surface) != 0))
+        return {};
+    const int w = m_surface->w;
+    const int h = m_surface->h;
+    // The presenter's pixels are the framebuffer's own where it has their format; in any
+    // other, a picture of our own that what changed is converted from.
+    const bool own = m_surface->format->format != SDL_PIXELFORMAT_RGB888;
+    FrameTarget target{static_cast<std::uint32_t*>(m_surface->pixels), w, h, m_surface->pitch / 4};
+    if (own) {
+        m_picture.resize(static_cast<std::size_t>(w) * h);
+        target = {m_picture.data(), w, h, w};
     }
-    if (!FetchSurface())
-        return;
-    if (!ShowsDirectly()) {
-        const ShownSize shown = RotatedSize(view.width, view.height, m_rotation);
-        const std::size_t size = static_cast<std::size_t>(shown.w) * shown.h;
-        if (m_rotation != 0) {
-            m_frame.resize(size);
-            RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_frame.data());
-        } else if (m_frame.size() == size && !view.changed.empty()) {
-            // The model says what changed: copy only that, no comparing.
-            for (const RECT& changed : view.changed) {
-                const RECT r = Within(changed, view);
-                for (int y = r.top; y < r.bottom; ++y)
-                    std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * shown.w + r.left,
-                                view.pixels + static_cast<std::size_t>(y) * view.stride + r.left,
-                                static_cast<std::size_t>(r.right - r.left) * sizeof(std::uint32_t));
-            }
-        } else if (m_frame.size() == size) {
-            if (CopyChangedPixels(view.pixels, view.stride, m_frame.data(), shown.w, shown.w, shown.h).empty() &&
-                m_framebufferCurrent)
-                return; // the same frame again
-        } else {
-            m_frame.resize(size);
-            for (int y = 0; y < shown.h; ++y)
-                std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * shown.w,
-                            view.pixels + static_cast<std::size_t>(y) * view.stride,
-                            static_cast<std::size_t>(shown.w) * sizeof(std::uint32_t));
-        }
-        ShowWhole();
-        return;
-    }
-    // Pixel for pixel: the framebuffer is the last frame, so only what changed is
-    // copied and sent, as the model lists it or else as a comparison finds it.
-    std::vector<std::uint32_t>().swap(m_frame);
-    const PixelRect at = ScreenRect();
-    if (SDL_MUSTLOCK(m_surface) && SDL_LockSurface(m_surface) != 0)
-        return;
-    const int pitch = m_surface->pitch / 4;
-    auto* origin = static_cast<std::uint32_t*>(m_surface->pixels) + static_cast<std::size_t>(at.y) * pitch + at.x;
-    std::vector<SDL_Rect> rects;
-    if (!m_framebufferCurrent) {
-        if (at.w < m_surface->w || at.h < m_surface->h)
-            FillBars(nullptr);
-        for (int y = 0; y < at.h; ++y)
-            std::memcpy(origin + static_cast<std::size_t>(y) * pitch,
-                        view.pixels + static_cast<std::size_t>(y) * view.stride,
-                        static_cast<std::size_t>(at.w) * sizeof(std::uint32_t));
-        rects.push_back({0, 0, m_surface->w, m_surface->h});
-    } else if (!view.changed.empty()) {
-        // The model says what changed: copy and send only that, no comparing.
-        for (const RECT& changed : view.changed) {
-            const RECT r = Within(changed, view);
-            if (r.left >= r.right || r.top >= r.bottom)
-                continue;
-            for (int y = r.top; y < r.bottom; ++y)
-                std::memcpy(origin + static_cast<std::size_t>(y) * pitch + r.left,
-                            view.pixels + static_cast<std::size_t>(y) * view.stride + r.left,
-                            static_cast<std::size_t>(r.right - r.left) * sizeof(std::uint32_t));
-            rects.push_back({r.left + at.x, r.top + at.y, r.right - r.left, r.bottom - r.top});
-        }
-    } else {
-        for (const PixelRect& r : CopyChangedPixels(view.pixels, view.stride, origin, pitch, at.w, at.h))
-            rects.push_back({r.x + at.x, r.y + at.y, r.w, r.h});
+    std::vector<PixelRect> rects = draw(target);
+    std::vector<SDL_Rect> sent;
+    for (const PixelRect& r : rects) {
+        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+        const int x1 = std::min(w, r.x + r.w), y1 = std::min(h, r.y + r.h);
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        if (own)
+            SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_RGB888,
+                              m_picture.data() + static_cast<std::size_t>(y0) * w + x0, w * 4,
+                              m_surface->format->format,
+                              static_cast<std::uint8_t*>(m_surface->pixels) + static_cast<std::size_t>(y0) * m_surface->pitch +
+                                  static_cast<std::size_t>(x0) * m_surface->format->BytesPerPixel,
+                              m_surface->pitch);
+        sent.push_back({x0, y0, x1 - x0, y1 - y0});
     }
     if (SDL_MUSTLOCK(m_surface))
         SDL_UnlockSurface(m_surface);
-    m_shownAt = at;
-    m_framebufferCurrent = true;
-    if (!rects.empty())
-        SDL_UpdateWindowSurfaceRects(m_window, rects.data(), static_cast<int>(rects.size()));
+    if (!sent.empty()) {
+        m_framebufferCurrent = true;
+        SDL_UpdateWindowSurfaceRects(m_window, sent.data(), static_cast<int>(sent.size()));
+    }
+    return rects;
 }
 
-void SdlHost::ShowWhole()
+void SdlHost::Present(const SurfaceView& view)
 {
-    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
-    if (m_frame.size() != static_cast<std::size_t>(shown.w) * shown.h || !FetchSurface())
+    if (DisplayLost() || !m_window || !FetchSurface())
         return;
-    const PixelRect at = ScreenRect();
-    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(m_frame.data(), shown.w, shown.h, 32, shown.w * 4,
-                                                            SDL_PIXELFORMAT_RGB888);
-    if (!frame)
-        return;
-    // Only letterbox bars need clearing; a screen that fills the window covers the rest.
-    if (at.x > 0 || at.y > 0 || at.w < m_surface->w || at.h < m_surface->h)
-        FillBars(nullptr);
-    SDL_Rect dest{at.x, at.y, at.w, at.h};
-    // Enlarged, each pixel is repeated (crisp, and a fraction of the cost of a filtered
-    // stretch over a large panel); reduced, pixels are blended so thin lines do not drop out.
-    if (at.w == shown.w && at.h == shown.h)
-        SDL_BlitSurface(frame, nullptr, m_surface, &dest);
-    else if (at.w < shown.w && m_surface->format->format == SDL_PIXELFORMAT_RGB888)
-        SDL_SoftStretchLinear(frame, nullptr, m_surface, &dest);
-    else
-        SDL_BlitScaled(frame, nullptr, m_surface, &dest);
-    SDL_FreeSurface(frame);
-    m_shownAt = at;
-    m_framebufferCurrent = true;
-    SDL_UpdateWindowSurface(m_window);
-    if (ShowsDirectly())
-        std::vector<std::uint32_t>().swap(m_frame); // from now on the framebuffer holds it
+    Draw([&](const FrameTarget& target) { return m_presenter.Present(view, target); });
 }
 
 void SdlHost::Reshow()
@@ -431,19 +335,14 @@ void SdlHost::Reshow()
     if (w == m_surfaceW && h == m_surfaceH && SDL_UpdateWindowSurface(m_window) == 0)
         return;
     // Resized: the old framebuffer is still there until fetched again; shown pixel for
-    // pixel, it is the only copy of the last frame, so save it first.
-    if (m_frame.empty() && m_shownAt.w == m_screenWidth && m_shownAt.h == m_screenHeight) {
-        m_frame.resize(static_cast<std::size_t>(m_screenWidth) * m_screenHeight);
-        const int pitch = m_surface->pitch / 4;
-        const auto* origin =
-            static_cast<const std::uint32_t*>(m_surface->pixels) + static_cast<std::size_t>(m_shownAt.y) * pitch +
-            m_shownAt.x;
-        for (int y = 0; y < m_screenHeight; ++y)
-            std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * m_screenWidth,
-                        origin + static_cast<std::size_t>(y) * pitch,
-                        static_cast<std::size_t>(m_screenWidth) * sizeof(std::uint32_t));
-    }
-    ShowWhole();
+    // pixel, it is the only copy of the last frame, so it is kept first.
+    Draw([this](const FrameTarget& target) {
+        m_presenter.Keep(target);
+        return std::vector<PixelRect>();
+    });
+    if (!FetchSurface())
+        return;
+    Draw([this](const FrameTarget& target) { return m_presenter.Redraw(target); });
 }
 
 PixelRect SdlHost::ScreenRect() const
@@ -452,8 +351,7 @@ PixelRect SdlHost::ScreenRect() const
     int h = 0;
     if (m_window)
         SDL_GetWindowSizeInPixels(m_window, &w, &h);
-    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
-    return FitScreen(w, h, shown.w, shown.h);
+    return m_presenter.ScreenRect(w, h);
 }
 
 bool SdlHost::Translate(const SDL_Event& sdlEvent, HostEvent* event)
@@ -479,8 +377,8 @@ bool SdlHost::Translate(const SDL_Event& sdlEvent, HostEvent* event)
         int h = 0;
         SDL_GetWindowSize(m_window, &w, &h);
         auto point =
-            WindowToScreen(sdlEvent.button.x + 0.5, sdlEvent.button.y + 0.5, w, h, m_screenWidth, m_screenHeight,
-                           m_rotation);
+            WindowToScreen(sdlEvent.button.x + 0.5, sdlEvent.button.y + 0.5, w, h, m_presenter.ScreenWidth(),
+                           m_presenter.ScreenHeight(), m_presenter.Rotation());
         if (sdlEvent.type == SDL_MOUSEBUTTONDOWN) {
             if (!point)
                 return false; // a press in a bar hits nothing

@@ -7,11 +7,13 @@
 // SIGINT and SIGTERM, and SIGHUP unless ignored from the start (nohup), end the dialog as
 // the window's closing does (platform/window/EndingSignals.h); a thread of the host's own
 // turns each into SDL's quit, as SDL's wait cannot include the signals' pipe.
+#include "platform/display/FramePresenter.h"
 #include "platform/display/ScreenPlacement.h"
 #include "platform/display/WindowOptions.h"
 #include "platform/window/WindowHost.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +21,6 @@
 struct SDL_Window;
 struct SDL_Surface;
 struct SDL_Cursor;
-struct SDL_Rect;
 union SDL_Event;
 
 class SdlHost final : public IWindowHost {
@@ -35,9 +36,8 @@ public:
     bool WaitEvent(HostEvent* event, std::optional<std::chrono::milliseconds> timeout) override;
 
     // Brings the window's framebuffer up to the surface and sends the window system
-    // what changed, in one update: the window is never seen half drawn. At one to one
-    // and unturned only the changed pixels are copied; otherwise the frame is kept,
-    // turned and scaled whole.
+    // what changed, in one update: the window is never seen half drawn. What changed is
+    // found by the rule of every host (platform/display/FramePresenter.h).
     void Present(const SurfaceView& view) override;
 
     void SetBusyCursor(bool busy) override;
@@ -55,16 +55,11 @@ private:
     bool Translate(const SDL_Event& sdlEvent, HostEvent* event);
     // The window's framebuffer, fetched again after a resize: false without one.
     bool FetchSurface();
-    // Whether the framebuffer shows the screen pixel for pixel, unturned, in its own format.
-    bool ShowsDirectly() const;
-    // Draws the kept frame (or the framebuffer's own picture of the screen, saved before
-    // a resize) over the whole framebuffer and sends it.
-    void ShowWhole();
+    // Lets `draw` draw into the framebuffer's pixels and sends the rectangles it returns.
+    std::vector<PixelRect> Draw(const std::function<std::vector<PixelRect>(const FrameTarget&)>& draw);
     // After an exposure or a resize: the last frame again.
     void Reshow();
     void SetIcon(const WindowIcon& icon);
-    // Fills `area` of the framebuffer (null: all of it) in the bars' colour.
-    void FillBars(const SDL_Rect* area);
     bool StartSignalRelay();
     void StopSignalRelay();
 
@@ -74,19 +69,14 @@ private:
     SDL_Surface* m_surface = nullptr;
     int m_surfaceW = 0;
     int m_surfaceH = 0;
-    PixelRect m_shownAt; // where the last frame lies in m_surface
     SDL_Cursor* m_busyCursor = nullptr;
     bool m_sdlStarted = false;
-    int m_screenWidth = 0;
-    int m_screenHeight = 0;
-    int m_rotation = 0;
-    std::uint32_t m_barColour = 0; // 0x00RRGGBB
     int m_displayW = 0; // the display the window was opened on
     int m_displayH = 0;
-    // The frame as shown (turned), kept only when the framebuffer cannot hold it pixel
-    // for pixel; shown directly, the framebuffer itself is the last frame.
-    std::vector<std::uint32_t> m_frame;
-    bool m_framebufferCurrent = false; // the framebuffer shows the last frame
+    FramePresenter m_presenter; // the screen's size and turn, and the last frame
+    // The window's picture, for a framebuffer whose pixels are not 0x00RRGGBB.
+    std::vector<std::uint32_t> m_picture;
+    bool m_framebufferCurrent = false; // the framebuffer holds a picture to send again
     std::uint32_t m_wakeEvent = 0;
     std::int32_t m_wakeGeneration = 0;
     bool m_signalsInstalled = false;

@@ -110,21 +110,6 @@ bool FindVisual(Display* display, int screen, Visual** visual, int* depth)
     return false;
 }
 
-void Fill(std::uint32_t* pixels, int stride, const PixelRect& r, std::uint32_t colour)
-{
-    for (int y = r.y; y < r.y + r.h; ++y)
-        std::fill_n(pixels + static_cast<std::size_t>(y) * stride + r.x, r.w, colour);
-}
-
-// The window outside the screen's rectangle: the letterbox bars.
-void FillBars(std::uint32_t* pixels, int stride, int w, int h, const PixelRect& at, std::uint32_t colour)
-{
-    Fill(pixels, stride, {0, 0, w, at.y}, colour);
-    Fill(pixels, stride, {0, at.y + at.h, w, h - at.y - at.h}, colour);
-    Fill(pixels, stride, {0, at.y, at.x, at.h}, colour);
-    Fill(pixels, stride, {at.x + at.w, at.y, w - at.x - at.w, at.h}, colour);
-}
-
 } // namespace
 
 XlibHost::XlibHost() = default;
@@ -182,12 +167,10 @@ bool XlibHost::Open(const WindowOptions& options, std::string* error)
     if (!FindVisual(m_display, screen, &visual, &depth))
         return fail("the X display has no 24-bit true-colour visual "
                     "(SDL_VIDEODRIVER=x11 shows the dashboard through SDL, which converts the pixels)");
-    m_screenWidth = options.screenWidth;
-    m_screenHeight = options.screenHeight;
-    m_rotation = options.rotation == 90 || options.rotation == 180 || options.rotation == 270 ? options.rotation : 0;
     // A desktop window sized to another shape shows its bars in the dashboard's background.
-    m_barColour = options.fullScreen ? BLACK : DEVICE_BACKGROUND;
-    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
+    m_presenter.Configure(options.screenWidth, options.screenHeight, options.rotation,
+                          options.fullScreen ? BLACK : DEVICE_BACKGROUND, DEVICE_BACKGROUND);
+    const ShownSize shown = RotatedSize(options.screenWidth, options.screenHeight, m_presenter.Rotation());
 
     const int displayW = DisplayWidth(m_display, screen);
     const int displayH = DisplayHeight(m_display, screen);
@@ -237,13 +220,9 @@ bool XlibHost::Open(const WindowOptions& options, std::string* error)
     if (!MakeImage(w, h))
         return fail("cannot make the window's image");
     // Until the first frame arrives the window shows the device's background.
-    const PixelRect at = ScreenRect();
-    FillBars(m_image->Pixels(), m_image->Stride(), w, h, at, m_barColour);
-    Fill(m_image->Pixels(), m_image->Stride(), at, DEVICE_BACKGROUND);
-    m_imageCurrent = true;
+    const std::vector<PixelRect> whole = m_presenter.Redraw(Target());
     XMapWindow(m_display, m_window);
-    Send({0, 0, w, h});
-    Flush();
+    SendAll(whole);
     if (DisplayLost())
         return fail("the X display went away");
     return true;
@@ -251,145 +230,31 @@ bool XlibHost::Open(const WindowOptions& options, std::string* error)
 
 PixelRect XlibHost::ScreenRect() const
 {
-    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
-    return FitScreen(m_windowW, m_windowH, shown.w, shown.h);
+    return m_presenter.ScreenRect(m_windowW, m_windowH);
 }
 
-bool XlibHost::ShowsDirectly() const
+FrameTarget XlibHost::Target() const
 {
-    if (m_rotation != 0)
-        return false;
-    const PixelRect at = ScreenRect();
-    return at.w == m_screenWidth && at.h == m_screenHeight;
+    if (!m_image)
+        return {};
+    return {m_image->Pixels(), m_image->width, m_image->height, m_image->Stride()};
+}
+
+void XlibHost::SendAll(const std::vector<PixelRect>& rects)
+{
+    if (rects.empty())
+        return;
+    for (const PixelRect& r : rects)
+        Send(r);
+    Flush();
+    m_imageCurrent = true;
 }
 
 void XlibHost::Present(const SurfaceView& view)
 {
-    if (DisplayLost() || !m_image || !view.pixels || view.width <= 0 || view.height <= 0 || view.stride < view.width)
+    if (DisplayLost() || !m_image)
         return;
-    if (view.width != m_screenWidth || view.height != m_screenHeight) {
-        m_screenWidth = view.width;
-        m_screenHeight = view.height;
-        m_imageCurrent = false;
-    }
-    // Where the paint may have changed pixels; told nothing, anywhere.
-    std::vector<PixelRect> painted;
-    for (const RECT& r : view.changed) {
-        const int left = std::max(0, static_cast<int>(r.left));
-        const int top = std::max(0, static_cast<int>(r.top));
-        const int right = std::min(view.width, static_cast<int>(r.right));
-        const int bottom = std::min(view.height, static_cast<int>(r.bottom));
-        if (right > left && bottom > top)
-            painted.push_back({left, top, right - left, bottom - top});
-    }
-    if (view.changed.empty())
-        painted.push_back({0, 0, view.width, view.height});
-    auto at = [](auto* pixels, int stride, const PixelRect& r) {
-        return pixels + static_cast<std::size_t>(r.y) * stride + r.x;
-    };
-    bool sent = false;
-
-    if (!ShowsDirectly()) {
-        const ShownSize shown = RotatedSize(view.width, view.height, m_rotation);
-        const std::size_t size = static_cast<std::size_t>(shown.w) * shown.h;
-        if (m_frame.size() != size || !m_imageCurrent) {
-            m_frame.resize(size);
-            RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_frame.data());
-            std::vector<std::uint32_t>().swap(m_turned);
-            ShowWhole();
-            return;
-        }
-        if (m_rotation != 0 && !view.changed.empty()) {
-            // Told what changed: only that is turned, scaled and sent.
-            for (const PixelRect& r : painted) {
-                RotatePixelsIn(view.pixels, view.width, view.height, view.stride, m_rotation, r, m_frame.data());
-                Send(ScaleIntoImage(ScreenToShownRect(r, view.width, view.height, m_rotation)));
-                sent = true;
-            }
-        } else {
-            // Only the pixels that differ from the kept frame are scaled and sent.
-            const std::uint32_t* source = view.pixels;
-            int sourceStride = view.stride;
-            if (m_rotation != 0) { // told nothing: the turned frame compared whole
-                m_turned.resize(size);
-                RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_turned.data());
-                source = m_turned.data();
-                sourceStride = shown.w;
-                painted = {{0, 0, shown.w, shown.h}};
-            }
-            for (const PixelRect& area : painted)
-                for (const PixelRect& r : CopyChangedPixels(at(source, sourceStride, area), sourceStride,
-                                                            at(m_frame.data(), shown.w, area), shown.w, area.w, area.h)) {
-                    Send(ScaleIntoImage({r.x + area.x, r.y + area.y, r.w, r.h}));
-                    sent = true;
-                }
-        }
-        if (sent)
-            Flush();
-        return;
-    }
-    // Pixel for pixel: the image is the last frame, so only what differs is copied and sent.
-    std::vector<std::uint32_t>().swap(m_frame);
-    std::vector<std::uint32_t>().swap(m_turned);
-    const PixelRect screen = ScreenRect();
-    const int stride = m_image->Stride();
-    std::uint32_t* origin = at(m_image->Pixels(), stride, screen);
-    if (!m_imageCurrent) {
-        FillBars(m_image->Pixels(), stride, m_image->width, m_image->height, screen, m_barColour);
-        for (int y = 0; y < screen.h; ++y)
-            std::memcpy(origin + static_cast<std::size_t>(y) * stride,
-                        view.pixels + static_cast<std::size_t>(y) * view.stride,
-                        static_cast<std::size_t>(screen.w) * sizeof(std::uint32_t));
-        m_imageCurrent = true;
-        Send({0, 0, m_image->width, m_image->height});
-        Flush();
-        return;
-    }
-    for (const PixelRect& area : painted)
-        for (const PixelRect& r :
-             CopyChangedPixels(at(view.pixels, view.stride, area), view.stride, at(origin, stride, area), stride, area.w, area.h)) {
-            Send({r.x + area.x + screen.x, r.y + area.y + screen.y, r.w, r.h});
-            sent = true;
-        }
-    if (sent)
-        Flush();
-}
-
-PixelRect XlibHost::ScaleIntoImage(const PixelRect& shownRect)
-{
-    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
-    const PixelRect at = ScreenRect();
-    if (!m_image || at.w <= 0 || at.h <= 0 || m_frame.size() != static_cast<std::size_t>(shown.w) * shown.h)
-        return {};
-    const int stride = m_image->Stride();
-    std::uint32_t* origin = m_image->Pixels() + static_cast<std::size_t>(at.y) * stride + at.x;
-    PixelRect area;
-    if (at.w == shown.w && at.h == shown.h) {
-        area = shownRect;
-        for (int y = area.y; y < area.y + area.h; ++y)
-            std::memcpy(origin + static_cast<std::size_t>(y) * stride + area.x,
-                        m_frame.data() + static_cast<std::size_t>(y) * shown.w + area.x,
-                        static_cast<std::size_t>(area.w) * sizeof(std::uint32_t));
-    } else {
-        m_scaler.Configure(shown.w, shown.h, at.w, at.h);
-        area = m_scaler.Affected(shownRect);
-        m_scaler.Scale(m_frame.data(), shown.w, origin, stride, area);
-    }
-    return {area.x + at.x, area.y + at.y, area.w, area.h};
-}
-
-void XlibHost::ShowWhole()
-{
-    const ShownSize shown = RotatedSize(m_screenWidth, m_screenHeight, m_rotation);
-    if (!m_image || m_frame.size() != static_cast<std::size_t>(shown.w) * shown.h)
-        return;
-    FillBars(m_image->Pixels(), m_image->Stride(), m_image->width, m_image->height, ScreenRect(), m_barColour);
-    ScaleIntoImage({0, 0, shown.w, shown.h});
-    m_imageCurrent = true;
-    Send({0, 0, m_image->width, m_image->height});
-    Flush();
-    if (ShowsDirectly())
-        std::vector<std::uint32_t>().swap(m_frame); // from now on the image holds it
+    SendAll(m_presenter.Present(view, Target()));
 }
 
 void XlibHost::Resized(int width, int height)
@@ -397,30 +262,12 @@ void XlibHost::Resized(int width, int height)
     if (!m_image || (width == m_image->width && height == m_image->height) || width <= 0 || height <= 0)
         return;
     // Shown pixel for pixel, the image is the only copy of the last frame: keep it.
-    if (m_frame.empty() && ShowsDirectly()) {
-        const PixelRect at = ScreenRect();
-        m_frame.resize(static_cast<std::size_t>(at.w) * at.h);
-        const int stride = m_image->Stride();
-        const std::uint32_t* origin = m_image->Pixels() + static_cast<std::size_t>(at.y) * stride + at.x;
-        for (int y = 0; y < at.h; ++y)
-            std::memcpy(m_frame.data() + static_cast<std::size_t>(y) * at.w, origin + static_cast<std::size_t>(y) * stride,
-                        static_cast<std::size_t>(at.w) * sizeof(std::uint32_t));
-    }
+    m_presenter.Keep(Target());
     m_windowW = width;
     m_windowH = height;
     if (!MakeImage(width, height))
         return;
-    if (!m_frame.empty()) {
-        ShowWhole();
-        return;
-    }
-    // No frame yet: the device's background, as at the start.
-    const PixelRect at = ScreenRect();
-    FillBars(m_image->Pixels(), m_image->Stride(), width, height, at, m_barColour);
-    Fill(m_image->Pixels(), m_image->Stride(), at, DEVICE_BACKGROUND);
-    m_imageCurrent = true;
-    Send({0, 0, width, height});
-    Flush();
+    SendAll(m_presenter.Redraw(Target()));
 }
 
 bool XlibHost::WaitEvent(HostEvent* event, std::optional<std::chrono::milliseconds> timeout)

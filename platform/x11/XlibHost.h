@@ -8,7 +8,7 @@
 //
 // SIGINT and SIGTERM, and SIGHUP unless ignored from the start (nohup), end the
 // dialog as the window's closing does, so the program ends in order and writes its log.
-#include "platform/display/PixelScaler.h"
+#include "platform/display/FramePresenter.h"
 #include "platform/display/ScreenPlacement.h"
 #include "platform/display/WindowOptions.h"
 #include "platform/window/WindowHost.h"
@@ -36,10 +36,8 @@ public:
 
     bool WaitEvent(HostEvent* event, std::optional<std::chrono::milliseconds> timeout) override;
 
-    // Brings the window's image up to the surface and sends the X server what changed.
-    // At one to one and unturned the changed pixels go straight into the image;
-    // otherwise the frame is kept as shown (turned) and scaled into the image where
-    // it changed.
+    // Brings the window's image up to the surface and sends the X server what changed
+    // (the rule of every host: platform/display/FramePresenter.h).
     void Present(const SurfaceView& view) override;
 
     void SetBusyCursor(bool busy) override;
@@ -61,12 +59,10 @@ private:
     // The window's image at its current size; false without one.
     bool MakeImage(int width, int height);
     void DropImage();
-    // Whether the image shows the screen pixel for pixel, unturned.
-    bool ShowsDirectly() const;
-    // Draws the kept frame over the whole image (bars black) and sends it.
-    void ShowWhole();
-    // Scales the kept frame's pixels in `shown` (frame coordinates) into the image.
-    PixelRect ScaleIntoImage(const PixelRect& shown);
+    // The image as the presenter draws into it.
+    FrameTarget Target() const;
+    // Sends the rectangles of the image and waits until the server has read them.
+    void SendAll(const std::vector<PixelRect>& rects);
     void Send(const PixelRect& rect);
     void Flush();
     // The window took a new size: the last frame again, placed for it.
@@ -80,19 +76,10 @@ private:
     bool m_shared = false;          // the image lives in memory shared with the server
     int m_windowW = 0;
     int m_windowH = 0;
-    int m_screenWidth = 0;
-    int m_screenHeight = 0;
-    int m_rotation = 0;
-    std::uint32_t m_barColour = 0; // 0x00RRGGBB, around a screen of another shape than the window
     int m_displayW = 0; // the display the window was opened on
     int m_displayH = 0;
-    // The frame as shown (turned), kept only when the image cannot hold it pixel for
-    // pixel; shown directly, the image itself is the last frame.
-    std::vector<std::uint32_t> m_frame;
-    // A turned screen's new frame, turned, to be compared with the kept one.
-    std::vector<std::uint32_t> m_turned;
-    bool m_imageCurrent = false;    // the image shows the last frame
-    PixelScaler m_scaler;
+    FramePresenter m_presenter;     // the screen's size and turn, and the last frame
+    bool m_imageCurrent = false;    // the image holds a picture to send again on exposure
     unsigned long m_busyCursor = 0;
     bool m_busy = false;
     unsigned long m_deleteWindow = 0; // the WM_DELETE_WINDOW atom

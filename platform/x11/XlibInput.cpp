@@ -94,7 +94,7 @@ bool XlibHost::Translate(_XEvent& xEvent, HostEvent* event)
         if (xEvent.xbutton.button != Button1)
             return false;
         auto point = WindowToScreen(xEvent.xbutton.x + 0.5, xEvent.xbutton.y + 0.5, m_windowW, m_windowH,
-                                    m_screenWidth, m_screenHeight, m_rotation);
+                                    m_presenter.ScreenWidth(), m_presenter.ScreenHeight(), m_presenter.Rotation());
         if (xEvent.type == ButtonPress) {
             if (!point)
                 return false; // a press in a bar hits nothing

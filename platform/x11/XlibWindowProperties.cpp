@@ -69,8 +69,8 @@ void XlibHost::SetProperties(const WindowOptions& options)
         sizeHints.min_height = sizeHints.max_height = m_windowH;
     } else {
         const ShownSize least =
-            SmallestWindowSize(RotatedSize(m_screenWidth, m_screenHeight, m_rotation).w,
-                               RotatedSize(m_screenWidth, m_screenHeight, m_rotation).h);
+            SmallestWindowSize(RotatedSize(m_presenter.ScreenWidth(), m_presenter.ScreenHeight(), m_presenter.Rotation()).w,
+                               RotatedSize(m_presenter.ScreenWidth(), m_presenter.ScreenHeight(), m_presenter.Rotation()).h);
         sizeHints.min_width = least.w;
         sizeHints.min_height = least.h;
     }

@@ -1,0 +1,72 @@
+#pragma once
+// How a window host brings its window's picture up to a frame of the emulated screen,
+// one rule for every host: the screen placed in the window (`FitScreen`) between bars,
+// turned, scaled (`PixelScaler`), and only what changed since the last frame drawn, so
+// the host sends the window system only that. Pure: it draws into the pixels the host
+// lends it (a shared image, a framebuffer) and says which rectangles to send.
+#include "platform/display/PixelScaler.h"
+#include "platform/display/ScreenPlacement.h"
+#include "platform/window/WindowHost.h"
+
+#include <cstdint>
+#include <vector>
+
+// The host's picture of its window: 0x00RRGGBB pixels, `stride` pixels from row to row.
+struct FrameTarget {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
+class FramePresenter {
+public:
+    // The screen's size (until a frame of another size comes), the turn clockwise (0, 90,
+    // 180 or 270; anything else counts as 0), the bars' colour and the screen's colour
+    // before the first frame. Forgets any frame.
+    void Configure(int screenW, int screenH, int rotation, std::uint32_t barColour, std::uint32_t background);
+
+    // Brings `target` up to `view` and returns the rectangles of the target that changed
+    // (none: nothing did). Told what changed (`view.changed`), it looks only there; the
+    // first frame, one of a new size, or a target of a new size or lost content is drawn
+    // whole, bars and all.
+    std::vector<PixelRect> Present(const SurfaceView& view, const FrameTarget& target);
+
+    // Before `target` goes (its window resized): keeps the last frame where only the
+    // target held it, shown pixel for pixel.
+    void Keep(const FrameTarget& target);
+
+    // Draws the last frame (the background before the first) over all of `target`, a new
+    // one or one whose content was lost, and returns it whole to send.
+    std::vector<PixelRect> Redraw(const FrameTarget& target);
+
+    // The target's content is lost: the next Present draws it whole.
+    void Invalidate() { m_current = false; }
+
+    // Where the screen lies in a target of width x height.
+    PixelRect ScreenRect(int width, int height) const;
+    int ScreenWidth() const { return m_screenW; }
+    int ScreenHeight() const { return m_screenH; }
+    int Rotation() const { return m_rotation; }
+
+private:
+    // Whether a target of width x height shows the screen pixel for pixel, unturned: then
+    // the target itself is the last frame and no copy is kept.
+    bool Direct(int width, int height) const;
+    // Draws the kept frame's rectangle (in turned pixels) into the target; where it landed.
+    PixelRect Draw(const PixelRect& shownRect, const FrameTarget& target);
+    void DrawWhole(const FrameTarget& target);
+
+    int m_screenW = 0;
+    int m_screenH = 0;
+    int m_rotation = 0;
+    std::uint32_t m_barColour = 0;
+    std::uint32_t m_background = 0;
+    // The frame as shown (turned), kept only when the target cannot hold it pixel for pixel.
+    std::vector<std::uint32_t> m_frame;
+    std::vector<std::uint32_t> m_turned; // a whole frame turned, to compare with m_frame
+    PixelScaler m_scaler;
+    bool m_current = false; // the target shows the last frame
+    int m_targetW = 0;      // the size of the target last drawn
+    int m_targetH = 0;
+};
