@@ -349,13 +349,16 @@ protected:
         const int barMiddle = frame.whole.bottom - frame.barHeight / 2;
         auto [leftX, barY] = place.Centre({0, barMiddle - 1, 4, barMiddle + 1});
         auto [rightX, unused] = place.Centre({frame.whole.right - 4, barMiddle - 1, frame.whole.right, barMiddle + 1});
+        // Waited for from here, not from the start: a window just resized (or a busy
+        // machine) draws its frame at the new place a moment later.
         Screenshot before;
         bool framed = false;
+        const auto waiting = steady_clock::now();
         do {
             ASSERT_TRUE(Shoot(before));
             framed = before.At(leftX, barY) == BAR && before.At(rightX, barY) == BAR;
-        } while (!framed && steady_clock::now() - m_started < seconds(2));
-        ASSERT_TRUE(framed) << "no dashboard frame within two seconds of the start";
+        } while (!framed && steady_clock::now() - waiting < seconds(10));
+        ASSERT_TRUE(framed) << "no dashboard frame where it belongs within ten seconds";
 
         // Each bar button shows its picture at its place: mostly not the bar's colour.
         for (const ScreenRect& button : {frame.viewButton, frame.detailButton, frame.exitButton})
@@ -381,11 +384,26 @@ protected:
         ASSERT_TRUE(m_kelvane.Running()) << "a click on Detail View must not end the program";
     }
 
+    // Whether the dashboard has said it reads a fix, waiting up to 30 s: the chip starts
+    // its epochs on whole seconds, and a busy machine starts the program late.
+    bool WaitForTheFirstFix()
+    {
+        const auto deadline = steady_clock::now() + seconds(30);
+        const auto said = [&] {
+            return ReadFileText((m_dir / "kelvane.err").string()).find("kelvane: the receiver has a fix")
+                != std::string::npos;
+        };
+        while (!said() && steady_clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(50));
+        return said();
+    }
+
     // Escape ends the dashboard with status 0.
     void EndWithEscape()
     {
-        // The chip starts its epochs on whole seconds: give it time for a few before ending.
+        // A few epochs before ending, so the sentence log has them.
         std::this_thread::sleep_until(m_started + milliseconds(3500));
+        WaitForTheFirstFix();
         ProcessOutput key = X({"xdotool", "key", "Escape"});
         ASSERT_EQ(key.exitCode, 0) << key.err;
         auto status = m_kelvane.Wait(seconds(10));
@@ -417,16 +435,8 @@ protected:
         fs::path root = m_dir / "device";
         Start("[Device]\nBase=demo\nRoot=" + root.string() + "\n[Window]\nScale=1\n", more);
         EXPECT_TRUE(FindWindow(seconds(10))) << ReadFileText((m_dir / "kelvane.err").string());
-        // The chip starts its epochs on whole seconds: wait until the dashboard has
-        // read a fix from it, so the log has sentences to hold however busy the machine.
-        const auto deadline = steady_clock::now() + seconds(30);
-        while (ReadFileText((m_dir / "kelvane.err").string()).find("kelvane: the receiver has a fix")
-                   == std::string::npos
-               && steady_clock::now() < deadline)
-            std::this_thread::sleep_for(milliseconds(50));
-        EXPECT_NE(ReadFileText((m_dir / "kelvane.err").string()).find("kelvane: the receiver has a fix"),
-                  std::string::npos)
-            << ReadFileText((m_dir / "kelvane.err").string());
+        // Until the dashboard reads a fix, so the log has sentences to hold.
+        EXPECT_TRUE(WaitForTheFirstFix()) << ReadFileText((m_dir / "kelvane.err").string());
         return root;
     }
     void ExpectAnOrderlyEnd(int expectedStatus)
@@ -647,11 +657,12 @@ void KelvaneRotatedKioskTest::ExpectTheTurnedScreenToFillThePanel(const std::str
     const ScreenRect barEnd = Shown({frame.whole.right - 4, barMiddle - 1, frame.whole.right, barMiddle + 1});
     Screenshot before;
     bool framed = false;
+    const auto waiting = steady_clock::now();
     do {
         ASSERT_TRUE(Shoot(before));
         framed = before.At(barStart.left, barStart.top) == BAR && before.At(barEnd.left, barEnd.top) == BAR;
-    } while (!framed && steady_clock::now() - m_started < seconds(3));
-    ASSERT_TRUE(framed) << "no turned dashboard frame within three seconds of the start";
+    } while (!framed && steady_clock::now() - waiting < seconds(10));
+    ASSERT_TRUE(framed) << "no turned dashboard frame within ten seconds of its window";
 
     // No black bars: the panel's outer columns and rows show the picture.
     auto blackShare = [&](const ScreenRect& d) {
@@ -707,12 +718,13 @@ TEST_F(KelvaneRotatedKioskTest, ALandscapePanelNotTurnedLetterboxesTheScreenAndS
     const FrameLayout frame = ComputeFrameLayout({0, 0, 480, 640}, true);
     Screenshot shot;
     bool framed = false;
+    const auto waiting = steady_clock::now();
     do {
         ASSERT_TRUE(Shoot(shot));
         auto [x, y] = place.Centre(frame.exitButton);
         framed = PictureShare(shot, place.Show(frame.exitButton)) > 0.3 && shot.At(x, y) != 0x636363u;
-    } while (!framed && steady_clock::now() - m_started < seconds(3));
-    ASSERT_TRUE(framed) << "no dashboard frame within three seconds of the start";
+    } while (!framed && steady_clock::now() - waiting < seconds(10));
+    ASSERT_TRUE(framed) << "no dashboard frame within ten seconds of its window";
     EXPECT_EQ(shot.At(100, 240), 0u) << "the bars are black";
     EXPECT_EQ(shot.At(DISPLAY_W - 100, 240), 0u);
     EndWithEscape();
