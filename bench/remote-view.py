@@ -84,6 +84,9 @@ def measure(with_browser):
             time.sleep(SECONDS)
             used = cpu_seconds(process.pid) - before
             latencies = driver.execute_script("return window.kelvaneLatencies.slice()") if driver else []
+            # The first event of a stream is the tick from before the browser connected,
+            # sent as soon as it does: its age says nothing of how fast events go.
+            latencies = latencies[1:]
         finally:
             if driver:
                 driver.quit()
