@@ -87,9 +87,14 @@ extra_pids+=($!)
 gpsd -b -N -n -S "$port10" -F "$work/gpsd10.sock" "$work/gps10" >"$work/gpsd10.log" 2>&1 &
 extra_pids+=($!)
 # gpsd with a fix before anything is measured.
+# gpspipe ends at once when gpsd is not listening yet, so each try is repeated until 30 s.
+has_fix() { grep -q -m 1 '"mode":[23]' < <(timeout 5 gpspipe -w "127.0.0.1:$1" 2>/dev/null); }
 for port in "$port1" "$port10"; do
-    grep -q -m 1 '"mode":[23]' < <(timeout 20 gpspipe -w "127.0.0.1:$port" 2>/dev/null) \
-        || { echo "gpsd on $port has no fix" >&2; exit 1; }
+    deadline=$((SECONDS + 30))
+    until has_fix "$port"; do
+        [ "$SECONDS" -lt "$deadline" ] || { echo "gpsd on $port has no fix" >&2; exit 1; }
+        sleep 0.2
+    done
 done
 
 profile() { # NAME PORT [extra lines]
