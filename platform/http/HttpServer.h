@@ -2,6 +2,10 @@
 // A small HTTP server for embedding, over libmicrohttpd: one thread of its own, bounded
 // connections and requests, replies made by one handler.
 //
+// libmicrohttpd brings GnuTLS and with it some eight more libraries (p11-kit, nettle, gmp,
+// ...), so the server itself lives in the kelvane-http module (HttpServerModule.h), which
+// the first Start loads: a run that serves nothing never maps any of them.
+//
 // The server's thread accepts every connection itself, so one beyond the limit is closed
 // at once rather than left waiting in the kernel's queue, and it closes a connection whose
 // request has not arrived whole within the request timeout (a slow drip of bytes keeps a
@@ -73,6 +77,8 @@ struct HttpServerOptions {
     std::string keyPem;
 };
 
+class HttpServerEngine;
+
 class HttpServer {
 public:
     HttpServer();
@@ -80,7 +86,8 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // Binds, listens and starts the thread; false with the reason in *error.
+    // Binds, listens and starts the thread; false with the reason in *error, also when the
+    // module cannot be loaded ("HTTP server support could not be loaded: ...").
     bool Start(const HttpServerOptions& options, HttpHandler handler, std::string* error);
     // Closes every connection and ends the thread. Safe to call twice.
     void Stop();
@@ -89,11 +96,11 @@ public:
     // Every request answered Later and every stream that said Wait is asked again.
     void Wake();
 
-    // Whether this libmicrohttpd can speak TLS.
+    // Whether this libmicrohttpd can speak TLS (false when the module cannot be loaded).
     static bool TlsSupported();
 
-    struct Impl;
-
 private:
-    std::unique_ptr<Impl> m_impl;
+    // Made by the first Start and kept until the end, so Wake and Port never meet a
+    // server that is going away.
+    std::unique_ptr<HttpServerEngine> m_engine;
 };

@@ -1,8 +1,10 @@
 // The kelvane program and its modules, from the build tree: it finds them beside its real
 // location, also when started through a symbolic link from elsewhere; it maps the SDL
-// module (and libSDL2) only when SDL is the window host; a copy of the program without a
-// module it needs says so: once, reading no modem, for ModemManager; ending with status 1,
-// for the SDL host. No system bus is reachable, so ModemManager has no modems in any case.
+// module (and libSDL2) only when SDL is the window host, the HTTP module (and
+// libmicrohttpd, GnuTLS) only when it serves; a copy of the program without a module it
+// needs says so: once, reading no modem, for ModemManager; ending with status 1, for the
+// SDL host and the remote view. No system bus is reachable, so ModemManager has no modems
+// in any case.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryDirectory.h"
 #include "tests/support/XDisplay.h"
@@ -11,8 +13,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <initializer_list>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -24,6 +28,28 @@ const fs::path BUILD_MODULES = KELVANE_BUILD_MODULE_DIR;
 constexpr char IDENTITY[] = "kelvane: identity source: ModemManager; no serial number: reading the GPS driver (gpsd)";
 constexpr char NOT_LOADED[] = "kelvane: ModemManager support could not be loaded, so no modem is read: ";
 constexpr char NO_SDL[] = "kelvane: cannot open the window: SDL support could not be loaded: ";
+constexpr char NO_HTTP[] = "kelvane: cannot serve the remote view: HTTP server support could not be loaded: ";
+constexpr char WAITING[] = "kelvane: waiting for gpsd at 127.0.0.1:1";
+
+// A module the run cannot do without, and a run that needs it.
+struct NeededModule {
+    const char* file;
+    const char* entry;
+    std::vector<std::string> args;
+    const char* said; // how the run ends without it
+};
+const NeededModule NEEDED_MODULES[] = {
+    {"kelvane-sdl.so", "kelvane_sdl_module", {"--device", "qvga", "127.0.0.1:1"}, NO_SDL},
+    {"kelvane-http.so", "kelvane_http_module",
+     {"--device", "qvga", "--headless", "--serve", "127.0.0.1:0", "127.0.0.1:1"}, NO_HTTP},
+};
+
+std::vector<std::string> Command(const fs::path& program, const std::vector<std::string>& args)
+{
+    std::vector<std::string> command{program.string()};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
 
 class KelvaneModuleTest : public ::testing::Test {
 protected:
@@ -150,45 +176,50 @@ TEST_F(KelvaneModuleTest, OnlyTheSdlHostMapsTheSdlModule)
     }
 }
 
-// Without its SDL module the program cannot open an SDL window: it says why and ends
-// with status 1, whatever is in the module's place.
-TEST_F(KelvaneModuleTest, ACopyWithoutTheSdlModuleSaysSoAndEndsWithStatusOne)
+// Without its SDL module the program cannot open an SDL window, without its HTTP module it
+// cannot serve: it says why and ends with status 1, whatever is in the module's place.
+TEST_F(KelvaneModuleTest, ACopyWithoutAModuleItNeedsSaysSoAndEndsWithStatusOne)
 {
-    const fs::path none = CopyOfKelvane("none", {});
-    const fs::path text = CopyOfKelvane("text", {});
-    fs::create_directories(ModuleFolderOf(text));
-    std::ofstream(ModuleFolderOf(text) / "kelvane-sdl.so") << "not a module\n";
-    const fs::path other = CopyOfKelvane("other", {});
-    fs::create_directories(ModuleFolderOf(other));
-    fs::create_symlink(BUILD_MODULES / "kelvane-modemmanager.so", ModuleFolderOf(other) / "kelvane-sdl.so");
+    for (const NeededModule& module : NEEDED_MODULES) {
+        SCOPED_TRACE(module.file);
+        const std::string tree = fs::path(module.file).stem().string() + "-";
+        const fs::path none = CopyOfKelvane(tree + "none", {});
+        const fs::path text = CopyOfKelvane(tree + "text", {});
+        fs::create_directories(ModuleFolderOf(text));
+        std::ofstream(ModuleFolderOf(text) / module.file) << "not a module\n";
+        const fs::path other = CopyOfKelvane(tree + "other", {});
+        fs::create_directories(ModuleFolderOf(other));
+        fs::create_symlink(BUILD_MODULES / "kelvane-modemmanager.so", ModuleFolderOf(other) / module.file);
 
-    struct Case {
-        const char* what;
-        fs::path program;
-        const char* reason; // the loader's, after the file's name
-    };
-    const Case cases[] = {
-        {"no module folder", none, "cannot open shared object file"},
-        {"a text file", text, ""},
-        {"another module under its name", other, "undefined symbol: kelvane_sdl_module"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ProcessOutput run =
-            RunProcess({c.program.string(), "--device", "qvga", "127.0.0.1:1"}, seconds(20), Environment("", "offscreen"));
-        EXPECT_EQ(run.exitCode, 1) << run.err;
-        const std::size_t said = run.err.find(NO_SDL);
-        ASSERT_NE(said, std::string::npos) << run.err;
-        EXPECT_EQ(run.err.find((ModuleFolderOf(c.program) / "kelvane-sdl.so").string(), said), said + sizeof NO_SDL - 1)
-            << run.err;
-        EXPECT_NE(run.err.find(c.reason, said), std::string::npos) << run.err;
+        struct Case {
+            const char* what;
+            fs::path program;
+            std::string reason; // the loader's, after the file's name
+        };
+        const Case cases[] = {
+            {"no module folder", none, "cannot open shared object file"},
+            {"a text file", text, ""},
+            {"another module under its name", other, std::string("undefined symbol: ") + module.entry},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ProcessOutput run = RunProcess(Command(c.program, module.args), seconds(20), Environment("", "offscreen"));
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            const std::size_t said = run.err.find(module.said);
+            ASSERT_NE(said, std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find((ModuleFolderOf(c.program) / module.file).string(), said),
+                      said + std::strlen(module.said))
+                << run.err;
+            EXPECT_NE(run.err.find(c.reason, said), std::string::npos) << run.err;
+        }
     }
 }
 
 // A copied tree whose module folder anyone may write, or whose module anyone may
-// replace, holds a planted kelvane-sdl.so: the program refuses it before loading it, so
-// the planted constructor never runs, and ends with status 1 naming the path. The same
-// module in a sound tree does run its constructor: the planting is real.
+// replace, holds a planted module in the place of one the run needs: the program refuses
+// it before loading it, so the planted constructor never runs, and ends with status 1
+// naming the path. The same module in a sound tree does run its constructor: the planting
+// is real.
 TEST_F(KelvaneModuleTest, APlantedModuleInACopiedTreeIsNeverLoaded)
 {
     using fs::perms;
@@ -205,31 +236,69 @@ TEST_F(KelvaneModuleTest, APlantedModuleInACopiedTreeIsNeverLoaded)
         {"writable-module", sound, perms::all, "the file can be written by its group and by others (mode 0777)"},
         {"sound", sound, sound, nullptr},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tree);
-        const fs::path program = CopyOfKelvane(c.tree, {});
-        const fs::path folder = ModuleFolderOf(program);
-        fs::create_directories(folder);
-        fs::copy_file(KELVANE_PLANTED_MODULE, folder / "kelvane-sdl.so");
-        fs::permissions(folder / "kelvane-sdl.so", c.fileMode);
-        fs::permissions(folder, c.folderMode);
-        const fs::path marker = m_dir / (std::string(c.tree) + ".ran");
-        EnvironmentChanges env = Environment("", "offscreen");
-        env["KELVANE_PLANTED_MARKER"] = marker.string();
-        ProcessOutput run = RunProcess({program.string(), "--device", "qvga", "127.0.0.1:1"}, seconds(20), env);
-        EXPECT_EQ(run.exitCode, 1) << run.err;
-        const std::size_t said = run.err.find(NO_SDL);
-        ASSERT_NE(said, std::string::npos) << run.err;
-        if (!c.said) {
-            EXPECT_TRUE(fs::exists(marker)) << run.err;
-            EXPECT_NE(run.err.find("undefined symbol: kelvane_sdl_module", said), std::string::npos) << run.err;
-            continue;
+    for (const NeededModule& module : NEEDED_MODULES) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(module.file) + " " + c.tree);
+            const std::string tree = fs::path(module.file).stem().string() + "-" + c.tree;
+            const fs::path program = CopyOfKelvane(tree, {});
+            const fs::path folder = ModuleFolderOf(program);
+            fs::create_directories(folder);
+            fs::copy_file(KELVANE_PLANTED_MODULE, folder / module.file);
+            fs::permissions(folder / module.file, c.fileMode);
+            fs::permissions(folder, c.folderMode);
+            const fs::path marker = m_dir / (tree + ".ran");
+            EnvironmentChanges env = Environment("", "offscreen");
+            env["KELVANE_PLANTED_MARKER"] = marker.string();
+            ProcessOutput run = RunProcess(Command(program, module.args), seconds(20), env);
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            const std::size_t said = run.err.find(module.said);
+            ASSERT_NE(said, std::string::npos) << run.err;
+            if (!c.said) {
+                EXPECT_TRUE(fs::exists(marker)) << run.err;
+                EXPECT_NE(run.err.find(std::string("undefined symbol: ") + module.entry, said), std::string::npos)
+                    << run.err;
+                continue;
+            }
+            EXPECT_FALSE(fs::exists(marker)) << "the planted module's constructor ran: " << run.err;
+            EXPECT_NE(run.err.find("refused to load module " + (folder / module.file).string() + ": " + c.said, said),
+                      std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find("chmod go-w "), std::string::npos) << run.err;
         }
-        EXPECT_FALSE(fs::exists(marker)) << "the planted module's constructor ran: " << run.err;
-        EXPECT_NE(run.err.find("refused to load module " + (folder / "kelvane-sdl.so").string() + ": " + c.said, said),
-                  std::string::npos)
-            << run.err;
-        EXPECT_NE(run.err.find("chmod go-w "), std::string::npos) << run.err;
+    }
+}
+
+// The HTTP module, and with it libmicrohttpd and GnuTLS, only in a run that serves the
+// remote view, with a window or without; it starts serving before it waits for gpsd.
+TEST_F(KelvaneModuleTest, OnlyARunThatServesMapsTheHttpModule)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool serves;
+    };
+    const Case cases[] = {
+        {"a window", {"--device", "qvga", "127.0.0.1:1"}, false},
+        {"headless, serving", {"--device", "qvga", "--headless", "--serve", "127.0.0.1:0", "127.0.0.1:1"}, true},
+        {"a window, serving", {"--device", "qvga", "--serve", "127.0.0.1:0", "127.0.0.1:1"}, true},
+    };
+    const std::string module = (BUILD_MODULES / "kelvane-http.so").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path log = m_dir / "stderr";
+        ChildProcess kelvane;
+        ASSERT_TRUE(kelvane.Start(Command(KELVANE, c.args), {}, log, Environment("", "offscreen")));
+        std::string said;
+        for (auto until = steady_clock::now() + seconds(20);
+             said.find(WAITING) == std::string::npos && kelvane.Running() && steady_clock::now() < until;
+             std::this_thread::sleep_for(milliseconds(20)))
+            said = ReadFileText(log);
+        ASSERT_NE(said.find(WAITING), std::string::npos) << said;
+        EXPECT_EQ(said.find("serving the dashboard at http://127.0.0.1:") != std::string::npos, c.serves) << said;
+        EXPECT_EQ(Maps(kelvane.Pid(), module), c.serves);
+        EXPECT_EQ(Maps(kelvane.Pid(), "libmicrohttpd"), c.serves);
+        EXPECT_EQ(Maps(kelvane.Pid(), "libgnutls"), c.serves);
+        EXPECT_TRUE(kelvane.End());
     }
 }
 

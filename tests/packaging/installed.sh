@@ -40,6 +40,7 @@ install)
     share/icons/hicolor/256x256/apps/kelvane.png
     lib/systemd/user/kelvane-kiosk.service
     "$KELVANE_MODULE_DIR/kelvane-modemmanager.so" "$KELVANE_MODULE_DIR/kelvane-sdl.so"
+    "$KELVANE_MODULE_DIR/kelvane-http.so"
     share/doc/kelvane/changelog.gz share/doc/kelvane/copyright
   )
   if [ "${KELVANE_MANUAL_PAGES:-ON}" = ON ]; then
@@ -89,6 +90,8 @@ programs)
   [[ $out == \{*\} ]] || fail "kelvane-trace printed no JSON object: $out"
   # SDL is in its module alone: the program does not link it.
   ! ldd "$prefix/bin/kelvane" | grep -F libSDL2 || fail "bin/kelvane links libSDL2"
+  # So is the HTTP server, with libmicrohttpd and GnuTLS.
+  ! ldd "$prefix/bin/kelvane" | grep -E 'libmicrohttpd|libgnutls' || fail "bin/kelvane links libmicrohttpd"
   # A profile that reads ModemManager, with no system bus to reach, in SDL's offscreen
   # window: the installed kelvane maps the installed modules (not the build tree's) and
   # finds no modem.
@@ -115,6 +118,23 @@ programs)
   ! grep -qF "could not be loaded" <<<"$said" || fail "the installed module was not loaded: $said"
   [ $mapped = yes ] || fail "kelvane did not map $module"
   [ $sdl_mapped = yes ] || fail "kelvane did not map $sdl_module"
+  # Serving, the installed kelvane maps the installed HTTP module.
+  http_module="$prefix/$KELVANE_MODULE_DIR/kelvane-http.so"
+  XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
+    "$prefix/bin/kelvane" --device qvga --headless --serve 127.0.0.1:0 127.0.0.1:1 2>"$scratch/serve.err" &
+  pid=$!
+  for _ in $(seq 200); do
+    grep -qF "serving the dashboard at" "$scratch/serve.err" && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  http_mapped=no
+  grep -qF "$http_module" "/proc/$pid/maps" 2>/dev/null && http_mapped=yes
+  kill $pid 2>/dev/null
+  wait $pid
+  said=$(cat "$scratch/serve.err")
+  grep -qF "serving the dashboard at http://127.0.0.1:" <<<"$said" || fail "kelvane --serve said: $said"
+  [ $http_mapped = yes ] || fail "kelvane --serve did not map $http_module"
   echo "the installed programs run"
   ;;
 desktop)
@@ -199,7 +219,7 @@ deb)
   [ -f "$deb" ] || fail "cpack wrote no package"
   listing=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
   triplet=$(gcc -print-multiarch)
-  for module in kelvane-modemmanager.so kelvane-sdl.so; do
+  for module in kelvane-modemmanager.so kelvane-sdl.so kelvane-http.so; do
     grep -qx "./usr/lib/$triplet/kelvane/$module" <<<"$listing" ||
       fail "the package has no /usr/lib/$triplet/kelvane/$module: $(grep -F "$module" <<<"$listing")"
   done

@@ -6,6 +6,7 @@
 #include "remote/RemoteView.h"
 #include "tests/support/DashboardTestSupport.h"
 #include "tests/support/HttpTestClient.h"
+#include "tests/support/LinkedHttpServer.h"
 #include "tests/support/LoopbackServers.h"
 #include "ui/ReadingsFromReceiver.h"
 
@@ -113,6 +114,7 @@ protected:
     }
 
     TestEnvironment m_env;
+    ScopedLinkedHttpServer m_http;
     std::vector<std::string> m_reports;
     std::unique_ptr<StandInGpsd> m_gpsd;
     std::unique_ptr<ScopedGpsDriverBackend> m_backend;

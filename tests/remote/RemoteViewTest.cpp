@@ -3,6 +3,7 @@
 #include "platform/gdi/PngFile.h"
 #include "tests/support/DashboardTestSupport.h"
 #include "tests/support/HttpTestClient.h"
+#include "tests/support/LinkedHttpServer.h"
 #include "tests/support/SampleFix.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -59,6 +60,7 @@ protected:
     }
 
     TestEnvironment m_env; // the fonts and pictures the screens are drawn with
+    ScopedLinkedHttpServer m_http;
     RemoteView m_view;
     std::uint16_t m_port = 0;
 };

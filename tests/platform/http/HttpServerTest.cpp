@@ -1,6 +1,9 @@
 // The embedded HTTP server on loopback: its bounds (connections, request time and size,
-// a reader that stops reading) and its replies that wait (Later, streams).
+// a reader that stops reading) and its replies that wait (Later, streams), run in-process;
+// and the kelvane-http module the program loads it from.
 #include "platform/http/HttpServer.h"
+#include "platform/module/ProgramModule.h"
+#include "tests/support/LinkedHttpServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/HttpTestClient.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -112,6 +115,7 @@ protected:
         return HttpReply::Text(404, "no\n");
     }
 
+    ScopedLinkedHttpServer m_linked;
     HttpServer m_server;
     std::uint16_t m_port = 0;
     std::atomic<bool> m_ready{false};
@@ -349,6 +353,7 @@ TEST_F(HttpServerTest, WithACertificateItSpeaksTlsOnly)
 
 TEST(HttpServerStart, RefusesWhatItCannotListenOn)
 {
+    ScopedLinkedHttpServer linked;
     struct Case {
         const char* address;
         const char* says;
@@ -379,6 +384,44 @@ TEST(HttpServerStart, RefusesWhatItCannotListenOn)
     half.certificatePem = "-----BEGIN CERTIFICATE-----\n";
     EXPECT_FALSE(tls.Start(half, [](const HttpRequest&) { return HttpReply::Text(200, ""); }, &error));
     EXPECT_NE(error.find("both"), std::string::npos) << error;
+}
+
+// The module the program loads, from the build tree, serves as the linked server does.
+TEST(HttpServerModule, TheBuiltModuleServes)
+{
+    std::string error;
+    const auto* module = static_cast<const HttpServerModuleInterface*>(OpenModule(
+        KELVANE_BUILD_MODULE_DIR, HTTP_SERVER_MODULE_NAME, HTTP_SERVER_MODULE_ENTRY, HTTP_SERVER_MODULE_BUILD_ID, &error));
+    ASSERT_NE(module, nullptr) << error;
+    ScopedLinkedHttpServer fromModule(module);
+    EXPECT_EQ(HttpServer::TlsSupported(), LinkedHttpServer().tlsSupported());
+    HttpServer server;
+    ASSERT_TRUE(server.Start({}, [](const HttpRequest& r) { return HttpReply::Text(200, r.method + " " + r.path); },
+                             &error))
+        << error;
+    const HttpTestReply reply = HttpGet(server.Port(), "/module");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "GET /module");
+    server.Stop();
+}
+
+// A test program has no module folder beside it, as a program installed without its
+// modules: a server cannot start, says why each time, and its other calls do nothing.
+TEST(HttpServerModule, WithoutTheModuleNoServerStarts)
+{
+    SetHttpServerForTesting(nullptr);
+    EXPECT_FALSE(HttpServer::TlsSupported());
+    HttpServer server;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::string error;
+        EXPECT_FALSE(server.Start({}, [](const HttpRequest&) { return HttpReply::Text(200, ""); }, &error));
+        EXPECT_EQ(error.rfind("HTTP server support could not be loaded: ", 0), 0u) << error;
+        EXPECT_NE(error.find(std::string(HTTP_SERVER_MODULE_NAME) + ".so"), std::string::npos) << error;
+    }
+    EXPECT_EQ(server.Port(), 0);
+    server.Wake();
+    server.Stop();
 }
 
 } // namespace
