@@ -11,9 +11,12 @@ void Fill(const FrameTarget& target, const PixelRect& r, std::uint32_t colour)
         std::fill_n(target.pixels + static_cast<std::size_t>(y) * target.stride + r.x, r.w, colour);
 }
 
-// The target outside the screen's rectangle: the letterbox bars.
+// The target outside the screen's rectangle: the letterbox bars (none in a target that
+// holds the screen alone).
 void FillBars(const FrameTarget& target, const PixelRect& at, std::uint32_t colour)
 {
+    if (target.screenOnly)
+        return;
     const int w = target.width;
     const int h = target.height;
     Fill(target, {0, 0, w, at.y}, colour);
@@ -55,10 +58,26 @@ void FramePresenter::Configure(int screenW, int screenH, int rotation, std::uint
     m_current = false;
 }
 
+void FramePresenter::Resize(int screenW, int screenH)
+{
+    if (screenW == m_screenW && screenH == m_screenH)
+        return;
+    m_screenW = screenW;
+    m_screenH = screenH;
+    m_current = false;
+}
+
 PixelRect FramePresenter::ScreenRect(int width, int height) const
 {
     const ShownSize shown = RotatedSize(m_screenW, m_screenH, m_rotation);
     return FitScreen(width, height, shown.w, shown.h);
+}
+
+PixelRect FramePresenter::Placed(const FrameTarget& target) const
+{
+    if (target.screenOnly)
+        return {0, 0, target.width, target.height};
+    return ScreenRect(target.width, target.height);
 }
 
 bool FramePresenter::Direct(int width, int height) const
@@ -69,10 +88,18 @@ bool FramePresenter::Direct(int width, int height) const
     return at.w == m_screenW && at.h == m_screenH;
 }
 
+bool FramePresenter::Direct(const FrameTarget& target) const
+{
+    if (m_rotation != 0)
+        return false;
+    const PixelRect at = Placed(target);
+    return at.w == m_screenW && at.h == m_screenH;
+}
+
 PixelRect FramePresenter::Draw(const PixelRect& shownRect, const FrameTarget& target)
 {
     const ShownSize shown = RotatedSize(m_screenW, m_screenH, m_rotation);
-    const PixelRect at = ScreenRect(target.width, target.height);
+    const PixelRect at = Placed(target);
     if (at.w <= 0 || at.h <= 0 || m_frame.size() != static_cast<std::size_t>(shown.w) * shown.h)
         return {};
     std::uint32_t* origin = At(target.pixels, target.stride, at);
@@ -92,12 +119,12 @@ PixelRect FramePresenter::Draw(const PixelRect& shownRect, const FrameTarget& ta
 void FramePresenter::DrawWhole(const FrameTarget& target)
 {
     const ShownSize shown = RotatedSize(m_screenW, m_screenH, m_rotation);
-    FillBars(target, ScreenRect(target.width, target.height), m_barColour);
+    FillBars(target, Placed(target), m_barColour);
     Draw({0, 0, shown.w, shown.h}, target);
     m_current = true;
     m_targetW = target.width;
     m_targetH = target.height;
-    if (Direct(target.width, target.height))
+    if (Direct(target))
         std::vector<std::uint32_t>().swap(m_frame); // from now on the target holds it
 }
 
@@ -105,11 +132,7 @@ std::vector<PixelRect> FramePresenter::Present(const SurfaceView& view, const Fr
 {
     if (!Usable(target) || !view.pixels || view.width <= 0 || view.height <= 0 || view.stride < view.width)
         return {};
-    if (view.width != m_screenW || view.height != m_screenH) {
-        m_screenW = view.width;
-        m_screenH = view.height;
-        m_current = false;
-    }
+    Resize(view.width, view.height);
     if (target.width != m_targetW || target.height != m_targetH)
         m_current = false;
     const PixelRect whole{0, 0, target.width, target.height};
@@ -127,19 +150,27 @@ std::vector<PixelRect> FramePresenter::Present(const SurfaceView& view, const Fr
         painted.push_back({0, 0, view.width, view.height});
     std::vector<PixelRect> sent;
 
-    if (Direct(target.width, target.height)) {
+    if (Direct(target)) {
         // Pixel for pixel: the target is the last frame, so only what differs is copied.
         std::vector<std::uint32_t>().swap(m_frame);
         std::vector<std::uint32_t>().swap(m_turned);
-        const PixelRect at = ScreenRect(target.width, target.height);
+        const PixelRect at = Placed(target);
         std::uint32_t* origin = At(target.pixels, target.stride, at);
+        // The view painted in the target itself: there is nothing to copy or compare.
+        const bool lent = view.pixels == origin && view.stride == target.stride;
         if (!m_current) {
             FillBars(target, at, m_barColour);
-            CopyRows(view.pixels, view.stride, origin, target.stride, at.w, at.h);
+            if (!lent)
+                CopyRows(view.pixels, view.stride, origin, target.stride, at.w, at.h);
             m_current = true;
             m_targetW = target.width;
             m_targetH = target.height;
             return {whole};
+        }
+        if (lent) {
+            for (const PixelRect& area : painted)
+                sent.push_back({area.x + at.x, area.y + at.y, area.w, area.h});
+            return sent;
         }
         for (const PixelRect& area : painted)
             for (const PixelRect& r : CopyChangedPixels(At(view.pixels, view.stride, area), view.stride,
@@ -185,9 +216,9 @@ std::vector<PixelRect> FramePresenter::Present(const SurfaceView& view, const Fr
 void FramePresenter::Keep(const FrameTarget& target)
 {
     if (!m_frame.empty() || !m_current || !Usable(target) || target.width != m_targetW ||
-        target.height != m_targetH || !Direct(target.width, target.height))
+        target.height != m_targetH || !Direct(target))
         return;
-    const PixelRect at = ScreenRect(target.width, target.height);
+    const PixelRect at = Placed(target);
     m_frame.resize(static_cast<std::size_t>(at.w) * at.h);
     CopyRows(At(target.pixels, target.stride, at), target.stride, m_frame.data(), at.w, at.w, at.h);
 }
@@ -201,7 +232,7 @@ std::vector<PixelRect> FramePresenter::Redraw(const FrameTarget& target)
         DrawWhole(target);
     } else {
         // No frame yet: the device's background, as at the start.
-        const PixelRect at = ScreenRect(target.width, target.height);
+        const PixelRect at = Placed(target);
         FillBars(target, at, m_barColour);
         Fill(target, at, m_background);
         m_current = false;

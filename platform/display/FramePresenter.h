@@ -12,11 +12,15 @@
 #include <vector>
 
 // The host's picture of its window: 0x00RRGGBB pixels, `stride` pixels from row to row.
+// `screenOnly`: the picture holds the screen's place in the window alone (the host's
+// ScreenRect of its window), not the bars, which the host has the window system fill;
+// a kiosk's picture then is the size of what it shows, not of the whole display.
 struct FrameTarget {
     std::uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
     int stride = 0;
+    bool screenOnly = false;
 };
 
 class FramePresenter {
@@ -29,7 +33,9 @@ public:
     // Brings `target` up to `view` and returns the rectangles of the target that changed
     // (none: nothing did). Told what changed (`view.changed`), it looks only there; the
     // first frame, one of a new size, or a target of a new size or lost content is drawn
-    // whole, bars and all.
+    // whole, bars and all. A view whose pixels are the target's own (a host that lent its
+    // picture as the surface painted on, pixel for pixel) is shown as it lies: nothing is
+    // copied and what the view lists as changed is what is sent.
     std::vector<PixelRect> Present(const SurfaceView& view, const FrameTarget& target);
 
     // Before `target` goes (its window resized): keeps the last frame where only the
@@ -40,19 +46,28 @@ public:
     // one or one whose content was lost, and returns it whole to send.
     std::vector<PixelRect> Redraw(const FrameTarget& target);
 
+    // The screen takes a new size (a frame of another size came): the next Present draws
+    // it whole. Present does the same itself; a host whose picture depends on the screen's
+    // place calls this first.
+    void Resize(int screenW, int screenH);
+
     // The target's content is lost: the next Present draws it whole.
     void Invalidate() { m_current = false; }
 
-    // Where the screen lies in a target of width x height.
+    // Where the screen lies in a window of width x height.
     PixelRect ScreenRect(int width, int height) const;
+    // Whether a window of width x height shows the screen pixel for pixel, unturned.
+    bool Direct(int width, int height) const;
     int ScreenWidth() const { return m_screenW; }
     int ScreenHeight() const { return m_screenH; }
     int Rotation() const { return m_rotation; }
 
 private:
-    // Whether a target of width x height shows the screen pixel for pixel, unturned: then
-    // the target itself is the last frame and no copy is kept.
-    bool Direct(int width, int height) const;
+    // Where the screen lies in the target.
+    PixelRect Placed(const FrameTarget& target) const;
+    // Whether the target shows the screen pixel for pixel, unturned: then the target
+    // itself is the last frame and no copy is kept.
+    bool Direct(const FrameTarget& target) const;
     // Draws the kept frame's rectangle (in turned pixels) into the target; where it landed.
     PixelRect Draw(const PixelRect& shownRect, const FrameTarget& target);
     void DrawWhole(const FrameTarget& target);

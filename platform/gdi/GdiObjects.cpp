@@ -3,6 +3,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/FontRasterizer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -182,6 +183,21 @@ bool CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel
                         (bytes[y * stride + x / 8] >> (7 - x % 8)) & 1u;
         }
     }
+    m_surface = std::move(surface);
+    return true;
+}
+
+bool CBitmap::CreateOver(int width, int height, std::uint32_t* memory, std::shared_ptr<void> keeper)
+{
+    if (m_bStock || IsCreated() || width <= 0 || height <= 0 || !memory ||
+        static_cast<long long>(width) * height > (1LL << 28))
+        return false;
+    auto surface = std::make_shared<BitmapSurface>();
+    surface->width = width;
+    surface->height = height;
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    std::fill_n(memory, count, 0u);
+    surface->pixels.Borrow(memory, count, std::move(keeper));
     m_surface = std::move(surface);
     return true;
 }

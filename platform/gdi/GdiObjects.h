@@ -14,6 +14,60 @@
 class CDC;
 class FontRasterizer;
 
+// A bitmap's pixel memory: its own, or memory lent by another (a window host's picture,
+// held alive by `keeper` for as long as the bitmap paints in it). Reads like the vector
+// it mostly is.
+class PixelStore {
+public:
+    PixelStore() = default;
+    PixelStore(const PixelStore& other) { *this = other; }
+    PixelStore& operator=(const PixelStore& other)
+    {
+        if (this != &other) // a copy owns its pixels
+            Own(std::vector<std::uint32_t>(other.begin(), other.end()));
+        return *this;
+    }
+
+    // Own memory of n pixels, each `value`.
+    void assign(std::size_t n, std::uint32_t value) { Own(std::vector<std::uint32_t>(n, value)); }
+    // n pixels at `memory`, which `keeper` holds alive; not freed here.
+    void Borrow(std::uint32_t* memory, std::size_t n, std::shared_ptr<void> keeper)
+    {
+        std::vector<std::uint32_t>().swap(m_own);
+        m_data = memory;
+        m_size = memory ? n : 0;
+        m_keeper = std::move(keeper);
+        m_borrowed = memory != nullptr;
+    }
+    bool Borrowed() const { return m_borrowed; }
+
+    std::uint32_t* data() { return m_data; }
+    const std::uint32_t* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    std::uint32_t& operator[](std::size_t i) { return m_data[i]; }
+    const std::uint32_t& operator[](std::size_t i) const { return m_data[i]; }
+    std::uint32_t* begin() { return m_data; }
+    std::uint32_t* end() { return m_data + m_size; }
+    const std::uint32_t* begin() const { return m_data; }
+    const std::uint32_t* end() const { return m_data + m_size; }
+
+private:
+    void Own(std::vector<std::uint32_t> pixels)
+    {
+        m_own = std::move(pixels);
+        m_data = m_own.empty() ? nullptr : m_own.data();
+        m_size = m_own.size();
+        m_keeper.reset();
+        m_borrowed = false;
+    }
+
+    std::vector<std::uint32_t> m_own;
+    std::uint32_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::shared_ptr<void> m_keeper;
+    bool m_borrowed = false;
+};
+
 // The pixels of a bitmap. A colour bitmap (32 bits per pixel) stores 0x00RRGGBB in each
 // element (the platform's 32-bit DIB layout, SDL's XRGB8888); a monochrome bitmap
 // (1 bit per pixel) stores 0 or 1 in each element. Rows are `width` elements long.
@@ -21,7 +75,7 @@ struct BitmapSurface {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 32;
-    std::vector<std::uint32_t> pixels;
+    PixelStore pixels;
 };
 
 // What GetObjectW reports of a bitmap (the fields the platform's record has).
@@ -178,6 +232,12 @@ public:
     // The same format as the bitmap selected in `dc`: monochrome only when that one is
     // monochrome, colour otherwise (also for a context with no bitmap or for nullptr).
     bool CreateCompatibleBitmap(CDC* dc, int width, int height);
+    // A colour bitmap over memory it does not own: width x height pixels at `memory`, rows
+    // `width` apart, which `keeper` holds alive as long as the bitmap does. It starts black,
+    // as CreateBitmap's does.
+    bool CreateOver(int width, int height, std::uint32_t* memory, std::shared_ptr<void> keeper);
+    // Whether the pixels are another's memory (CreateOver).
+    bool IsLent() const { return m_surface && m_surface->pixels.Borrowed(); }
     bool DeleteObject() override;
     bool IsCreated() const override { return m_surface != nullptr; }
 

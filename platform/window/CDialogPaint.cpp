@@ -47,14 +47,29 @@ void CDialog::EnsureSurface()
     const int width = m_state.rect.right - m_state.rect.left;
     const int height = m_state.rect.bottom - m_state.rect.top;
     CBitmap& bitmap = m_surface->bitmap;
-    if (bitmap.IsCreated() && bitmap.Width() == width && bitmap.Height() == height)
+    // Where the host shows the surface as it is, the surface is the host's picture: no
+    // copy of its own, and nothing copied from it to the host.
+    IWindowHost* host = GetWindowHost();
+    LentSurface lent;
+    if (host && width > 0 && height > 0)
+        lent = host->LendSurface(width, height, m_surface->lentBy == host ? bitmap.Bits() : nullptr);
+    const bool fits = bitmap.IsCreated() && bitmap.Width() == width && bitmap.Height() == height;
+    if (fits && (lent.pixels ? m_surface->lentBy == host && bitmap.Bits() == lent.pixels : !m_surface->lentBy))
         return;
     m_surface->dc.DeleteDC();
     bitmap.DeleteObject();
+    m_surface->lentBy = nullptr;
     if (width <= 0 || height <= 0)
         return;
     m_surface->fresh = true;
-    if (bitmap.CreateBitmap(width, height, 1, 32, nullptr) && m_surface->dc.CreateCompatibleDC(nullptr))
+    bool made = false;
+    if (lent.pixels && bitmap.CreateOver(width, height, lent.pixels, std::move(lent.keeper))) {
+        made = true;
+        m_surface->lentBy = host;
+    } else {
+        made = bitmap.CreateBitmap(width, height, 1, 32, nullptr);
+    }
+    if (made && m_surface->dc.CreateCompatibleDC(nullptr))
         m_surface->dc.SelectObject(&bitmap);
 }
 

@@ -14,6 +14,8 @@ struct CDialog::SurfaceState {
     bool fresh = true;
     // The host the surface was last presented to.
     IWindowHost* presentedTo = nullptr;
+    // The host whose picture the surface lies over (LendSurface), none for its own memory.
+    IWindowHost* lentBy = nullptr;
 };
 
 // The dialogs' scale on the emulated display: 2 on a large screen (more than 500 pixels

@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -76,6 +77,15 @@ struct SurfaceView {
     std::span<const RECT> changed{};
 };
 
+// Memory a host lends the dialog to paint its surface in: the host's own picture of the
+// screen, so that what is painted is what the host shows, with nothing copied between.
+// `pixels` holds width x height pixels, rows width apart; null: nothing lent. `keeper`
+// holds the memory alive while the surface is painted in.
+struct LentSurface {
+    std::uint32_t* pixels = nullptr;
+    std::shared_ptr<void> keeper;
+};
+
 class IWindowHost {
 public:
     virtual ~IWindowHost() = default;
@@ -89,6 +99,21 @@ public:
     // Shows the painted window surface, in one block. The dialog's window rectangle on
     // the emulated screen is (0, 0, view.width, view.height) after SetFullScreen.
     virtual void Present(const SurfaceView& view) = 0;
+
+    // Lends the picture the host shows a screen of width x height from, where it shows it
+    // pixel for pixel, unturned, in rows width apart; nothing otherwise (scaled, turned,
+    // converted, another size, or lent to another surface: `held` is what the caller's
+    // surface lies over now, null for none of the host's). Asked before each paint; first
+    // the host waits until the window system has read what was sent from it, so it may be
+    // painted in. Lent memory stays valid while its keeper is held, but is shown only as
+    // long as the host lends it again: a paint it is not lent to paints a surface of its own.
+    virtual LentSurface LendSurface(int width, int height, const std::uint32_t* held)
+    {
+        (void)width;
+        (void)height;
+        (void)held;
+        return {};
+    }
 
     // Shows (true) or hides (false) the busy cursor.
     virtual void SetBusyCursor(bool busy) = 0;

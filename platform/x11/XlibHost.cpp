@@ -168,8 +168,9 @@ bool XlibHost::Open(const WindowOptions& options, std::string* error)
         return fail("the X display has no 24-bit true-colour visual "
                     "(SDL_VIDEODRIVER=x11 shows the dashboard through SDL, which converts the pixels)");
     // A desktop window sized to another shape shows its bars in the dashboard's background.
-    m_presenter.Configure(options.screenWidth, options.screenHeight, options.rotation,
-                          options.fullScreen ? BLACK : DEVICE_BACKGROUND, DEVICE_BACKGROUND);
+    m_barColour = options.fullScreen ? BLACK : DEVICE_BACKGROUND;
+    m_presenter.Configure(options.screenWidth, options.screenHeight, options.rotation, m_barColour,
+                          DEVICE_BACKGROUND);
     const ShownSize shown = RotatedSize(options.screenWidth, options.screenHeight, m_presenter.Rotation());
 
     const int displayW = DisplayWidth(m_display, screen);
@@ -211,33 +212,37 @@ bool XlibHost::Open(const WindowOptions& options, std::string* error)
 
     XGCValues values{};
     values.graphics_exposures = False;
-    m_gc = XCreateGC(m_display, m_window, GCGraphicsExposures, &values);
+    values.foreground = m_barColour; // the visual's pixels are 0x00RRGGBB
+    m_gc = XCreateGC(m_display, m_window, GCGraphicsExposures | GCForeground, &values);
     SetProperties(options);
     // Held keys repeat as presses alone, with no release between (where the server can).
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(m_display, True, &detectable);
 
-    if (!MakeImage(w, h))
+    if (!MakeImage())
         return fail("cannot make the window's image");
     // Until the first frame arrives the window shows the device's background.
     const std::vector<PixelRect> whole = m_presenter.Redraw(Target());
     XMapWindow(m_display, m_window);
+    FillBars();
     SendAll(whole);
     if (DisplayLost())
         return fail("the X display went away");
     return true;
 }
 
+PixelRect XlibHost::PicturePlace() const
+{
+    // Never empty, so a window made tiny gets a picture again when it grows.
+    PixelRect at = m_presenter.ScreenRect(m_windowW, m_windowH);
+    at.w = std::max(1, at.w);
+    at.h = std::max(1, at.h);
+    return at;
+}
+
 PixelRect XlibHost::ScreenRect() const
 {
     return m_presenter.ScreenRect(m_windowW, m_windowH);
-}
-
-FrameTarget XlibHost::Target() const
-{
-    if (!m_image)
-        return {};
-    return {m_image->Pixels(), m_image->width, m_image->height, m_image->Stride()};
 }
 
 void XlibHost::SendAll(const std::vector<PixelRect>& rects)
@@ -254,19 +259,45 @@ void XlibHost::Present(const SurfaceView& view)
 {
     if (DisplayLost() || !m_image)
         return;
+    if (view.pixels && view.width > 0 && view.height > 0) {
+        // A screen of another size has another place in the window, drawn whole anyway.
+        m_presenter.Resize(view.width, view.height);
+        if (PicturePlace() != m_imageAt) {
+            if (PicturePlace().w != m_image->width || PicturePlace().h != m_image->height) {
+                if (!MakeImage())
+                    return;
+            }
+            m_imageAt = PicturePlace();
+            FillBars();
+        }
+    }
+    AwaitPuts(); // the presenter may draw into the image
     SendAll(m_presenter.Present(view, Target()));
 }
 
 void XlibHost::Resized(int width, int height)
 {
-    if (!m_image || (width == m_image->width && height == m_image->height) || width <= 0 || height <= 0)
+    if (!m_window || DisplayLost() || (width == m_windowW && height == m_windowH) || width <= 0 || height <= 0)
         return;
-    // Shown pixel for pixel, the image is the only copy of the last frame: keep it.
-    m_presenter.Keep(Target());
     m_windowW = width;
     m_windowH = height;
-    if (!MakeImage(width, height))
+    const PixelRect at = PicturePlace();
+    if (m_image && at.w == m_image->width && at.h == m_image->height) {
+        // The picture keeps its size: only its place and the bars around it change.
+        m_imageAt = at;
+        FillBars();
+        if (m_imageCurrent)
+            SendAll({{0, 0, at.w, at.h}});
+        else
+            Flush();
         return;
+    }
+    // Shown pixel for pixel, the image is the only copy of the last frame: keep it.
+    if (m_image)
+        m_presenter.Keep(Target());
+    if (!MakeImage())
+        return;
+    FillBars();
     SendAll(m_presenter.Redraw(Target()));
 }
 

@@ -15,6 +15,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     // (the rule of every host: platform/display/FramePresenter.h).
     void Present(const SurfaceView& view) override;
 
+    // The image itself, where it shows the screen pixel for pixel and unturned.
+    LentSurface LendSurface(int width, int height, const std::uint32_t* held) override;
+
     void SetBusyCursor(bool busy) override;
 
     bool DisplaySize(int* width, int* height) const override;
@@ -56,15 +60,23 @@ private:
     struct Image;
     bool Translate(_XEvent& xEvent, HostEvent* event);
     bool TranslateKey(_XEvent& xEvent, HostEvent* event);
-    // The window's image at its current size; false without one.
-    bool MakeImage(int width, int height);
+    // Where the image goes in the window: the screen's place, at least a pixel each way.
+    PixelRect PicturePlace() const;
+    // The image of the screen's place in the window at its current size; false without one.
+    bool MakeImage();
     void DropImage();
     // The image as the presenter draws into it.
     FrameTarget Target() const;
-    // Sends the rectangles of the image and waits until the server has read them.
+    // Sends the rectangles of the image (its own coordinates) and hands them to the server.
     void SendAll(const std::vector<PixelRect>& rects);
     void Send(const PixelRect& rect);
     void Flush();
+    // The window around the image, in the bars' colour.
+    void FillBars();
+    // Waits until the server has read every shared image put sent, before the image is
+    // drawn into again. The puts ask for the completion event, which the wait for input
+    // reads as it comes, so mostly there is nothing left to wait for.
+    void AwaitPuts();
     // The window took a new size: the last frame again, placed for it.
     void Resized(int width, int height);
     void SetProperties(const WindowOptions& options);
@@ -72,10 +84,15 @@ private:
     _XDisplay* m_display = nullptr;
     unsigned long m_window = 0;
     _XGC* m_gc = nullptr;
-    Image* m_image = nullptr;
+    std::shared_ptr<Image> m_image; // shared with the dialog's surface where lent
     bool m_shared = false;          // the image lives in memory shared with the server
     int m_windowW = 0;
     int m_windowH = 0;
+    PixelRect m_imageAt;            // where the image lies in the window
+    std::uint32_t m_barColour = 0;
+    int m_completionEvent = -1;     // the type of MIT-SHM's completion event
+    bool m_putsPending = false;     // shared image puts the server may not have read yet
+    unsigned long m_lastPut = 0;    // the request number of the last of them
     int m_displayW = 0; // the display the window was opened on
     int m_displayH = 0;
     FramePresenter m_presenter;     // the screen's size and turn, and the last frame

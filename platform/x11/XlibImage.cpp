@@ -27,14 +27,26 @@ bool LittleEndian()
 
 } // namespace
 
-bool XlibHost::MakeImage(int width, int height)
+XlibHost::Image::~Image()
+{
+    if (shared)
+        shmdt(segment.shmaddr);
+    if (image) {
+        image->data = nullptr; // ours, not Xlib's to free
+        XDestroyImage(image);
+    }
+}
+
+bool XlibHost::MakeImage()
 {
     DropImage();
-    const int screen = DefaultScreen(m_display);
+    m_imageAt = PicturePlace();
+    const int width = m_imageAt.w;
+    const int height = m_imageAt.h;
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(m_display, m_window, &attributes))
         return false;
-    auto image = std::make_unique<Image>();
+    auto image = std::make_shared<Image>();
     image->width = width;
     image->height = height;
     const char* noShared = std::getenv("KELVANE_X11_NO_MITSHM");
@@ -62,7 +74,9 @@ bool XlibHost::MakeImage(int width, int height)
                         // Gone with the last detachment, even if the process dies.
                         shmctl(image->segment.shmid, IPC_RMID, nullptr);
                         image->image = x;
+                        image->shared = true;
                         m_shared = true;
+                        m_completionEvent = XShmGetEventBase(m_display) + ShmCompletion;
                     } else {
                         shmdt(memory);
                     }
@@ -84,17 +98,13 @@ bool XlibHost::MakeImage(int width, int height)
                                  static_cast<unsigned>(height), 32, width * 4);
         if (!x)
             return false;
-        if (x->bits_per_pixel != 32) {
-            x->data = nullptr;
-            XDestroyImage(x);
+        image->image = x;
+        if (x->bits_per_pixel != 32)
             return false;
-        }
         // Our pixels are in this machine's order; Xlib swaps them for a server of the other.
         x->byte_order = LittleEndian() ? LSBFirst : MSBFirst;
-        image->image = x;
     }
-    (void)screen;
-    m_image = image.release();
+    m_image = std::move(image);
     return true;
 }
 
@@ -106,13 +116,31 @@ void XlibHost::DropImage()
         XShmDetach(m_display, &m_image->segment);
         XSync(m_display, False); // the server lets go before the memory does
     }
-    if (m_shared)
-        shmdt(m_image->segment.shmaddr);
-    m_image->image->data = nullptr; // ours, not Xlib's to free
-    XDestroyImage(m_image->image);
-    delete m_image;
-    m_image = nullptr;
+    // The memory itself goes with the last holder (the dialog's surface, where lent).
+    m_image.reset();
     m_shared = false;
+    m_putsPending = false;
+}
+
+FrameTarget XlibHost::Target() const
+{
+    if (!m_image)
+        return {};
+    return {m_image->Pixels(), m_image->width, m_image->height, m_image->Stride(), true};
+}
+
+LentSurface XlibHost::LendSurface(int width, int height, const std::uint32_t* held)
+{
+    if (!m_image || DisplayLost() || m_presenter.Rotation() != 0 || width != m_presenter.ScreenWidth() ||
+        height != m_presenter.ScreenHeight() || width != m_image->width || height != m_image->height ||
+        m_image->Stride() != width)
+        return {};
+    std::uint32_t* pixels = m_image->Pixels();
+    // One surface at a time: another one's paint would be shown over this one's.
+    if (m_image.use_count() > 1 && held != pixels)
+        return {};
+    AwaitPuts();
+    return {pixels, m_image};
 }
 
 void XlibHost::Send(const PixelRect& rect)
@@ -127,20 +155,73 @@ void XlibHost::Send(const PixelRect& rect)
         return;
     const auto w = static_cast<unsigned>(x1 - x0);
     const auto h = static_cast<unsigned>(y1 - y0);
-    if (m_shared)
-        XShmPutImage(m_display, m_window, m_gc, m_image->image, x0, y0, x0, y0, w, h, False);
-    else
-        XPutImage(m_display, m_window, m_gc, m_image->image, x0, y0, x0, y0, w, h);
+    const int toX = x0 + m_imageAt.x;
+    const int toY = y0 + m_imageAt.y;
+    if (m_shared) {
+        m_lastPut = NextRequest(m_display);
+        m_putsPending = true;
+        XShmPutImage(m_display, m_window, m_gc, m_image->image, x0, y0, toX, toY, w, h, True);
+    } else {
+        XPutImage(m_display, m_window, m_gc, m_image->image, x0, y0, toX, toY, w, h);
+    }
 }
 
 void XlibHost::Flush()
 {
-    if (DisplayLost())
-        return;
-    // The server reads a shared image when it gets to the request: wait until it has,
-    // before the image is drawn into again. A plain image went with the request.
-    if (m_shared)
-        XSync(m_display, False);
-    else
+    if (!DisplayLost())
         XFlush(m_display);
+}
+
+void XlibHost::FillBars()
+{
+    if (!m_window || DisplayLost())
+        return;
+    const PixelRect& at = m_imageAt;
+    const int w = m_windowW;
+    const int h = m_windowH;
+    const PixelRect bars[] = {{0, 0, w, at.y},
+                              {0, at.y + at.h, w, h - at.y - at.h},
+                              {0, at.y, at.x, at.h},
+                              {at.x + at.w, at.y, w - at.x - at.w, at.h}};
+    XRectangle rects[4];
+    int count = 0;
+    for (const PixelRect& r : bars)
+        if (r.w > 0 && r.h > 0)
+            rects[count++] = {static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
+                              static_cast<unsigned short>(r.h)};
+    if (count > 0)
+        XFillRectangles(m_display, m_window, m_gc, rects, count);
+}
+
+namespace {
+
+struct Awaited {
+    int type;
+    unsigned long window;
+};
+
+Bool IsCompletion(Display*, XEvent* event, XPointer arg)
+{
+    const auto* awaited = reinterpret_cast<const Awaited*>(arg);
+    return event->type == awaited->type && event->xany.window == awaited->window ? True : False;
+}
+
+} // namespace
+
+void XlibHost::AwaitPuts()
+{
+    if (!m_putsPending || DisplayLost())
+        return;
+    // The server answers every put in order; a refused one with an error, which counts too.
+    auto answered = [&] { return static_cast<long>(LastKnownRequestProcessed(m_display) - m_lastPut) >= 0; };
+    if (!answered()) {
+        // What has come meanwhile, read without waiting; the completions taken out.
+        Awaited awaited{m_completionEvent, m_window};
+        XEvent event;
+        while (XCheckIfEvent(m_display, &event, IsCompletion, reinterpret_cast<XPointer>(&awaited)))
+            ;
+    }
+    if (!answered())
+        XSync(m_display, False);
+    m_putsPending = false;
 }

@@ -65,8 +65,9 @@ bool XlibHost::Translate(_XEvent& xEvent, HostEvent* event)
         return true;
     case Expose:
         // The server lost part of the window: the last frame again, once the series ends.
-        if (xEvent.xexpose.count == 0 && m_imageCurrent) {
-            Send({0, 0, m_windowW, m_windowH});
+        if (xEvent.xexpose.count == 0 && m_imageCurrent && m_image) {
+            FillBars();
+            Send({0, 0, m_image->width, m_image->height});
             Flush();
         }
         return false;
