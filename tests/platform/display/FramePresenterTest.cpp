@@ -279,6 +279,85 @@ TEST(FramePresenterTest, ChangesListedPastTheEdgesAreClipped)
     }
 }
 
+// A host whose picture holds the screen's place alone (the window system fills the bars):
+// the screen fills the picture whatever its size, scaled or turned, and nothing outside it
+// is touched, not even to the picture's stride.
+TEST(FramePresenterTest, APictureOfTheScreenAloneIsFilledByItWithNoBars)
+{
+    for (const Placement& p : {Placement{"one to one", 0, 12, 16}, Placement{"enlarged", 0, 24, 32},
+                               Placement{"enlarged unevenly", 0, 29, 37}, Placement{"turned", 90, 32, 24}}) {
+        Picture screen = Screen(12, 16);
+        Picture picture(p.targetW, p.targetH, 3, UNTOUCHED);
+        FrameTarget target = picture.Target();
+        target.screenOnly = true;
+        FramePresenter presenter;
+        presenter.Configure(12, 16, p.rotation, BAR, BACKGROUND);
+        EXPECT_EQ(presenter.Redraw(target), (std::vector<PixelRect>{{0, 0, p.targetW, p.targetH}})) << p.name;
+        for (int y = 0; y < p.targetH; ++y)
+            for (int x = 0; x < p.targetW; ++x)
+                ASSERT_EQ(picture.at(x, y), BACKGROUND) << p.name << ": before the first frame, at " << x << "," << y;
+
+        // The screen scaled into all of it, as into the same place of a window with bars.
+        const auto expected = [&] {
+            const ShownSize shown = RotatedSize(12, 16, p.rotation);
+            std::vector<std::uint32_t> turned(static_cast<std::size_t>(shown.w) * shown.h);
+            RotatePixels(screen.pixels.data(), 12, 16, screen.stride, p.rotation, turned.data());
+            Picture out(p.targetW, p.targetH, 3, UNTOUCHED);
+            PixelScaler scaler;
+            scaler.Configure(shown.w, shown.h, p.targetW, p.targetH);
+            scaler.Scale(turned.data(), shown.w, out.pixels.data(), out.stride, {0, 0, p.targetW, p.targetH});
+            return out;
+        };
+        EXPECT_EQ(presenter.Present(screen.View(), target), (std::vector<PixelRect>{{0, 0, p.targetW, p.targetH}}));
+        EXPECT_EQ(Differences(picture, expected()), "") << p.name;
+        screen.at(5, 6) = 0x0000F0;
+        const RECT listed[] = {{5, 6, 6, 7}};
+        const Picture before = picture;
+        const auto sent = presenter.Present(screen.View(listed), target);
+        EXPECT_EQ(Differences(picture, expected()), "") << p.name;
+        EXPECT_EQ(ChangesOutside(before, picture, sent), "") << p.name;
+        EXPECT_LT(Area(sent), static_cast<long long>(p.targetW) * p.targetH) << p.name;
+        for (int y = 0; y < p.targetH; ++y)
+            for (int x = p.targetW; x < picture.stride; ++x)
+                ASSERT_EQ(picture.at(x, y), UNTOUCHED) << p.name << ": past the picture's width";
+    }
+}
+
+// The surface painted in the host's own picture (lent to it): nothing is copied or
+// compared, what the paint lists is sent as it is, and a resize still keeps the frame.
+TEST(FramePresenterTest, ASurfaceThatIsThePictureItselfIsSentAsListed)
+{
+    Picture picture(12, 16, 0, UNTOUCHED);
+    FrameTarget target = picture.Target();
+    target.screenOnly = true;
+    FramePresenter presenter;
+    presenter.Configure(12, 16, 0, BAR, BACKGROUND);
+    presenter.Redraw(target);
+    const Picture screen = Screen(12, 16);
+    picture.pixels = screen.pixels; // the dialog paints in it
+    picture.stride = screen.stride;
+    picture.pixels.resize(static_cast<std::size_t>(picture.stride) * 16);
+    target = picture.Target();
+    target.screenOnly = true;
+    const SurfaceView lent{picture.pixels.data(), 12, 16, picture.stride, {}};
+    EXPECT_EQ(presenter.Present(lent, target), (std::vector<PixelRect>{{0, 0, 12, 16}})) << "the first frame whole";
+    EXPECT_EQ(Differences(picture, screen), "") << "left as painted";
+
+    // A paint that changed nothing it listed still has its rectangles sent: they are not
+    // compared with anything, there being no other copy.
+    const RECT listed[] = {{1, 2, 4, 3}, {8, 10, 12, 16}};
+    SurfaceView partial = lent;
+    partial.changed = listed;
+    EXPECT_EQ(presenter.Present(partial, target), (std::vector<PixelRect>{{1, 2, 3, 1}, {8, 10, 4, 6}}));
+    EXPECT_EQ(presenter.Present(lent, target), (std::vector<PixelRect>{{0, 0, 12, 16}})) << "told nothing: all of it";
+
+    // The window resized: the picture, the only copy, is kept for the new one.
+    presenter.Keep(target);
+    Picture larger(24, 32, 0, UNTOUCHED);
+    presenter.Redraw(larger.Target());
+    EXPECT_EQ(Differences(larger, Expected(screen, 0, 24, 32)), "");
+}
+
 TEST(FramePresenterTest, NothingUsableIsLeftAlone)
 {
     const Picture screen = Screen(12, 16);

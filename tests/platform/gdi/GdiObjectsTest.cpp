@@ -401,6 +401,50 @@ TEST(GdiBitmap, BitsAreReadInThePlatformLayouts)
     EXPECT_EQ(mono.GetPixel(1, 1), RGB(255, 255, 255));
 }
 
+// A bitmap over memory it does not own (a window host's picture): drawing lands in that
+// memory, the keeper holds it as long as the bitmap or a context using it does, and
+// another bitmap copied from it has pixels of its own.
+TEST(GdiBitmap, OverLentMemoryDrawsThereAndHoldsItWhileUsed)
+{
+    constexpr int W = 6, H = 4;
+    auto memory = std::make_shared<std::vector<std::uint32_t>>(W * H + 1, 0xABCDEFu);
+    std::weak_ptr<void> held = memory;
+    {
+        auto bitmap = std::make_unique<CBitmap>();
+        EXPECT_FALSE(bitmap->CreateOver(0, H, memory->data(), memory));
+        EXPECT_FALSE(bitmap->CreateOver(W, H, nullptr, memory));
+        ASSERT_TRUE(bitmap->CreateOver(W, H, memory->data(), memory));
+        EXPECT_TRUE(bitmap->IsLent());
+        EXPECT_FALSE(bitmap->CreateOver(W, H, memory->data(), memory)) << "created already";
+        EXPECT_EQ(bitmap->Bits(), memory->data());
+        EXPECT_EQ((*memory)[0], 0u) << "it starts black, as a bitmap of its own does";
+        EXPECT_EQ((*memory)[W * H], 0xABCDEFu) << "nothing past its pixels is touched";
+
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        dc.SelectObject(bitmap.get());
+        dc.FillSolidRect(RECT{1, 1, 3, 2}, RGB(255, 0, 0));
+        EXPECT_EQ((*memory)[1 * W + 2], 0xFF0000u);
+        EXPECT_EQ((*memory)[1 * W + 3], 0u);
+
+        CBitmap own;
+        ASSERT_TRUE(own.CreateBitmap(W, H, 1, 32, nullptr));
+        EXPECT_FALSE(own.IsLent());
+        CDC copy;
+        ASSERT_TRUE(copy.CreateCompatibleDC(nullptr));
+        copy.SelectObject(&own);
+        copy.BitBlt(0, 0, W, H, &dc, 0, 0, SRCCOPY);
+        EXPECT_EQ(own.GetPixel(2, 1), RGB(255, 0, 0));
+        EXPECT_NE(own.Bits(), memory->data());
+
+        memory.reset();
+        bitmap.reset();
+        EXPECT_FALSE(held.expired()) << "the context still draws in it";
+        EXPECT_EQ(dc.SetPixel(0, 0, RGB(1, 2, 3)), RGB(1, 2, 3));
+    }
+    EXPECT_TRUE(held.expired()) << "let go with the last user";
+}
+
 TEST(GdiBitmap, CompatibleBitmapFollowsTheSelectedFormat)
 {
     CDC dc;

@@ -313,4 +313,110 @@ TEST_F(PaintRegionTest, AHostInstalledLaterTakesTheWholeSurface)
     EXPECT_EQ(other.lastChanged, std::vector<RECT>{r});
 }
 
+// A host that lends its picture while it shows the screen as it is: the surface is then
+// that picture, painted in with no copy; when it stops, the dialog paints a surface of
+// its own, whole, and lets go of the lent one.
+class LendingHost final : public IWindowHost {
+public:
+    bool WaitEvent(HostEvent*, std::optional<std::chrono::milliseconds>) override { return false; }
+    void SetBusyCursor(bool) override {}
+    void Present(const SurfaceView& view) override
+    {
+        ++presents;
+        presentedLent = picture && view.pixels == picture->data();
+        lastChanged.assign(view.changed.begin(), view.changed.end());
+    }
+    LentSurface LendSurface(int width, int height, const std::uint32_t*) override
+    {
+        ++asked;
+        if (!lending)
+            return {};
+        if (!picture || picture->size() != static_cast<std::size_t>(width) * height)
+            picture = std::make_shared<std::vector<std::uint32_t>>(static_cast<std::size_t>(width) * height, 0x123456);
+        return {picture->data(), picture};
+    }
+    bool lending = true;
+    std::shared_ptr<std::vector<std::uint32_t>> picture;
+    int asked = 0;
+    int presents = 0;
+    bool presentedLent = false;
+    std::vector<RECT> lastChanged;
+};
+
+TEST(PaintLentSurface, TheSurfaceIsTheHostsPictureWhileLentAndItsOwnOtherwise)
+{
+    SetActiveDevice(DeviceProfile{});
+    ResetEmulatedShell();
+    ManualWindowClock clock;
+    SetWindowClock(&clock);
+    LendingHost host;
+    SetWindowHost(&host);
+    FillingDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.PumpMessages();
+    ASSERT_TRUE(host.picture);
+    const int width = dialog.Surface().Width();
+    const int height = dialog.Surface().Height();
+    EXPECT_EQ(dialog.Surface().Bits(), host.picture->data());
+    EXPECT_TRUE(host.presentedLent);
+    EXPECT_TRUE(host.lastChanged.empty()) << "a new surface goes whole";
+    EXPECT_EQ((*host.picture)[0], PixelFromColor(RGB(0, 0, 255))) << "painted in the host's picture";
+
+    // Later paints go there too, told what they changed.
+    const int asked = host.asked;
+    dialog.colour = RGB(0, 255, 0);
+    const RECT r{20, 150, 60, 170};
+    dialog.InvalidateRect(&r, FALSE);
+    dialog.PumpMessages();
+    EXPECT_GT(host.asked, asked) << "asked again before the paint";
+    EXPECT_TRUE(host.presentedLent);
+    EXPECT_EQ(host.lastChanged, std::vector<RECT>{r});
+    EXPECT_EQ((*host.picture)[static_cast<std::size_t>(155) * width + 30], PixelFromColor(RGB(0, 255, 0)));
+    EXPECT_EQ((*host.picture)[static_cast<std::size_t>(140) * width + 30], PixelFromColor(RGB(0, 0, 255)));
+
+    // The host stops lending (its window scaled, say): a surface of the dialog's own,
+    // painted whole, given whole, and the lent picture let go.
+    host.lending = false;
+    std::weak_ptr<void> lent = host.picture;
+    host.picture.reset();
+    dialog.colour = RGB(9, 9, 9);
+    const RECT small{0, 0, 4, 4};
+    dialog.InvalidateRect(&small, FALSE);
+    dialog.PumpMessages();
+    EXPECT_TRUE(lent.expired());
+    EXPECT_FALSE(host.presentedLent);
+    EXPECT_TRUE(host.lastChanged.empty());
+    EXPECT_EQ(dialog.Surface().Width(), width);
+    EXPECT_EQ(dialog.Surface().Height(), height);
+    EXPECT_EQ(dialog.Surface().GetPixel(width - 1, height - 1), RGB(9, 9, 9)) << "painted whole";
+    const std::uint32_t* own = dialog.Surface().Bits();
+    dialog.InvalidateRect(&small, FALSE);
+    dialog.PumpMessages();
+    EXPECT_EQ(dialog.Surface().Bits(), own) << "its own surface stays while nothing is lent";
+    EXPECT_EQ(host.lastChanged, std::vector<RECT>{small});
+
+    // Lent again: back in the host's picture, whole.
+    host.lending = true;
+    dialog.colour = RGB(5, 6, 7);
+    dialog.InvalidateRect(&small, FALSE);
+    dialog.PumpMessages();
+    ASSERT_TRUE(host.picture);
+    EXPECT_EQ(dialog.Surface().Bits(), host.picture->data());
+    EXPECT_TRUE(host.lastChanged.empty());
+    EXPECT_EQ((*host.picture).back(), PixelFromColor(RGB(5, 6, 7)));
+
+    // Another host lends nothing: the dialog's own again.
+    ComparingHost other;
+    SetWindowHost(&other);
+    dialog.InvalidateRect(&small, FALSE);
+    dialog.PumpMessages();
+    EXPECT_NE(dialog.Surface().Bits(), host.picture->data());
+    EXPECT_EQ(other.presents, 1);
+    EXPECT_TRUE(other.lastChanged.empty());
+
+    dialog.DestroyWindow();
+    SetWindowHost(nullptr);
+    SetWindowClock(nullptr);
+}
+
 } // namespace

@@ -514,6 +514,87 @@ TEST_P(XlibHostPictureTest, AnExposedWindowShowsTheLastFrameAgain)
     ExpectTheFrame(Read(), "after the exposure");
 }
 
+// Shown pixel for pixel, unturned, the host lends its picture as the dialog's surface:
+// what is painted there is shown as it lies, to one surface at a time. Scaled or turned
+// it lends nothing, and a window resized to a scale stops the lending, though the memory
+// lent stays the holder's and the window shows its last frame scaled.
+TEST_P(XlibHostPictureTest, ItsPictureIsLentAsTheSurfaceOnlyWhereShownAsItIs)
+{
+    struct Case {
+        const char* how;
+        double scale;
+        int rotation;
+        bool fullScreen;
+        bool lent;
+    };
+    for (const Case& c : {Case{"enlarged", 2, 0, false, false}, Case{"turned", 1, 90, false, false},
+                          Case{"a kiosk, scaled", 1, 0, true, false}}) {
+        m_host = std::make_unique<XlibHost>();
+        OpenHost(240, 320, c.scale, c.fullScreen, c.rotation);
+        EXPECT_EQ(m_host->LendSurface(240, 320, nullptr).pixels, nullptr) << c.how;
+    }
+    m_host = std::make_unique<XlibHost>();
+    OpenHost(240, 320, 1.0);
+    EXPECT_EQ(m_host->LendSurface(320, 240, nullptr).pixels, nullptr) << "another size";
+    LentSurface lent = m_host->LendSurface(240, 320, nullptr);
+    ASSERT_NE(lent.pixels, nullptr);
+    EXPECT_EQ(m_host->LendSurface(240, 320, nullptr).pixels, nullptr) << "lent to another surface already";
+    EXPECT_EQ(m_host->LendSurface(240, 320, lent.pixels).pixels, lent.pixels) << "its holder asks again";
+
+    // Painted in it, as the dialog does, and presented.
+    for (int y = 0; y < m_h; ++y)
+        for (int x = 0; x < m_w; ++x)
+            lent.pixels[static_cast<std::size_t>(y) * m_w + x] = FramePixel(x, y);
+    m_host->Present({lent.pixels, m_w, m_h, m_w});
+    ExpectTheFrame(Read(), "first frame, painted in the picture");
+    ASSERT_EQ(m_host->LendSurface(240, 320, lent.pixels).pixels, lent.pixels);
+    const RECT painted[] = {{30, 100, 90, 120}};
+    for (int y = 100; y < 120; ++y)
+        for (int x = 30; x < 90; ++x)
+            lent.pixels[static_cast<std::size_t>(y) * m_w + x] = FramePixel(x, y) = 0x0000FF;
+    m_host->Present({lent.pixels, m_w, m_h, m_w, painted});
+    ExpectTheFrame(Read(), "a painted block");
+
+    XMoveResizeWindow(m_view, m_host->WindowId(), 0, 0, 480, 640);
+    XSync(m_view, False);
+    EXPECT_FALSE(NextEvent(milliseconds(100)));
+    EXPECT_EQ(m_host->LendSurface(240, 320, lent.pixels).pixels, nullptr) << "scaled now";
+    lent.pixels[0] = 0x00FF00; // still the holder's memory, shown no more
+    const Picture p = Read();
+    ASSERT_EQ(std::pair(p.width, p.height), std::pair(480, 640));
+    EXPECT_EQ(p.At(1, 1), 0xF7941Eu) << "the last frame, enlarged";
+    EXPECT_EQ(p.At(2 * 30 + 1, 2 * 100 + 1), 0x0000FFu);
+    lent = {};
+}
+
+// Bars of a window of another shape come from the server: covered and uncovered,
+// they are filled again, and so is the screen between them.
+TEST_P(XlibHostPictureTest, AnExposedBarIsFilledAgain)
+{
+    OpenHost(240, 320, 1.0);
+    PresentFrame();
+    XMoveResizeWindow(m_view, m_host->WindowId(), 0, 0, 600, 320);
+    XSync(m_view, False);
+    EXPECT_FALSE(NextEvent(milliseconds(100)));
+    const PixelRect view = m_host->ScreenRect();
+    ASSERT_EQ(view, (PixelRect{180, 0, 240, 320}));
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = WhitePixel(m_view, DefaultScreen(m_view));
+    ::Window cover = XCreateWindow(m_view, DefaultRootWindow(m_view), 100, 10, 200, 100, 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(m_view, cover);
+    XSync(m_view, False);
+    XDestroyWindow(m_view, cover);
+    XSync(m_view, False);
+    EXPECT_FALSE(NextEvent(milliseconds(100)));
+    const Picture p = Read();
+    for (int x : {0, 100, 150, 179, 420, 599})
+        EXPECT_EQ(p.At(x, 50), BACKGROUND) << "the bar at " << x;
+    EXPECT_EQ(p.At(view.x, 0), 0xF7941Eu);
+    EXPECT_EQ(p.At(view.x + 10, 50), BACKGROUND);
+}
+
 // --- Input --------------------------------------------------------------------------
 
 using XlibHostTest = XlibHostFixture;
