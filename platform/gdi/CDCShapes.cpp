@@ -271,19 +271,65 @@ bool CDC::Ellipse(int left, int top, int right, int bottom)
         innerX[i] = term(dx, rx, penWidth);
     }
     auto within = [](double xTerm, double yTerm) { return xTerm >= 0 && yTerm >= 0 && xTerm + yTerm <= 1.0 + 1e-9; };
+    // A column's term grows with its distance from the centre, so in each row the columns
+    // within an ellipse are one run around the column nearest the centre (clamped to the
+    // bitmap: the run, if it reaches the bitmap at all, holds that column). Its ends are
+    // found by halving, and the row is filled as spans: the same pixels as testing each.
+    const long long nearest = std::clamp<long long>(left + (width - 1) / 2, x0, x1 - 1);
+    const auto middle = static_cast<std::size_t>(nearest - x0);
+    struct Run {
+        std::size_t first = 0, end = 0; // columns [first, end), empty when first == end
+    };
+    auto runOf = [&](const std::vector<double>& xTerms, double yTerm) {
+        if (!within(xTerms[middle], yTerm))
+            return Run{};
+        std::size_t lo = 0, hi = middle;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (within(xTerms[mid], yTerm))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        Run run{lo, 0};
+        lo = middle + 1;
+        hi = columns;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (within(xTerms[mid], yTerm))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        run.end = lo;
+        return run;
+    };
+    auto fill = [&](std::size_t from, std::size_t to, long long y, std::uint32_t value) {
+        if (from < to)
+            target.FillSpan(x0 + static_cast<long long>(from), x0 + static_cast<long long>(to), y, value);
+    };
     for (long long y = y0; y < y1; ++y) {
         const double dy = static_cast<double>(y) - cy;
-        const double outerY = term(dy, ry, 0);
-        const double innerY = term(dy, ry, penWidth);
-        for (std::size_t i = 0; i < columns; ++i) {
-            if (!within(outerX[i], outerY))
-                continue;
-            const int x = static_cast<int>(x0 + static_cast<long long>(i));
-            if (penWidth > 0 && !within(innerX[i], innerY))
-                target.Put(x, static_cast<int>(y), penValue);
-            else if (!m_bBrushHollow)
-                target.Put(x, static_cast<int>(y), brushValue);
+        const Run outer = runOf(outerX, term(dy, ry, 0));
+        if (outer.first == outer.end)
+            continue;
+        if (penWidth <= 0) {
+            if (!m_bBrushHollow)
+                fill(outer.first, outer.end, y, brushValue);
+            continue;
         }
+        // The inner ellipse lies within the outer one; what the outer holds beyond it is the pen.
+        Run inner = runOf(innerX, term(dy, ry, penWidth));
+        inner.first = std::clamp(inner.first, outer.first, outer.end);
+        inner.end = std::clamp(inner.end, inner.first, outer.end);
+        if (inner.first == inner.end) {
+            fill(outer.first, outer.end, y, penValue);
+            continue;
+        }
+        fill(outer.first, inner.first, y, penValue);
+        fill(inner.end, outer.end, y, penValue);
+        if (!m_bBrushHollow)
+            fill(inner.first, inner.end, y, brushValue);
     }
     return true;
 }

@@ -345,6 +345,55 @@ TEST(GdiEllipse, SmallAndEmptyRectangles)
     EXPECT_EQ(c.At(12, 12), BLACK);
 }
 
+// What each pixel of an ellipse is, tested one pixel at a time: pixel centres against radii
+// of half the rectangle, the ring the pixels outside the ellipse shrunk by the pen's width.
+// The drawing fills spans; it must give exactly these pixels.
+COLORREF EllipsePixelOneByOne(int left, int top, int right, int bottom, int penWidth, bool hollow, int x, int y,
+                              COLORREF background)
+{
+    const double cx = left + (right - left - 1) / 2.0, cy = top + (bottom - top - 1) / 2.0;
+    const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
+    auto term = [](double d, double radius, double shrink) {
+        const double e = radius - shrink;
+        return e <= 0 ? -1.0 : (d / e) * (d / e);
+    };
+    auto within = [](double a, double b) { return a >= 0 && b >= 0 && a + b <= 1.0 + 1e-9; };
+    const double dx = x - cx, dy = y - cy;
+    if (x < left || x >= right || y < top || y >= bottom || !within(term(dx, rx, 0), term(dy, ry, 0)))
+        return background;
+    if (penWidth > 0 && !within(term(dx, rx, penWidth), term(dy, ry, penWidth)))
+        return PEN;
+    return hollow ? background : FILL;
+}
+
+TEST(GdiEllipse, SpansGiveThePixelsOfTheTestOfEachPixel)
+{
+    // Every size up to 24 x 24 (odd and even: the centre on a pixel or between two), with no
+    // pen, thin and wide pens, a pen wider than the radius, and a hollow brush; placed inside
+    // the bitmap and across each of its edges, so the rows' runs are cut on either side.
+    constexpr int W = 40, H = 30;
+    const POINT places[] = {{8, 3}, {-7, 5}, {30, 9}, {6, -9}, {12, 20}, {-10, -10}, {28, 22}};
+    for (int penWidth : {0, 1, 2, 3, 7})
+        for (bool hollow : {false, true})
+            for (int width = 1; width <= 24; ++width)
+                for (int height = 1; height <= 24; height += (height < 6 ? 1 : 5))
+                    for (const POINT& at : places) {
+                        Canvas canvas(W, H);
+                        CPen pen(penWidth == 0 ? PS_NULL : PS_SOLID, penWidth, PEN);
+                        CBrush brush(FILL);
+                        canvas.dc.SelectObject(&pen);
+                        canvas.dc.SelectObject(hollow ? CBrush::FromStock(NULL_BRUSH) : &brush);
+                        ASSERT_TRUE(canvas.dc.Ellipse(at.x, at.y, at.x + width, at.y + height));
+                        for (int y = 0; y < H; ++y)
+                            for (int x = 0; x < W; ++x)
+                                ASSERT_EQ(canvas.At(x, y), EllipsePixelOneByOne(at.x, at.y, at.x + width,
+                                                                                at.y + height, penWidth, hollow,
+                                                                                x, y, BLACK))
+                                    << width << "x" << height << " at " << at.x << "," << at.y << " pen "
+                                    << penWidth << (hollow ? " hollow" : "") << ": pixel " << x << "," << y;
+                    }
+}
+
 TEST(GdiRectangle, OutlineInsideAndFillWithin)
 {
     ShapeCanvas c;
