@@ -3,43 +3,23 @@
 #include <algorithm>
 #include <limits>
 
-bool IsEmptyRect(const RECT& r)
-{
-    return r.left >= r.right || r.top >= r.bottom;
-}
-
-bool Overlaps(const RECT& a, const RECT& b)
-{
-    return !IsEmptyRect(Intersection(a, b));
-}
-
-RECT Intersection(const RECT& a, const RECT& b)
-{
-    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-
-RECT BoundingBox(const RECT& a, const RECT& b)
-{
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
-
-long long Area(const RECT& r)
-{
-    return IsEmptyRect(r) ? 0 : static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
-}
-
 void UpdateRegion::Clear()
 {
     m_bWhole = false;
-    m_rects.clear();
+    m_count = 0;
 }
 
 void UpdateRegion::AddWhole()
 {
     m_bWhole = true;
-    m_rects.clear();
+    m_count = 0;
+}
+
+void UpdateRegion::Erase(std::size_t index)
+{
+    std::copy(m_rects.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+              m_rects.begin() + static_cast<std::ptrdiff_t>(m_count), m_rects.begin() + static_cast<std::ptrdiff_t>(index));
+    --m_count;
 }
 
 void UpdateRegion::Add(const RECT& rect, int width, int height)
@@ -62,48 +42,38 @@ void UpdateRegion::Insert(RECT rect)
     for (;;) {
         // Merging can make the box overlap others held, so merge until none does.
         bool merged = false;
-        for (auto it = m_rects.begin(); it != m_rects.end(); ++it) {
-            if (!Overlaps(*it, rect))
+        for (std::size_t i = 0; i < m_count; ++i) {
+            if (!Overlaps(m_rects[i], rect))
                 continue;
-            const RECT box = BoundingBox(*it, rect);
-            if (box == *it)
+            const RECT box = BoundingBox(m_rects[i], rect);
+            if (box == m_rects[i])
                 return; // already held
             rect = box;
-            m_rects.erase(it);
+            Erase(i);
             merged = true;
             break;
         }
         if (merged)
             continue;
-        if (m_rects.size() < MAX_RECTS) {
-            m_rects.push_back(rect);
+        if (m_count < MAX_RECTS) {
+            m_rects[m_count++] = rect;
             return;
         }
         // Full: the new one joins the rectangle whose box with it adds the least area. (A
         // search over every pair held, once per rectangle added, cost a tick more than the
         // area it saved.)
-        auto best = m_rects.begin();
+        std::size_t best = 0;
         long long bestGrowth = std::numeric_limits<long long>::max();
-        for (auto it = m_rects.begin(); it != m_rects.end(); ++it) {
-            const long long growth = Area(BoundingBox(*it, rect)) - Area(*it) - Area(rect);
+        for (std::size_t i = 0; i < m_count; ++i) {
+            const long long growth = Area(BoundingBox(m_rects[i], rect)) - Area(m_rects[i]) - Area(rect);
             if (growth < bestGrowth) {
                 bestGrowth = growth;
-                best = it;
+                best = i;
             }
         }
-        rect = BoundingBox(*best, rect);
-        m_rects.erase(best);
+        rect = BoundingBox(m_rects[best], rect);
+        Erase(best);
     }
-}
-
-void UpdateRegion::Reduce()
-{
-    if (m_rects.size() <= MAX_RECTS)
-        return;
-    std::vector<RECT> rects = std::move(m_rects);
-    m_rects.clear();
-    for (const RECT& r : rects)
-        Insert(r);
 }
 
 void UpdateRegion::Subtract(const RECT& rect, int width, int height)
@@ -114,10 +84,12 @@ void UpdateRegion::Subtract(const RECT& rect, int width, int height)
         return;
     if (m_bWhole) {
         m_bWhole = false;
-        m_rects.assign(1, client);
+        m_rects[0] = client;
+        m_count = 1;
     }
     std::vector<RECT> kept;
-    for (const RECT& r : m_rects) {
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const RECT& r = m_rects[i];
         const RECT inner = Intersection(r, cut);
         if (IsEmptyRect(inner)) {
             kept.push_back(r);
@@ -134,8 +106,15 @@ void UpdateRegion::Subtract(const RECT& rect, int width, int height)
             if (!IsEmptyRect(piece))
                 kept.push_back(piece);
     }
-    m_rects = std::move(kept);
-    Reduce();
+    // The pieces do not overlap; more than the list holds are merged as they are added.
+    m_count = 0;
+    if (kept.size() <= MAX_RECTS) {
+        std::copy(kept.begin(), kept.end(), m_rects.begin());
+        m_count = kept.size();
+    } else {
+        for (const RECT& r : kept)
+            Insert(r);
+    }
 }
 
 std::vector<RECT> UpdateRegion::Rects(int width, int height) const
@@ -143,8 +122,10 @@ std::vector<RECT> UpdateRegion::Rects(int width, int height) const
     if (m_bWhole)
         return width > 0 && height > 0 ? std::vector<RECT>{RECT{0, 0, width, height}} : std::vector<RECT>{};
     std::vector<RECT> rects;
+    rects.reserve(m_count);
     const RECT client{0, 0, width, height};
-    for (const RECT& r : m_rects) {
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const RECT& r = m_rects[i];
         const RECT inside = Intersection(r, client);
         if (!IsEmptyRect(inside))
             rects.push_back(inside);

@@ -5,6 +5,8 @@
 // whose box with it adds the least area, so the list stays short and a paint cheap to clip.
 #include "platform/gdi/GdiTypes.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -16,7 +18,7 @@ public:
     // a detail tick 39 000 with 16 or 32, 114 000 with 8.
     static constexpr std::size_t MAX_RECTS = 16;
 
-    bool IsEmpty() const { return !m_bWhole && m_rects.empty(); }
+    bool IsEmpty() const { return !m_bWhole && m_count == 0; }
     bool IsWhole() const { return m_bWhole; }
 
     void Clear();
@@ -34,15 +36,35 @@ public:
 
 private:
     void Insert(RECT rect);
-    void Reduce();
+    void Erase(std::size_t index);
 
     bool m_bWhole = false;
-    std::vector<RECT> m_rects;
+    // A tick adds dozens of rectangles: held in place, in the order they came, with no
+    // allocation.
+    std::array<RECT, MAX_RECTS> m_rects{};
+    std::size_t m_count = 0;
 };
 
 // Plain rectangle helpers of the region (right and bottom exclusive).
-bool IsEmptyRect(const RECT& r);
-bool Overlaps(const RECT& a, const RECT& b);
-RECT Intersection(const RECT& a, const RECT& b);
-RECT BoundingBox(const RECT& a, const RECT& b);
-long long Area(const RECT& r);
+inline bool IsEmptyRect(const RECT& r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
+inline RECT Intersection(const RECT& a, const RECT& b)
+{
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+inline bool Overlaps(const RECT& a, const RECT& b)
+{
+    return !IsEmptyRect(Intersection(a, b));
+}
+inline RECT BoundingBox(const RECT& a, const RECT& b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+inline long long Area(const RECT& r)
+{
+    return IsEmptyRect(r) ? 0 : static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+}
