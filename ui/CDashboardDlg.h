@@ -12,6 +12,7 @@
 #include "ui/CMyButton.h"
 #include "ui/DashboardReadings.h"
 #include "ui/DisplayUnits.h"
+#include "ui/ScreenArtwork.h"
 #include "ui/ScreenBase.h"
 #include "ui/ScreenLayouts.h"
 
@@ -74,6 +75,7 @@ public:
     CButton m_chkMetric;            // 1004 "Use metric system", checked = metric
     // What the unticked box shows: imperial, or nautical for a run asked for them.
     DisplayUnits m_uncheckedUnits = DisplayUnits::Imperial;
+    DashboardArtwork m_artwork;    // the pictures of the Satellite and Detail screens
     ScreenBase m_screenBase;       // what does not move of the current screen
 
     // The screen renderers: each draws the whole screen into m_dcMem, starting with

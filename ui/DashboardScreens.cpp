@@ -70,16 +70,18 @@ void CDashboardDlg::DrawDetailView()
     // The check box's current state decides the units, also while it is hidden.
     const DisplayUnits units =
         m_chkMetric.SendMessage(BM_GETCHECK) == BST_CHECKED ? DisplayUnits::Metric : m_uncheckedUnits;
-    DrawDetailScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_readings, units, ResourceArtwork(),
+    DrawDetailScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_readings, units, m_artwork,
                      m_screenBase);
+    m_artwork.AfterFrame(m_screenBase);
 }
 
 void CDashboardDlg::DrawSatelliteView()
 {
     CurrentDashboardShell().SetFullScreen(this);
     DrawScreenFrame(FALSE);
-    DrawSatelliteScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_readings, m_satellites,
-                        ResourceArtwork(), m_screenBase);
+    DrawSatelliteScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_readings, m_satellites, m_artwork,
+                        m_screenBase);
+    m_artwork.AfterFrame(m_screenBase);
 }
 
 void CDashboardDlg::DrawHomeView()

@@ -188,6 +188,9 @@ public:
     // `drawn`, each piece's changed rectangle is collected.
     void Draw(CDC& buffer, Pass pass, ScreenPoint origin = {}, DrawnRects* drawn = nullptr)
     {
+        // The moving pieces and the cover are drawn from no picture of the base.
+        if (pass == Pass::Everything || pass == Pass::StillOnly)
+            m_artwork.Ready(BaseKey().pictures);
         CPen orangePen(PS_SOLID, 1, ORANGE_COLOUR);
         CPen whitePen(PS_SOLID, 1, WHITE_COLOUR);
         CPen wideWhitePen(PS_SOLID, 2, WHITE_COLOUR);

@@ -1,6 +1,12 @@
 #include "res/LoadResourceBitmap.h"
 #include "ui/ScreenArtwork.h"
+#include "ui/ScreenBase.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,10 +33,103 @@ private:
     std::map<int, std::unique_ptr<CBitmap>> m_pictures;
 };
 
+// The pixels go; the picture keeps its size (the layouts read it) and its address (a base's
+// key holds it).
+void LetGoOfPixels(CBitmap& picture)
+{
+    if (const auto& surface = picture.Surface())
+        surface->pixels = PixelStore();
+}
+
+// Hands freed pages back to the system: a large picture freed in the middle of the heap
+// would otherwise stay resident.
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 ScreenArtwork& ResourceArtwork()
 {
     static CachedResourceArtwork artwork;
     return artwork;
+}
+
+struct DashboardArtwork::Impl {
+    struct Entry {
+        int id = 0;
+        std::unique_ptr<CBitmap> picture; // null: the set has no such picture
+        bool letGo = false;
+    };
+    std::map<int, Entry> pictures;
+    int rebuilds = -1;     // of the base at the last frame
+    bool readied = false; // since the last frame
+
+    Entry* Find(const CBitmap* picture)
+    {
+        for (auto& [id, entry] : pictures)
+            if (entry.picture.get() == picture)
+                return &entry;
+        return nullptr;
+    }
+};
+
+DashboardArtwork::DashboardArtwork() : m_impl(std::make_unique<Impl>()) {}
+
+DashboardArtwork::~DashboardArtwork() = default;
+
+CBitmap* DashboardArtwork::Picture(int id)
+{
+    auto found = m_impl->pictures.find(id);
+    if (found != m_impl->pictures.end())
+        return found->second.picture.get();
+    Impl::Entry entry;
+    entry.id = id;
+    entry.picture = std::make_unique<CBitmap>();
+    if (!LoadResourceBitmap(*entry.picture, id))
+        entry.picture.reset(); // remembered as missing: the embedded set never changes
+    return m_impl->pictures.emplace(id, std::move(entry)).first->second.picture.get();
+}
+
+void DashboardArtwork::Ready(std::span<const CBitmap* const> pictures)
+{
+    m_impl->readied = true;
+    for (const CBitmap* picture : pictures) {
+        Impl::Entry* entry = picture ? m_impl->Find(picture) : nullptr;
+        if (entry && entry->letGo) {
+            LoadResourceBitmap(*entry->picture, entry->id);
+            entry->letGo = false;
+        }
+    }
+}
+
+void DashboardArtwork::AfterFrame(const ScreenBase& base)
+{
+    const bool rebuilt = base.Rebuilds() != m_impl->rebuilds;
+    const bool drawnBesides = m_impl->readied && !rebuilt;
+    m_impl->rebuilds = base.Rebuilds();
+    m_impl->readied = false;
+    const ScreenBaseKey* held = base.HeldKey();
+    if (!held || held->artwork != this || drawnBesides)
+        return;
+    bool freed = false;
+    for (const CBitmap* picture : held->pictures) {
+        Impl::Entry* entry = picture ? m_impl->Find(picture) : nullptr;
+        if (entry && !entry->letGo) {
+            LetGoOfPixels(*entry->picture);
+            entry->letGo = true;
+            freed = true;
+        }
+    }
+    if (freed)
+        ReturnFreedMemory();
+}
+
+int DashboardArtwork::PicturesLetGo() const
+{
+    return static_cast<int>(std::count_if(m_impl->pictures.begin(), m_impl->pictures.end(),
+                                          [](const auto& item) { return item.second.letGo; }));
 }

@@ -34,6 +34,7 @@ public:
 
     void DrawStill(CDC& buffer)
     {
+        m_artwork.Ready(BaseKey().pictures);
         const SatelliteLayout& l = m_layout;
         const int s = l.s;
         CPen outlinePen(PS_SOLID, 1, ORANGE_COLOUR);
