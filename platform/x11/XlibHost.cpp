@@ -249,8 +249,8 @@ void XlibHost::SendAll(const std::vector<PixelRect>& rects)
 {
     if (rects.empty())
         return;
-    for (const PixelRect& r : rects)
-        Send(r);
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        Send(rects[i], i + 1 == rects.size());
     Flush();
     m_imageCurrent = true;
 }
@@ -305,9 +305,11 @@ bool XlibHost::WaitEvent(HostEvent* event, std::optional<std::chrono::millisecon
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = timeout ? Clock::now() + *timeout : Clock::time_point::max();
+    // The pipe is read on the way in and then only when the wait saw it ready.
+    bool lookForSignal = true;
     for (;;) {
         // The display gone, the window gone or an ending signal: the dialog's cancel.
-        if (!m_display || !m_window || DisplayLost() || (m_signalsInstalled && TakeEndingSignal())) {
+        if (!m_display || !m_window || DisplayLost() || (m_signalsInstalled && lookForSignal && TakeEndingSignal())) {
             *event = HostEvent::CloseWindow();
             return true;
         }
@@ -332,10 +334,16 @@ bool XlibHost::WaitEvent(HostEvent* event, std::optional<std::chrono::millisecon
         const int signalFd = m_signalsInstalled ? EndingSignalFd() : -1;
         pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {signalFd, POLLIN, 0}};
         const int count = signalFd >= 0 ? 2 : 1;
-        if (poll(fds, static_cast<nfds_t>(count), waitMs) < 0 && errno != EINTR) {
+        const int ready = poll(fds, static_cast<nfds_t>(count), waitMs);
+        if (ready < 0 && errno != EINTR) {
             *event = HostEvent::CloseWindow(); // the wait itself failed: end rather than spin
             return true;
         }
+        // Nothing came and the time is up: nothing to read either (the next wait starts
+        // with what may have come meanwhile).
+        if (ready == 0 && timeout && Clock::now() >= deadline)
+            return false;
+        lookForSignal = ready < 0 || (count == 2 && fds[1].revents != 0);
     }
 }
 

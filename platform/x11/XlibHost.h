@@ -69,7 +69,8 @@ private:
     FrameTarget Target() const;
     // Sends the rectangles of the image (its own coordinates) and hands them to the server.
     void SendAll(const std::vector<PixelRect>& rects);
-    void Send(const PixelRect& rect);
+    // `last`: the last put of a series, whose completion the server is asked to tell.
+    void Send(const PixelRect& rect, bool last);
     void Flush();
     // The window around the image, in the bars' colour.
     void FillBars();

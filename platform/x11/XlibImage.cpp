@@ -143,7 +143,7 @@ LentSurface XlibHost::LendSurface(int width, int height, const std::uint32_t* he
     return {pixels, m_image};
 }
 
-void XlibHost::Send(const PixelRect& rect)
+void XlibHost::Send(const PixelRect& rect, bool last)
 {
     if (!m_image || DisplayLost())
         return;
@@ -158,9 +158,10 @@ void XlibHost::Send(const PixelRect& rect)
     const int toX = x0 + m_imageAt.x;
     const int toY = y0 + m_imageAt.y;
     if (m_shared) {
+        // The server reads the puts in order: the last one's completion answers for all.
         m_lastPut = NextRequest(m_display);
         m_putsPending = true;
-        XShmPutImage(m_display, m_window, m_gc, m_image->image, x0, y0, toX, toY, w, h, True);
+        XShmPutImage(m_display, m_window, m_gc, m_image->image, x0, y0, toX, toY, w, h, last ? True : False);
     } else {
         XPutImage(m_display, m_window, m_gc, m_image->image, x0, y0, toX, toY, w, h);
     }

@@ -67,7 +67,7 @@ bool XlibHost::Translate(_XEvent& xEvent, HostEvent* event)
         // The server lost part of the window: the last frame again, once the series ends.
         if (xEvent.xexpose.count == 0 && m_imageCurrent && m_image) {
             FillBars();
-            Send({0, 0, m_image->width, m_image->height});
+            Send({0, 0, m_image->width, m_image->height}, true);
             Flush();
         }
         return false;
