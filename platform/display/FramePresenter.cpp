@@ -53,7 +53,8 @@ void FramePresenter::Configure(int screenW, int screenH, int rotation, std::uint
     m_rotation = rotation == 90 || rotation == 180 || rotation == 270 ? rotation : 0;
     m_barColour = barColour;
     m_background = background;
-    std::vector<std::uint32_t>().swap(m_frame);
+    m_frame.clear();
+    m_frameKept = false;
     std::vector<std::uint32_t>().swap(m_turned);
     m_current = false;
 }
@@ -124,8 +125,10 @@ void FramePresenter::DrawWhole(const FrameTarget& target)
     m_current = true;
     m_targetW = target.width;
     m_targetH = target.height;
-    if (Direct(target))
-        std::vector<std::uint32_t>().swap(m_frame); // from now on the target holds it
+    if (Direct(target)) {
+        m_frame.clear(); // from now on the target holds it
+        m_frameKept = false;
+    }
 }
 
 std::vector<PixelRect> FramePresenter::Present(const SurfaceView& view, const FrameTarget& target)
@@ -152,7 +155,8 @@ std::vector<PixelRect> FramePresenter::Present(const SurfaceView& view, const Fr
 
     if (Direct(target)) {
         // Pixel for pixel: the target is the last frame, so only what differs is copied.
-        std::vector<std::uint32_t>().swap(m_frame);
+        m_frame.clear();
+        m_frameKept = false;
         std::vector<std::uint32_t>().swap(m_turned);
         const PixelRect at = Placed(target);
         std::uint32_t* origin = At(target.pixels, target.stride, at);
@@ -181,12 +185,25 @@ std::vector<PixelRect> FramePresenter::Present(const SurfaceView& view, const Fr
 
     const ShownSize shown = RotatedSize(view.width, view.height, m_rotation);
     const std::size_t size = static_cast<std::size_t>(shown.w) * shown.h;
-    if (m_frame.size() != size || !m_current) {
-        m_frame.resize(size);
-        RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_frame.data());
+    // The view painted in the kept frame itself (lent to it): scaled from there as listed.
+    const bool lentFrame = m_rotation == 0 && m_frame.size() == size && view.pixels == m_frame.data() &&
+                           view.stride == view.width;
+    if (!lentFrame)
+        m_frame.Own();
+    if (m_frame.size() != size || !m_current || !m_frameKept) {
+        if (!lentFrame) {
+            m_frame.resize(size);
+            RotatePixels(view.pixels, view.width, view.height, view.stride, m_rotation, m_frame.data());
+        }
+        m_frameKept = true;
         std::vector<std::uint32_t>().swap(m_turned);
         DrawWhole(target);
         return {whole};
+    }
+    if (lentFrame) {
+        for (const PixelRect& r : painted)
+            sent.push_back(Draw(r, target));
+        return sent;
     }
     if (m_rotation != 0 && !view.changed.empty()) {
         // Told what changed: only that is turned and scaled.
@@ -213,6 +230,24 @@ std::vector<PixelRect> FramePresenter::Present(const SurfaceView& view, const Fr
     return sent;
 }
 
+LentSurface FramePresenter::LendFrame(int width, int height, int windowW, int windowH, const std::uint32_t* held)
+{
+    if (m_rotation != 0 || width != m_screenW || height != m_screenH || width <= 0 || height <= 0 ||
+        windowW <= 0 || windowH <= 0 || Direct(windowW, windowH))
+        return {};
+    const std::size_t size = static_cast<std::size_t>(width) * height;
+    if (m_frame.size() != size) {
+        // None yet (before the first frame, or just after one shown pixel for pixel): the
+        // block is made for the paint, and the next Present takes it whole.
+        m_frame.resize(size);
+        m_frameKept = false;
+        m_current = false;
+    } else if (m_frame.Lent() && held != m_frame.data()) {
+        return {};
+    }
+    return {m_frame.data(), m_frame.Share()};
+}
+
 void FramePresenter::Keep(const FrameTarget& target)
 {
     if (!m_frame.empty() || !m_current || !Usable(target) || target.width != m_targetW ||
@@ -221,6 +256,7 @@ void FramePresenter::Keep(const FrameTarget& target)
     const PixelRect at = Placed(target);
     m_frame.resize(static_cast<std::size_t>(at.w) * at.h);
     CopyRows(At(target.pixels, target.stride, at), target.stride, m_frame.data(), at.w, at.w, at.h);
+    m_frameKept = true;
 }
 
 std::vector<PixelRect> FramePresenter::Redraw(const FrameTarget& target)
@@ -228,7 +264,7 @@ std::vector<PixelRect> FramePresenter::Redraw(const FrameTarget& target)
     if (!Usable(target))
         return {};
     const ShownSize shown = RotatedSize(m_screenW, m_screenH, m_rotation);
-    if (!m_frame.empty() && m_frame.size() == static_cast<std::size_t>(shown.w) * shown.h) {
+    if (m_frameKept && m_frame.size() == static_cast<std::size_t>(shown.w) * shown.h) {
         DrawWhole(target);
     } else {
         // No frame yet: the device's background, as at the start.

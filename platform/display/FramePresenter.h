@@ -9,6 +9,7 @@
 #include "platform/window/WindowHost.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The host's picture of its window: 0x00RRGGBB pixels, `stride` pixels from row to row.
@@ -37,6 +38,14 @@ public:
     // picture as the surface painted on, pixel for pixel) is shown as it lies: nothing is
     // copied and what the view lists as changed is what is sent.
     std::vector<PixelRect> Present(const SurfaceView& view, const FrameTarget& target);
+
+    // The kept frame as the surface for the dialog to paint in, where a target of a window
+    // of windowW x windowH shows a screen of width x height scaled but unturned: then no
+    // surface of the dialog's own lies beside the presenter's copy, and what the paint
+    // lists is scaled straight from it. Nothing where it is shown pixel for pixel (the
+    // host's own picture may be lent then), turned, or for another size; `held` as
+    // IWindowHost::LendSurface has it, one surface at a time.
+    LentSurface LendFrame(int width, int height, int windowW, int windowH, const std::uint32_t* held);
 
     // Before `target` goes (its window resized): keeps the last frame where only the
     // target held it, shown pixel for pixel.
@@ -77,8 +86,36 @@ private:
     int m_rotation = 0;
     std::uint32_t m_barColour = 0;
     std::uint32_t m_background = 0;
+    // Pixels that may be lent out: a block lent stays its holder's, so a new size, or a
+    // write the holder does not make, takes a block of its own.
+    class Frame {
+    public:
+        std::size_t size() const { return m_pixels ? m_pixels->size() : 0; }
+        bool empty() const { return size() == 0; }
+        std::uint32_t* data() { return m_pixels ? m_pixels->data() : nullptr; }
+        const std::uint32_t* data() const { return m_pixels ? m_pixels->data() : nullptr; }
+        void resize(std::size_t n)
+        {
+            if (size() != n)
+                m_pixels = std::make_shared<std::vector<std::uint32_t>>(n);
+        }
+        // A copy of its own where the block is lent out.
+        void Own()
+        {
+            if (m_pixels && m_pixels.use_count() > 1)
+                m_pixels = std::make_shared<std::vector<std::uint32_t>>(*m_pixels);
+        }
+        void clear() { m_pixels.reset(); }
+        bool Lent() const { return m_pixels && m_pixels.use_count() > 1; }
+        std::shared_ptr<void> Share() const { return m_pixels; }
+
+    private:
+        std::shared_ptr<std::vector<std::uint32_t>> m_pixels;
+    };
+
     // The frame as shown (turned), kept only when the target cannot hold it pixel for pixel.
-    std::vector<std::uint32_t> m_frame;
+    Frame m_frame;
+    bool m_frameKept = false; // m_frame holds a frame (not only a block lent to be painted in)
     std::vector<std::uint32_t> m_turned; // a whole frame turned, to compare with m_frame
     PixelScaler m_scaler;
     bool m_current = false; // the target shows the last frame

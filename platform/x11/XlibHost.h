@@ -41,7 +41,8 @@ public:
     // (the rule of every host: platform/display/FramePresenter.h).
     void Present(const SurfaceView& view) override;
 
-    // The image itself, where it shows the screen pixel for pixel and unturned.
+    // The image itself, where it shows the screen pixel for pixel and unturned; scaled and
+    // unturned, the frame the presenter scales from.
     LentSurface LendSurface(int width, int height, const std::uint32_t* held) override;
 
     void SetBusyCursor(bool busy) override;

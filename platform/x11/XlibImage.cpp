@@ -132,8 +132,12 @@ FrameTarget XlibHost::Target() const
 LentSurface XlibHost::LendSurface(int width, int height, const std::uint32_t* held)
 {
     if (!m_image || DisplayLost() || m_presenter.Rotation() != 0 || width != m_presenter.ScreenWidth() ||
-        height != m_presenter.ScreenHeight() || width != m_image->width || height != m_image->height ||
-        m_image->Stride() != width)
+        height != m_presenter.ScreenHeight())
+        return {};
+    // Scaled: the frame the presenter keeps to scale from.
+    if (width != m_image->width || height != m_image->height)
+        return m_presenter.LendFrame(width, height, m_windowW, m_windowH, held);
+    if (m_image->Stride() != width)
         return {};
     std::uint32_t* pixels = m_image->Pixels();
     // One surface at a time: another one's paint would be shown over this one's.

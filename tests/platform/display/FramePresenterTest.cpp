@@ -358,6 +358,68 @@ TEST(FramePresenterTest, ASurfaceThatIsThePictureItselfIsSentAsListed)
     EXPECT_EQ(Differences(larger, Expected(screen, 0, 24, 32)), "");
 }
 
+// Scaled but unturned, the presenter lends the frame it keeps as the surface to paint in
+// (from before the first frame on, so no other copy is ever made): what the paint lists
+// is scaled straight from it. Pixel for pixel or turned it lends nothing, and a block
+// lent stays its holder's whatever the presenter does next.
+TEST(FramePresenterTest, ScaledItLendsItsFrameToPaintIn)
+{
+    FramePresenter presenter;
+    presenter.Configure(12, 16, 90, BAR, BACKGROUND);
+    EXPECT_EQ(presenter.LendFrame(12, 16, 32, 24, nullptr).pixels, nullptr) << "turned";
+    presenter.Configure(12, 16, 0, BAR, BACKGROUND);
+    EXPECT_EQ(presenter.LendFrame(12, 16, 12, 16, nullptr).pixels, nullptr) << "pixel for pixel";
+    EXPECT_EQ(presenter.LendFrame(16, 12, 24, 32, nullptr).pixels, nullptr) << "another size";
+
+    Picture target(24, 32, 2, UNTOUCHED);
+    presenter.Redraw(target.Target());
+    LentSurface lent = presenter.LendFrame(12, 16, 24, 32, nullptr);
+    ASSERT_NE(lent.pixels, nullptr);
+    EXPECT_EQ(presenter.LendFrame(12, 16, 24, 32, nullptr).pixels, nullptr) << "one surface at a time";
+    EXPECT_EQ(presenter.LendFrame(12, 16, 24, 32, lent.pixels).pixels, lent.pixels) << "its holder asks again";
+
+    Picture screen = Screen(12, 16);
+    const auto paint = [&](const Picture& from) {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 12; ++x)
+                lent.pixels[static_cast<std::size_t>(y) * 12 + x] = from.at(x, y);
+    };
+    paint(screen);
+    const SurfaceView view{lent.pixels, 12, 16, 12, {}};
+    EXPECT_EQ(presenter.Present(view, target.Target()), (std::vector<PixelRect>{{0, 0, 24, 32}}));
+    EXPECT_EQ(Differences(target, Expected(screen, 0, 24, 32)), "");
+
+    screen.at(3, 4) = 0x0000F0;
+    screen.at(10, 14) = 0x0000F0; // painted, but not listed: trusted unchanged
+    paint(screen);
+    const RECT listed[] = {{3, 4, 4, 5}};
+    SurfaceView partial = view;
+    partial.changed = listed;
+    const Picture before = target;
+    const auto sent = presenter.Present(partial, target.Target());
+    EXPECT_EQ(sent, (std::vector<PixelRect>{{6, 8, 2, 2}}));
+    EXPECT_EQ(target.at(6, 8), 0x0000F0u);
+    EXPECT_EQ(target.at(20, 28), before.at(20, 28));
+    EXPECT_FALSE(presenter.Present(view, target.Target()).empty()) << "told nothing: all of it scaled again";
+    EXPECT_EQ(Differences(target, Expected(screen, 0, 24, 32)), "");
+
+    // A view of other memory while the block is lent: shown, the holder's pixels left alone.
+    Picture changed = Screen(12, 16);
+    changed.at(0, 0) = 0x00F000;
+    const std::vector<std::uint32_t> held(lent.pixels, lent.pixels + 12 * 16);
+    presenter.Present(changed.View(), target.Target());
+    EXPECT_EQ(Differences(target, Expected(changed, 0, 24, 32)), "");
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), lent.pixels));
+
+    // A resize to pixel for pixel: the presenter lets go of its frame; the block lent stays
+    // the holder's to the end.
+    Picture direct(12, 16, 0, UNTOUCHED);
+    presenter.Redraw(direct.Target());
+    EXPECT_EQ(Differences(direct, changed), "");
+    EXPECT_EQ(presenter.LendFrame(12, 16, 12, 16, lent.pixels).pixels, nullptr);
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), lent.pixels));
+}
+
 TEST(FramePresenterTest, NothingUsableIsLeftAlone)
 {
     const Picture screen = Screen(12, 16);

@@ -515,10 +515,11 @@ TEST_P(XlibHostPictureTest, AnExposedWindowShowsTheLastFrameAgain)
 }
 
 // Shown pixel for pixel, unturned, the host lends its picture as the dialog's surface:
-// what is painted there is shown as it lies, to one surface at a time. Scaled or turned
-// it lends nothing, and a window resized to a scale stops the lending, though the memory
-// lent stays the holder's and the window shows its last frame scaled.
-TEST_P(XlibHostPictureTest, ItsPictureIsLentAsTheSurfaceOnlyWhereShownAsItIs)
+// what is painted there is shown as it lies, to one surface at a time. Scaled and
+// unturned it lends the frame it scales from; turned, nothing. A window resized to a
+// scale lends the frame instead, though the memory lent first stays its holder's, and
+// the window shows the last frame scaled.
+TEST_P(XlibHostPictureTest, ItsPictureIsLentAsTheSurfaceWhereShownAsItIsAndItsFrameWhereScaled)
 {
     struct Case {
         const char* how;
@@ -527,11 +528,33 @@ TEST_P(XlibHostPictureTest, ItsPictureIsLentAsTheSurfaceOnlyWhereShownAsItIs)
         bool fullScreen;
         bool lent;
     };
-    for (const Case& c : {Case{"enlarged", 2, 0, false, false}, Case{"turned", 1, 90, false, false},
-                          Case{"a kiosk, scaled", 1, 0, true, false}}) {
+    for (const Case& c : {Case{"enlarged", 2, 0, false, true}, Case{"turned", 1, 90, false, false},
+                          Case{"a kiosk, scaled", 1, 0, true, true}}) {
+        SCOPED_TRACE(c.how);
         m_host = std::make_unique<XlibHost>();
         OpenHost(240, 320, c.scale, c.fullScreen, c.rotation);
-        EXPECT_EQ(m_host->LendSurface(240, 320, nullptr).pixels, nullptr) << c.how;
+        const LentSurface frame = m_host->LendSurface(240, 320, nullptr);
+        ASSERT_EQ(frame.pixels != nullptr, c.lent);
+        if (!frame.pixels)
+            continue;
+        EXPECT_EQ(m_host->LendSurface(240, 320, nullptr).pixels, nullptr) << "lent already";
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x)
+                frame.pixels[static_cast<std::size_t>(y) * m_w + x] = FramePixel(x, y);
+        m_host->Present({frame.pixels, m_w, m_h, m_w});
+        const PixelRect view = m_host->ScreenRect();
+        const Picture p = Read();
+        EXPECT_EQ(p.At(view.x + 1, view.y + 1), 0xF7941Eu) << "the corner, scaled";
+        EXPECT_EQ(p.At(view.x + view.w / 2, view.y + view.h / 2), BACKGROUND);
+        EXPECT_EQ(p.At(view.x + view.w - 1, view.y + view.h - 1), BAR);
+        // A listed change, painted in the frame.
+        const RECT painted[] = {{0, 0, 10, 10}};
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                frame.pixels[static_cast<std::size_t>(y) * m_w + x] = 0x0000FF;
+        ASSERT_EQ(m_host->LendSurface(240, 320, frame.pixels).pixels, frame.pixels);
+        m_host->Present({frame.pixels, m_w, m_h, m_w, painted});
+        EXPECT_EQ(Read().At(view.x + 1, view.y + 1), 0x0000FFu);
     }
     m_host = std::make_unique<XlibHost>();
     OpenHost(240, 320, 1.0);
@@ -558,7 +581,9 @@ TEST_P(XlibHostPictureTest, ItsPictureIsLentAsTheSurfaceOnlyWhereShownAsItIs)
     XMoveResizeWindow(m_view, m_host->WindowId(), 0, 0, 480, 640);
     XSync(m_view, False);
     EXPECT_FALSE(NextEvent(milliseconds(100)));
-    EXPECT_EQ(m_host->LendSurface(240, 320, lent.pixels).pixels, nullptr) << "scaled now";
+    const LentSurface frame = m_host->LendSurface(240, 320, lent.pixels);
+    EXPECT_NE(frame.pixels, nullptr) << "scaled now: the frame";
+    EXPECT_NE(frame.pixels, lent.pixels);
     lent.pixels[0] = 0x00FF00; // still the holder's memory, shown no more
     const Picture p = Read();
     ASSERT_EQ(std::pair(p.width, p.height), std::pair(480, 640));
