@@ -5,6 +5,7 @@
 #include "platform/gdi/RasterTarget.h"
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
 #include <string>
 #include <string_view>
@@ -71,11 +72,19 @@ long long DrawRun(RasterTarget& target, const FontRasterizer& font, long long x,
                   std::wstring_view text, const int* dx, const RunStyle& style, const Clip& clip, Box& drawn)
 {
     const FontMetrics& metrics = font.Metrics();
-    std::vector<long long> advances(text.size());
+    // The run's glyphs, looked up once (on the stack for a plate's or a label's text).
+    constexpr std::size_t KEPT = 64;
+    std::array<const GlyphImage*, KEPT> kept;
+    std::vector<const GlyphImage*> more;
+    const GlyphImage** glyphs = kept.data();
+    if (text.size() > KEPT) {
+        more.resize(text.size());
+        glyphs = more.data();
+    }
     long long width = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        advances[i] = dx ? dx[i] : font.Glyph(text[i]).advance;
-        width += advances[i];
+        glyphs[i] = &font.Glyph(text[i]);
+        width += dx ? dx[i] : glyphs[i]->advance;
     }
     const std::uint32_t background = target.ValueOf(style.background);
     const std::uint32_t foreground = target.ValueOf(style.text);
@@ -91,7 +100,7 @@ long long DrawRun(RasterTarget& target, const FontRasterizer& font, long long x,
     const long long baseline = y + metrics.ascent;
     long long pen = x;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const GlyphImage& glyph = font.Glyph(text[i]);
+        const GlyphImage& glyph = *glyphs[i];
         // The glyph's rows and columns inside the clip, worked out once per glyph.
         const long long left = pen + glyph.left;
         const long long top = baseline + glyph.top;
@@ -100,16 +109,22 @@ long long DrawRun(RasterTarget& target, const FontRasterizer& font, long long x,
         const int gy0 = static_cast<int>(std::clamp<long long>(clip.top - top, 0, glyph.height));
         const int gy1 = static_cast<int>(std::clamp<long long>(clip.bottom - top, 0, glyph.height));
         drawn.Add(left + gx0, top + gy0, left + gx1, top + gy1);
-        for (int gy = gy0; gy < gy1; ++gy) {
-            const std::uint8_t* coverage = glyph.coverage.data() + static_cast<std::size_t>(gy) * glyph.width;
-            for (int gx = gx0; gx < gx1; ++gx) {
-                if (coverage[gx] == 255)
-                    target.Put(static_cast<int>(left + gx), static_cast<int>(top + gy), foreground);
-                else if (coverage[gx] != 0)
-                    target.Blend(left + gx, top + gy, style.text, coverage[gx]);
+        // Full coverage takes the text colour, part coverage mixes it in: a span at a time.
+        for (const GlyphSpan& span : glyph.spans) {
+            if (span.row < gy0 || span.row >= gy1)
+                continue;
+            const int from = std::max(span.first, gx0), to = std::min(span.end, gx1);
+            if (from >= to)
+                continue;
+            const long long py = top + span.row;
+            if (span.coverage == 255) {
+                target.FillSpan(left + from, left + to, py, foreground);
+                continue;
             }
+            for (int gx = from; gx < to; ++gx)
+                target.Blend(left + gx, py, style.text, span.coverage);
         }
-        pen += advances[i];
+        pen += dx ? dx[i] : glyph.advance;
     }
     const long long thickness = std::max(1, metrics.height / 16);
     if (style.underline) {
@@ -223,13 +238,21 @@ int CDC::DrawTextW(const wchar_t* text, int count, RECT* rect, UINT format)
     const long long lineHeight = font.Metrics().height;
     const long long rectWidth = static_cast<long long>(rect->right) - rect->left;
     const long long rectHeight = static_cast<long long>(rect->bottom) - rect->top;
-    const std::vector<std::wstring> lines = LayoutLines(TextOf(text, count), format, font, rectWidth);
-    const long long textHeight = lineHeight * static_cast<long long>(lines.size());
+    // A text with no line break that is not broken at words is its one line, as it is.
+    const std::wstring_view whole = TextOf(text, count);
+    const bool oneLine = ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK)) &&
+                         whole.find_first_of(L"\r\n") == std::wstring_view::npos;
+    std::vector<std::wstring> laidOut;
+    if (!oneLine)
+        laidOut = LayoutLines(whole, format, font, rectWidth);
+    const std::size_t lineCount = oneLine ? 1 : laidOut.size();
+    auto lineAt = [&](std::size_t i) { return oneLine ? whole : std::wstring_view(laidOut[i]); };
+    const long long textHeight = lineHeight * static_cast<long long>(lineCount);
 
     if (format & DT_CALCRECT) {
         long long widest = 0;
-        for (const std::wstring& line : lines)
-            widest = std::max<long long>(widest, font.MeasureText(line).cx);
+        for (std::size_t i = 0; i < lineCount; ++i)
+            widest = std::max<long long>(widest, font.MeasureText(lineAt(i)).cx);
         rect->right = static_cast<LONG>(rect->left + widest);
         rect->bottom = static_cast<LONG>(rect->top + textHeight);
         return static_cast<int>(textHeight);
@@ -249,7 +272,8 @@ int CDC::DrawTextW(const wchar_t* text, int count, RECT* rect, UINT format)
                              m_logFont.lfStrikeOut != 0};
         long long y = top;
         Box drawn;
-        for (const std::wstring& line : lines) {
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            const std::wstring_view line = lineAt(i);
             const long long width = font.MeasureText(line).cx;
             long long x = rect->left;
             if (format & DT_CENTER)

@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -22,6 +23,9 @@ struct FontRasterizer::Impl {
     FT_Render_Mode renderMode = FT_RENDER_MODE_MONO;
     mutable std::mutex lock;  // FreeType faces are not safe to share between threads
     mutable std::unordered_map<wchar_t, GlyphImage> glyphs;
+    // The glyphs of the first 256 characters once rendered, read without the lock: an element
+    // of the map keeps its address, and is published here only once it is whole.
+    mutable std::array<std::atomic<const GlyphImage*>, 256> latin{};
 
     ~Impl()
     {
@@ -72,6 +76,18 @@ GlyphImage FontRasterizer::Impl::Render(wchar_t ch) const
             else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
                 value = row[x];
             glyph.coverage[static_cast<std::size_t>(y) * glyph.width + x] = value;
+        }
+    }
+    for (int y = 0; y < glyph.height; ++y) {
+        const std::uint8_t* row = glyph.coverage.data() + static_cast<std::size_t>(y) * glyph.width;
+        for (int x = 0; x < glyph.width;) {
+            const std::uint8_t value = row[x];
+            int end = x + 1;
+            while (end < glyph.width && row[end] == value)
+                ++end;
+            if (value != 0)
+                glyph.spans.push_back({y, x, end, value});
+            x = end;
         }
     }
     return glyph;
@@ -200,10 +216,16 @@ const FontMetrics& FontRasterizer::Metrics() const { return m_impl->metrics; }
 
 const GlyphImage& FontRasterizer::Glyph(wchar_t ch) const
 {
+    const bool latin = ch >= 0 && static_cast<std::size_t>(ch) < m_impl->latin.size();
+    if (latin)
+        if (const GlyphImage* known = m_impl->latin[static_cast<std::size_t>(ch)].load(std::memory_order_acquire))
+            return *known;
     std::lock_guard<std::mutex> guard(m_impl->lock);
     auto it = m_impl->glyphs.find(ch);
     if (it == m_impl->glyphs.end())
         it = m_impl->glyphs.emplace(ch, m_impl->Render(ch)).first;
+    if (latin)
+        m_impl->latin[static_cast<std::size_t>(ch)].store(&it->second, std::memory_order_release);
     return it->second;  // elements of an unordered_map keep their address
 }
 

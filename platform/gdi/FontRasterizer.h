@@ -55,6 +55,15 @@ struct FontMetrics {
     int maxCharWidth = 0;
 };
 
+// A run of pixels of one glyph row that have the same coverage (never 0): columns
+// [first, end) of row `row`.
+struct GlyphSpan {
+    int row = 0;
+    int first = 0;
+    int end = 0;
+    std::uint8_t coverage = 0;
+};
+
 // One glyph's coverage, placed relative to the pen position on the baseline.
 struct GlyphImage {
     int advance = 0;  // pixels to the next pen position
@@ -63,6 +72,8 @@ struct GlyphImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> coverage;  // width x height, row-major, 0..255
+    // The coverage as runs, row by row, left to right: what drawing the glyph visits.
+    std::vector<GlyphSpan> spans;
 };
 
 // A run of text rendered into one mask the size of its cell.

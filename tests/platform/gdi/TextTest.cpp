@@ -1,5 +1,6 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/FontRasterizer.h"
+#include "platform/gdi/RasterTarget.h"
 
 #include "tests/platform/gdi/GdiTestSupport.h"
 
@@ -219,6 +220,84 @@ TEST(GdiText, AntialiasedTextBlendsWithTheDestination)
     TextCanvas c(16, FW_NORMAL, 120, 40, ANTIALIASED_QUALITY);
     c.dc.ExtTextOutW(2, 2, 0, nullptr, L"Detail View", 11);
     EXPECT_GT(c.CountWhere([](int, int, COLORREF p) { return p != BACKGROUND && p != ORANGE; }), 0);
+}
+
+// Glyphs are drawn from their runs of equal coverage: the runs hold every pixel of the
+// coverage exactly once, thresholded and antialiased, and text drawn from them is what
+// drawing each pixel of each glyph's coverage in turn gives, clipped anywhere.
+TEST(GdiText, GlyphRunsAreTheCoverageAndDrawAsEachPixelWould)
+{
+    const std::wstring text = L"Wj/\u00B0 '' 12.3 km/h -- 9/12 Sats GPS G07 R12 \u25A1";
+    for (bool antialiased : {false, true})
+        for (int height : {10, 22}) {
+            FontRequest request;
+            request.height = height;
+            request.antialiased = antialiased;
+            auto font = FontRasterizer::Create(request);
+            ASSERT_NE(font, nullptr);
+            for (wchar_t ch : text) {
+                const GlyphImage& glyph = font->Glyph(ch);
+                std::vector<int> seen(glyph.coverage.size(), -1);
+                for (const GlyphSpan& span : glyph.spans) {
+                    ASSERT_TRUE(span.row >= 0 && span.row < glyph.height && span.first >= 0 &&
+                                span.first < span.end && span.end <= glyph.width);
+                    ASSERT_NE(span.coverage, 0);
+                    for (int x = span.first; x < span.end; ++x) {
+                        int& cell = seen[static_cast<std::size_t>(span.row) * glyph.width + x];
+                        ASSERT_EQ(cell, -1) << "a pixel in two runs";
+                        cell = span.coverage;
+                    }
+                }
+                for (std::size_t i = 0; i < seen.size(); ++i)
+                    ASSERT_EQ(std::max(seen[i], 0), glyph.coverage[i]) << "glyph " << int(ch) << " pixel " << i;
+            }
+
+            // Over a background of many colours, so every mix of coverage shows.
+            constexpr int W = 150, H = 30;
+            const struct {
+                int x, y;
+                RECT clip;
+            } places[] = {{3, 2, {0, 0, W, H}}, {-9, -5, {0, 0, W, H}}, {60, 18, {0, 0, W, H}},
+                          {2, 3, {11, 6, 70, 14}}};
+            for (const auto& at : places) {
+                Canvas drawn(W, H), expected(W, H);
+                for (Canvas* c : {&drawn, &expected})
+                    for (int y = 0; y < H; ++y)
+                        for (int x = 0; x < W; ++x)
+                            c->dc.SetPixel(x, y, RGB(x * 5 % 256, y * 11 % 256, (x + y) * 3 % 256));
+                LOGFONTW lf = Description(height);
+                lf.lfQuality = antialiased ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
+                CFont cfont;
+                ASSERT_TRUE(cfont.CreateFontIndirectW(&lf));
+                drawn.dc.SelectObject(&cfont);
+                drawn.dc.SetTextColor(ORANGE);
+                drawn.dc.SetBkMode(TRANSPARENT);
+                ASSERT_TRUE(drawn.dc.ExtTextOutW(at.x, at.y, ETO_CLIPPED, &at.clip, text.c_str(),
+                                                 static_cast<UINT>(text.size()), nullptr));
+
+                BitmapSurface& surface = *expected.bitmap.Surface();
+                RasterTarget target(surface);
+                long long pen = at.x;
+                for (wchar_t ch : text) {
+                    const GlyphImage& glyph = font->Glyph(ch);
+                    for (int gy = 0; gy < glyph.height; ++gy)
+                        for (int gx = 0; gx < glyph.width; ++gx) {
+                            const long long px = pen + glyph.left + gx;
+                            const long long py = at.y + font->Metrics().ascent + glyph.top + gy;
+                            const std::uint8_t coverage = glyph.coverage[static_cast<std::size_t>(gy) * glyph.width + gx];
+                            if (px < at.clip.left || px >= at.clip.right || py < at.clip.top || py >= at.clip.bottom)
+                                continue;
+                            target.Blend(px, py, ORANGE, coverage);
+                        }
+                    pen += glyph.advance;
+                }
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        ASSERT_EQ(drawn.At(x, y), expected.At(x, y))
+                            << (antialiased ? "antialiased " : "thresholded ") << height << " at " << at.x << ","
+                            << at.y << ": pixel " << x << "," << y;
+            }
+        }
 }
 
 TEST(GdiText, OpaqueOptionFillsTheRectangleWithTheBackgroundColour)
