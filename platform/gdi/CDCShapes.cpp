@@ -5,6 +5,7 @@
 #include "platform/gdi/RasterTarget.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -228,36 +229,30 @@ bool CDC::Polygon(const POINT* points, int count)
     return true;
 }
 
-bool CDC::Ellipse(int left, int top, int right, int bottom)
+namespace {
+
+// One row of an ellipse as runs of columns: the ellipse's [outerFirst, outerEnd) and, within
+// it, [innerFirst, innerEnd), the part inside the ellipse shrunk by the pen; what lies between
+// is the pen's ring. Without a pen the inner run is the outer one.
+struct EllipseRow {
+    std::int32_t outerFirst = 0, outerEnd = 0, innerFirst = 0, innerEnd = 0;
+};
+
+// The rows [y0, y1) of the ellipse in the rectangle at (left, top), width x height, within
+// columns [x0, x1), in the coordinates given: `row(y, runs)` for each row that holds any.
+// Pixel centres are measured from the rectangle's centre against radii of half the
+// rectangle, so the outermost rows and columns are just reached; a pixel is inside an
+// ellipse shrunk by `shrink` when both radii stay positive and (dx / ex)^2 + (dy / ey)^2 <= 1,
+// with a hair of slack for rounding. Every term is a difference of whole and half numbers,
+// exact, so the rows are the same wherever the rectangle lies.
+template <typename Row>
+void EllipseRows(long long left, long long top, long long width, long long height, int penWidth, long long x0,
+                 long long x1, long long y0, long long y1, Row row)
 {
-    if (!m_bCreated || !m_surface)
-        return false;
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
-    const long long width = static_cast<long long>(right) - left;
-    const long long height = static_cast<long long>(bottom) - top;
-    if (width == 0 || height == 0)
-        return true;
-    AddBounds(left, top, right, bottom);
-    const ClipGuard clip(*this, left, top, right, bottom);
-    RasterTarget target(*m_surface);
-    // Pixel centres measured from the rectangle's centre against radii of half the rectangle,
-    // so the outermost rows and columns of the rectangle are just reached.
     const double cx = left + (width - 1) / 2.0;
     const double cy = top + (height - 1) / 2.0;
     const double rx = width / 2.0, ry = height / 2.0;
-    const int penWidth = m_nPenStyle == PS_NULL ? 0 : m_nPenWidth;
-    // A pixel is inside an ellipse shrunk by `shrink` when both radii stay positive and
-    // (dx / ex)^2 + (dy / ey)^2 <= 1, with a hair of slack for rounding.
-    const std::uint32_t penValue = target.ValueOf(m_crPen);
-    const std::uint32_t brushValue = target.ValueOf(m_crBrush);
-    const long long y0 = std::max<long long>(top, 0), y1 = std::min<long long>(bottom, target.Height());
-    const long long x0 = std::max<long long>(left, 0), x1 = std::min<long long>(right, target.Width());
-    if (x0 >= x1 || y0 >= y1)
-        return true;
-    // The terms of the test above, a column's and a row's, each worked out once: the same
+    // The terms of the test, a column's and a row's, each worked out once: the same
     // divisions in the same order, so the same pixels.
     auto term = [](double d, double radius, double shrink) {
         const double e = radius - shrink;
@@ -273,8 +268,8 @@ bool CDC::Ellipse(int left, int top, int right, int bottom)
     auto within = [](double xTerm, double yTerm) { return xTerm >= 0 && yTerm >= 0 && xTerm + yTerm <= 1.0 + 1e-9; };
     // A column's term grows with its distance from the centre, so in each row the columns
     // within an ellipse are one run around the column nearest the centre (clamped to the
-    // bitmap: the run, if it reaches the bitmap at all, holds that column). Its ends are
-    // found by halving, and the row is filled as spans: the same pixels as testing each.
+    // columns asked for: the run, if it reaches them at all, holds that column). Its ends are
+    // found by halving.
     const long long nearest = std::clamp<long long>(left + (width - 1) / 2, x0, x1 - 1);
     const auto middle = static_cast<std::size_t>(nearest - x0);
     struct Run {
@@ -304,33 +299,101 @@ bool CDC::Ellipse(int left, int top, int right, int bottom)
         run.end = lo;
         return run;
     };
-    auto fill = [&](std::size_t from, std::size_t to, long long y, std::uint32_t value) {
-        if (from < to)
-            target.FillSpan(x0 + static_cast<long long>(from), x0 + static_cast<long long>(to), y, value);
-    };
+    auto column = [x0](std::size_t i) { return static_cast<std::int32_t>(x0 + static_cast<long long>(i)); };
     for (long long y = y0; y < y1; ++y) {
         const double dy = static_cast<double>(y) - cy;
         const Run outer = runOf(outerX, term(dy, ry, 0));
         if (outer.first == outer.end)
             continue;
-        if (penWidth <= 0) {
-            if (!m_bBrushHollow)
-                fill(outer.first, outer.end, y, brushValue);
-            continue;
+        Run inner = outer;
+        if (penWidth > 0) {
+            // The inner ellipse lies within the outer one: only what both hold is inside.
+            inner = runOf(innerX, term(dy, ry, penWidth));
+            inner.first = std::clamp(inner.first, outer.first, outer.end);
+            inner.end = std::clamp(inner.end, inner.first, outer.end);
         }
-        // The inner ellipse lies within the outer one; what the outer holds beyond it is the pen.
-        Run inner = runOf(innerX, term(dy, ry, penWidth));
-        inner.first = std::clamp(inner.first, outer.first, outer.end);
-        inner.end = std::clamp(inner.end, inner.first, outer.end);
-        if (inner.first == inner.end) {
-            fill(outer.first, outer.end, y, penValue);
-            continue;
-        }
-        fill(outer.first, inner.first, y, penValue);
-        fill(inner.end, outer.end, y, penValue);
-        if (!m_bBrushHollow)
-            fill(inner.first, inner.end, y, brushValue);
+        row(y, EllipseRow{column(outer.first), column(outer.end), column(inner.first), column(inner.end)});
     }
+}
+
+// Fills one row of an ellipse moved right by `dx`: the ring in the pen's value, the inside in
+// the brush's unless it is hollow.
+void FillEllipseRow(RasterTarget& target, long long y, long long dx, const EllipseRow& r, std::uint32_t penValue,
+                    std::uint32_t brushValue, bool hollow)
+{
+    target.FillSpan(dx + r.outerFirst, dx + r.innerFirst, y, penValue);
+    target.FillSpan(dx + r.innerEnd, dx + r.outerEnd, y, penValue);
+    if (!hollow)
+        target.FillSpan(dx + r.innerFirst, dx + r.innerEnd, y, brushValue);
+}
+
+// The rows of the ellipses drawn last on this thread, by size and pen: a marker or a lamp is
+// drawn at the same size tick after tick. Only small ellipses, so a few entries stay small.
+constexpr long long KEPT_ELLIPSE_SIZE = 256;
+struct KeptEllipse {
+    long long width = 0, height = 0;
+    int penWidth = -1;
+    // One per row of the rectangle, columns from its left edge; an empty outer run is a row
+    // with nothing.
+    std::vector<EllipseRow> rows;
+};
+
+const KeptEllipse& KeptEllipseRows(long long width, long long height, int penWidth)
+{
+    thread_local std::array<KeptEllipse, 8> kept;
+    thread_local std::size_t next = 0;
+    for (const KeptEllipse& k : kept)
+        if (k.width == width && k.height == height && k.penWidth == penWidth)
+            return k;
+    KeptEllipse& k = kept[next];
+    next = (next + 1) % kept.size();
+    k.width = width;
+    k.height = height;
+    k.penWidth = penWidth;
+    k.rows.assign(static_cast<std::size_t>(height), EllipseRow{});
+    EllipseRows(0, 0, width, height, penWidth, 0, width, 0, height,
+                [&k](long long y, const EllipseRow& r) { k.rows[static_cast<std::size_t>(y)] = r; });
+    return k;
+}
+
+} // namespace
+
+bool CDC::Ellipse(int left, int top, int right, int bottom)
+{
+    if (!m_bCreated || !m_surface)
+        return false;
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    const long long width = static_cast<long long>(right) - left;
+    const long long height = static_cast<long long>(bottom) - top;
+    if (width == 0 || height == 0)
+        return true;
+    AddBounds(left, top, right, bottom);
+    const ClipGuard clip(*this, left, top, right, bottom);
+    RasterTarget target(*m_surface);
+    const int penWidth = m_nPenStyle == PS_NULL ? 0 : m_nPenWidth;
+    const std::uint32_t penValue = target.ValueOf(m_crPen);
+    const std::uint32_t brushValue = target.ValueOf(m_crBrush);
+    const long long y0 = std::max<long long>(top, 0), y1 = std::min<long long>(bottom, target.Height());
+    const long long x0 = std::max<long long>(left, 0), x1 = std::min<long long>(right, target.Width());
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    if (width <= KEPT_ELLIPSE_SIZE && height <= KEPT_ELLIPSE_SIZE) {
+        // The rows kept for this size, moved to the rectangle: the same pixels, as the rows
+        // do not depend on where it lies; FillSpan clips them to the bitmap.
+        const KeptEllipse& kept = KeptEllipseRows(width, height, penWidth);
+        for (long long y = y0; y < y1; ++y) {
+            const EllipseRow& r = kept.rows[static_cast<std::size_t>(y - top)];
+            if (r.outerFirst < r.outerEnd)
+                FillEllipseRow(target, y, left, r, penValue, brushValue, m_bBrushHollow);
+        }
+        return true;
+    }
+    EllipseRows(left, top, width, height, penWidth, x0, x1, y0, y1, [&](long long y, const EllipseRow& r) {
+        FillEllipseRow(target, y, 0, r, penValue, brushValue, m_bBrushHollow);
+    });
     return true;
 }
 

@@ -371,13 +371,27 @@ TEST(GdiEllipse, SpansGiveThePixelsOfTheTestOfEachPixel)
     // Every size up to 24 x 24 (odd and even: the centre on a pixel or between two), with no
     // pen, thin and wide pens, a pen wider than the radius, and a hollow brush; placed inside
     // the bitmap and across each of its edges, so the rows' runs are cut on either side.
+    // Sizes come and go in turn, so those kept are used again and replaced; ellipses too
+    // large to keep (past the bitmap on every side, or only across part of it) are drawn
+    // for the bitmap's part alone.
     constexpr int W = 40, H = 30;
     const POINT places[] = {{8, 3}, {-7, 5}, {30, 9}, {6, -9}, {12, 20}, {-10, -10}, {28, 22}};
+    struct Size {
+        int width, height;
+        std::vector<POINT> at;
+    };
+    std::vector<Size> sizes;
+    for (int width = 1; width <= 24; ++width)
+        for (int height = 1; height <= 24; height += (height < 6 ? 1 : 5))
+            sizes.push_back({width, height, {std::begin(places), std::end(places)}});
+    sizes.push_back({300, 26, {{-280, 2}, {-130, 1}, {15, 3}}});
+    sizes.push_back({1100, 700, {{-530, -340}, {-1080, -680}, {20, -500}, {-1090, 10}}});
+    sizes.push_back({257, 256, {{-240, -230}, {-100, -100}}});
     for (int penWidth : {0, 1, 2, 3, 7})
         for (bool hollow : {false, true})
-            for (int width = 1; width <= 24; ++width)
-                for (int height = 1; height <= 24; height += (height < 6 ? 1 : 5))
-                    for (const POINT& at : places) {
+            for (const Size& size : sizes)
+                for (const POINT& at : size.at) {
+                        const int width = size.width, height = size.height;
                         Canvas canvas(W, H);
                         CPen pen(penWidth == 0 ? PS_NULL : PS_SOLID, penWidth, PEN);
                         CBrush brush(FILL);
