@@ -1,5 +1,6 @@
 #include "ui/CDashboardDlg.h"
 
+#include "platform/gdi/FontRasterizer.h"
 #include "platform/window/CPaintDC.h"
 #include "platform/window/CWinApp.h"
 #include "ui/DashboardColours.h"
@@ -192,6 +193,9 @@ BOOL CDashboardDlg::OnInitDialog()
     m_bAwaitingFirstData = m_bGpsOpen;
     if (m_bAwaitingFirstData)
         SetTimer(FIRST_DATA_TIMER_ID, FIRST_DATA_POLL_MS, nullptr);
+    // The first screen is drawn, its faces resolved: fontconfig's configuration is not
+    // needed again unless another face is.
+    ReleaseFontConfiguration();
     return TRUE;
 }
 

@@ -46,6 +46,11 @@ struct ResolvedFace {
 std::optional<ResolvedFace> ResolveFontFace(std::wstring_view faceName, int weight, bool italic,
                                             std::string* error = nullptr);
 
+// Lets go of fontconfig's configuration (every configuration file parsed, the font list) and
+// hands the freed memory back to the system: the faces resolved so far stay resolved, and a
+// face asked for later loads the configuration again.
+void ReleaseFontConfiguration();
+
 struct FontMetrics {
     int height = 0;           // cell height: ascent + descent
     int ascent = 0;           // baseline's distance below the cell top

@@ -3,6 +3,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -74,21 +78,33 @@ bool FileExists(const std::string& path)
 }
 
 std::mutex g_fontconfigLock;
+FcConfig* g_config = nullptr; // under the lock
 
-// Our own configuration, released at exit so leak checkers see fontconfig's memory returned.
+// Under the lock.
+void DestroyConfig()
+{
+    if (g_config == nullptr)
+        return;
+    FcConfigDestroy(g_config);
+    g_config = nullptr;
+    FcFini();
+}
+
+// Our own configuration, loaded when a face is first resolved (under the lock), released at
+// exit so leak checkers see fontconfig's memory returned.
 FcConfig* Config()
 {
-    static FcConfig* config = [] {
-        FcConfig* loaded = FcInitLoadConfigAndFonts();
+    static const bool releasedAtExit = [] {
         std::atexit([] {
             std::lock_guard<std::mutex> lock(g_fontconfigLock);
-            FcConfigDestroy(config);
-            config = nullptr;
-            FcFini();
+            DestroyConfig();
         });
-        return loaded;
+        return true;
     }();
-    return config;
+    static_cast<void>(releasedAtExit);
+    if (g_config == nullptr)
+        g_config = FcInitLoadConfigAndFonts();
+    return g_config;
 }
 
 // fontconfig's best match for a family, weight and slant; nothing when fontconfig is unusable.
@@ -146,6 +162,17 @@ std::optional<ResolvedFace> ResolvePinned(bool bold, bool italic, std::string* e
 }
 
 } // namespace
+
+void ReleaseFontConfiguration()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_fontconfigLock);
+        DestroyConfig();
+    }
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 std::optional<ResolvedFace> ResolveFontFace(std::wstring_view faceName, int weight, bool italic,
                                             std::string* error)

@@ -104,6 +104,24 @@ TEST(GdiFontFace, AnInstalledFaceIsUsedByItsName)
     EXPECT_EQ(FileName(face->file), "DejaVuSerif.ttf");
 }
 
+// Once the configuration is let go, a face resolved before stays resolved, and one asked
+// for the first time loads the configuration again: it is still found by its name.
+TEST(GdiFontFace, FacesResolveAfterTheConfigurationIsLetGo)
+{
+    const auto before = ResolveFontFace(L"MS Sans Serif", FW_BOLD, false);
+    ASSERT_TRUE(before.has_value());
+    ReleaseFontConfiguration();
+    ReleaseFontConfiguration(); // twice is no harm
+    const auto again = ResolveFontFace(L"MS Sans Serif", FW_BOLD, false);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->file, before->file);
+    const auto named = ResolveFontFace(L"DejaVu Serif", FW_BOLD, true);
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->family, "DejaVu Serif");
+    EXPECT_EQ(FileName(named->file), "DejaVuSerif-BoldItalic.ttf");
+    ReleaseFontConfiguration();
+}
+
 TEST(GdiFontRasterizer, CellHeightIsTheRequestedHeight)
 {
     for (int height : {10, 11, 12, 16, 20, 22, 40}) {
