@@ -325,6 +325,13 @@ void SdlHost::Present(const SurfaceView& view)
     Draw([&](const FrameTarget& target) { return m_presenter.Present(view, target); });
 }
 
+LentSurface SdlHost::LendSurface(int width, int height, const std::uint32_t* held)
+{
+    if (!m_window || DisplayLost() || !m_surface)
+        return {};
+    return m_presenter.LendFrame(width, height, m_surfaceW, m_surfaceH, held);
+}
+
 void SdlHost::Reshow()
 {
     if (!m_surface || !m_framebufferCurrent)

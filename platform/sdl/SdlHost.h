@@ -40,6 +40,10 @@ public:
     // found by the rule of every host (platform/display/FramePresenter.h).
     void Present(const SurfaceView& view) override;
 
+    // Scaled and unturned, the frame the presenter scales from. The window's framebuffer
+    // itself is SDL's, made again at SDL's will, so it is never lent.
+    LentSurface LendSurface(int width, int height, const std::uint32_t* held) override;
+
     void SetBusyCursor(bool busy) override;
 
     bool DisplaySize(int* width, int* height) const override;

@@ -114,6 +114,42 @@ TEST_F(SdlHostTest, WholeScaleShowsSharpPixels)
     EXPECT_EQ(pixels[static_cast<std::size_t>(639) * w + 479] & 0xFFFFFF, BAR);
 }
 
+// Scaled, the host lends the frame it scales from as the surface to paint in, and shows
+// what is painted there; one to one it lends nothing (the framebuffer is SDL's own).
+TEST_F(SdlHostTest, ScaledItLendsTheFrameItScalesFromAndShowsWhatIsPaintedThere)
+{
+    {
+        SdlHost direct;
+        WindowOptions options;
+        options.screenWidth = 240;
+        options.screenHeight = 320;
+        options.scale = 1.0;
+        std::string error;
+        ASSERT_TRUE(direct.Open(options, &error)) << error;
+        EXPECT_EQ(direct.LendSurface(240, 320, nullptr).pixels, nullptr);
+    }
+    OpenHost(240, 320, 2.0);
+    const LentSurface lent = m_host.LendSurface(240, 320, nullptr);
+    ASSERT_NE(lent.pixels, nullptr);
+    for (int y = 0; y < m_h; ++y)
+        for (int x = 0; x < m_w; ++x)
+            lent.pixels[static_cast<std::size_t>(y) * m_w + x] = m_frame[static_cast<std::size_t>(y) * m_w * 2 + x];
+    m_host.Present({lent.pixels, m_w, m_h, m_w});
+    const RECT painted[] = {{239, 0, 240, 1}};
+    lent.pixels[239] = 0x0000FF;
+    ASSERT_EQ(m_host.LendSurface(240, 320, lent.pixels).pixels, lent.pixels);
+    m_host.Present({lent.pixels, m_w, m_h, m_w, painted});
+    std::vector<std::uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(m_host.ReadWindowPixels(pixels, w, h));
+    ASSERT_EQ(std::pair(w, h), std::pair(480, 640));
+    EXPECT_EQ(pixels[1 * w + 1] & 0xFFFFFF, 0xF7941Eu);
+    EXPECT_EQ(pixels[1 * w + 479] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(320) * w + 240] & 0xFFFFFF, BACKGROUND);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(639) * w + 479] & 0xFFFFFF, BAR);
+}
+
 TEST_F(SdlHostTest, KioskCoversTheDisplayAndLetterboxesTheScreen)
 {
     OpenHost(240, 320, 1.0, true);
