@@ -1,7 +1,7 @@
 #include "ui/SkyPlotLayout.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
 
 namespace {
 
@@ -84,20 +84,38 @@ std::wstring SatelliteLabel(const SatelliteInfo& satellite)
         return L"--";
     const wchar_t letter = GnssLetter(satellite.gnss);
     const int number = letter == L'\0' ? satellite.prn : SatelliteNumber(satellite);
-    wchar_t text[16];
-    const int n = letter == L'\0' ? std::swprintf(text, sizeof text / sizeof text[0], L"%i", number)
-                                  : std::swprintf(text, sizeof text / sizeof text[0], L"%lc%i", letter, number);
-    return std::wstring(text, static_cast<std::size_t>(std::max(n, 0)));
+    // As "%lc%i" prints it, without a printf for each label of every tick.
+    std::wstring text;
+    if (letter != L'\0')
+        text.push_back(letter);
+    unsigned magnitude = static_cast<unsigned>(number);
+    if (number < 0) {
+        text.push_back(L'-');
+        magnitude = 0u - magnitude;
+    }
+    wchar_t digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (n > 0)
+        text.push_back(digits[--n]);
+    return text;
 }
 
-std::vector<ScreenRect> SkyLabelCandidates(const SkyLabelRequest& r, int s)
+namespace {
+
+constexpr std::size_t SKY_LABEL_CANDIDATES = 8;
+
+std::array<ScreenRect, SKY_LABEL_CANDIDATES> CandidatesOf(const SkyLabelRequest& r, int s)
 {
     const int w = r.text.cx;
     const int h = r.text.cy;
     const ScreenRect& m = r.marker;
     const int besideTop = r.centre.y - 6 * s;
     const int centredLeft = r.centre.x - w / 2;
-    const ScreenPoint origins[] = {
+    const ScreenPoint origins[SKY_LABEL_CANDIDATES] = {
         {r.centre.x + 5 * s, besideTop}, // right: where the label has always been
         {m.left - w, besideTop},         // left
         {centredLeft, m.top - h},        // above
@@ -107,10 +125,18 @@ std::vector<ScreenRect> SkyLabelCandidates(const SkyLabelRequest& r, int s)
         {m.left - w, m.top - h},         // above left
         {m.left - w, m.bottom},          // below left
     };
-    std::vector<ScreenRect> candidates;
-    for (const ScreenPoint& o : origins)
-        candidates.push_back(RectAt(o, r.text));
+    std::array<ScreenRect, SKY_LABEL_CANDIDATES> candidates;
+    for (std::size_t k = 0; k < SKY_LABEL_CANDIDATES; ++k)
+        candidates[k] = RectAt(origins[k], r.text);
     return candidates;
+}
+
+} // namespace
+
+std::vector<ScreenRect> SkyLabelCandidates(const SkyLabelRequest& r, int s)
+{
+    const std::array<ScreenRect, SKY_LABEL_CANDIDATES> candidates = CandidatesOf(r, s);
+    return {candidates.begin(), candidates.end()};
 }
 
 std::vector<ScreenRect> PlaceSkyLabels(const std::vector<SkyLabelRequest>& requests, const ScreenRect& plot, int s)
@@ -128,7 +154,7 @@ std::vector<ScreenRect> PlaceSkyLabels(const std::vector<SkyLabelRequest>& reque
                     return false;
             return std::none_of(placed.begin(), placed.end(), [&](const ScreenRect& p) { return Overlap(box, p); });
         };
-        const std::vector<ScreenRect> candidates = SkyLabelCandidates(requests[i], s);
+        const std::array<ScreenRect, SKY_LABEL_CANDIDATES> candidates = CandidatesOf(requests[i], s);
         const ScreenRect* chosen = &candidates.front();
         if (!free(candidates.front(), false)) {
             auto others = [&](bool everyMarker) {

@@ -87,6 +87,8 @@ TEST(SkyLabels, OneSchemeForEverySystem)
         {{133, 0, 0, 0, 0, GnssSystem::SBAS, 133}, L"S133"},
         {{133, 0, 0, 0, 0, GnssSystem::SBAS, 0}, L"S133"}, // no number of its own: the PRN
         {{4, 0, 0, 0, 0, GnssSystem::NavIC, 4}, L"I4"},
+        {{2147483647, 0, 0, 0, 0}, L"2147483647"},
+        {{9, 0, 0, 0, 0, GnssSystem::Galileo, 1000000000}, L"E1000000000"},
         {{0, 10, 10, 40, 1}, L"--"},
         {{-3, 0, 0, 0, 0, GnssSystem::GLONASS, 3}, L"--"},
     };
