@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -67,9 +68,11 @@ void ThinLine(RasterTarget& target, long long x0, long long y0, long long x1, lo
 
 // A line of a wider pen: every pixel whose centre lies within width / 2 of the segment, which
 // centres the stroke on the line and rounds its ends. With an even width the stroke's centre
-// falls on pixel edges, so the extra row or column lies above or left of the line.
-void WideLine(RasterTarget& target, long long x0, long long y0, long long x1, long long y1, int width,
-              std::uint32_t value)
+// falls on pixel edges, so the extra row or column lies above or left of the line. `put(px,
+// py)` is called for each such pixel within columns [minX, maxX] and rows [minY, maxY].
+template <typename Put>
+void WideLinePixels(long long x0, long long y0, long long x1, long long y1, int width, long long minX, long long maxX,
+                    long long minY, long long maxY, Put put)
 {
     const double radius = width / 2.0;
     const double offset = (width % 2 == 0) ? 0.5 : 0.0;
@@ -79,10 +82,10 @@ void WideLine(RasterTarget& target, long long x0, long long y0, long long x1, lo
     // covers any rounding and the scan visits no pixel that cannot be drawn.
     auto first = [&](long long low) { return static_cast<long long>(std::ceil(low - radius - offset - 0.25)); };
     auto last = [&](long long high) { return static_cast<long long>(std::floor(high + radius - offset + 0.25)); };
-    const long long left = std::max<long long>(first(std::min(x0, x1)), 0);
-    const long long right = std::min<long long>(last(std::max(x0, x1)), target.Width() - 1);
-    const long long top = std::max<long long>(first(std::min(y0, y1)), 0);
-    const long long bottom = std::min<long long>(last(std::max(y0, y1)), target.Height() - 1);
+    const long long left = std::max<long long>(first(std::min(x0, x1)), minX);
+    const long long right = std::min<long long>(last(std::max(x0, x1)), maxX);
+    const long long top = std::max<long long>(first(std::min(y0, y1)), minY);
+    const long long bottom = std::min<long long>(last(std::max(y0, y1)), maxY);
     const double ax = static_cast<double>(x0), ay = static_cast<double>(y0);
     const double vx = static_cast<double>(x1 - x0), vy = static_cast<double>(y1 - y0);
     const double lengthSquared = vx * vx + vy * vy;
@@ -95,9 +98,62 @@ void WideLine(RasterTarget& target, long long x0, long long y0, long long x1, lo
             along = std::clamp(along, 0.0, 1.0);
             const double ex = sx - along * vx, ey = sy - along * vy;
             if (ex * ex + ey * ey <= limit)
-                target.Put(static_cast<int>(px), static_cast<int>(py), value);
+                put(px, py);
         }
     }
+}
+
+// The pixels of the wide lines drawn last on this thread, by their run from the start point
+// and pen width, as runs of columns row by row: a level mark or a needle of the same reading
+// is the same line tick after tick. Every term above is a difference of whole and half
+// numbers, exact, so the pixels are the same wherever the line starts. Only lines of a small
+// box are kept, so a few entries stay small.
+constexpr long long KEPT_LINE_PIXELS = 65536;
+struct LineRun {
+    long long row = 0, first = 0, end = 0; // from the start point: columns [first, end) of row
+};
+struct KeptLine {
+    long long dx = 0, dy = 0;
+    int width = 0;
+    std::vector<LineRun> runs;
+};
+
+const KeptLine& KeptLinePixels(long long dx, long long dy, int width)
+{
+    thread_local std::array<KeptLine, 8> kept;
+    thread_local std::size_t next = 0;
+    for (const KeptLine& k : kept)
+        if (k.width == width && k.dx == dx && k.dy == dy)
+            return k;
+    KeptLine& k = kept[next];
+    next = (next + 1) % kept.size();
+    k.dx = dx;
+    k.dy = dy;
+    k.width = width;
+    k.runs.clear();
+    constexpr long long ANYWHERE = 1LL << 40;
+    WideLinePixels(0, 0, dx, dy, width, -ANYWHERE, ANYWHERE, -ANYWHERE, ANYWHERE, [&k](long long px, long long py) {
+        if (!k.runs.empty() && k.runs.back().row == py && k.runs.back().end == px)
+            ++k.runs.back().end;
+        else
+            k.runs.push_back({py, px, px + 1});
+    });
+    return k;
+}
+
+void WideLine(RasterTarget& target, long long x0, long long y0, long long x1, long long y1, int width,
+              std::uint32_t value)
+{
+    // The box the pixels can lie in, as the scan would visit it unclipped.
+    const long long reach = width / 2 + 2;
+    const long long boxWidth = std::llabs(x1 - x0) + 2 * reach, boxHeight = std::llabs(y1 - y0) + 2 * reach;
+    if (boxWidth <= KEPT_LINE_PIXELS && boxHeight <= KEPT_LINE_PIXELS && boxWidth * boxHeight <= KEPT_LINE_PIXELS) {
+        for (const LineRun& run : KeptLinePixels(x1 - x0, y1 - y0, width).runs)
+            target.FillSpan(x0 + run.first, x0 + run.end, y0 + run.row, value);
+        return;
+    }
+    WideLinePixels(x0, y0, x1, y1, width, 0, target.Width() - 1, 0, target.Height() - 1,
+                   [&](long long px, long long py) { target.Put(static_cast<int>(px), static_cast<int>(py), value); });
 }
 
 // Fills the polygon by the alternate rule, sampling pixel centres with vertices on pixel

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -132,6 +133,65 @@ TEST(GdiLine, WidePensAreCentredWithRoundEnds)
             EXPECT_LT(rows, c.width) << "width " << c.width;
         }
     }
+}
+
+// Whether a wide pen's line from (x0, y0) to (x1, y1) covers a pixel, tested on its own:
+// its centre within half the width of the segment. The drawing keeps the lines it drew as
+// runs of pixels and moves them to where the next one starts; it must give exactly these.
+bool WidePenCovers(long long x0, long long y0, long long x1, long long y1, int width, long long px, long long py)
+{
+    const double radius = width / 2.0;
+    const double offset = (width % 2 == 0) ? 0.5 : 0.0;
+    const double vx = static_cast<double>(x1 - x0), vy = static_cast<double>(y1 - y0);
+    const double lengthSquared = vx * vx + vy * vy;
+    const double sx = static_cast<double>(px) + offset - static_cast<double>(x0);
+    const double sy = static_cast<double>(py) + offset - static_cast<double>(y0);
+    double along = lengthSquared > 0 ? (sx * vx + sy * vy) / lengthSquared : 0.0;
+    along = std::clamp(along, 0.0, 1.0);
+    const double ex = sx - along * vx, ey = sy - along * vy;
+    return ex * ex + ey * ey <= radius * radius + 1e-9;
+}
+
+TEST(GdiLine, WideLinesGiveThePixelsOfTheTestOfEachPixel)
+{
+    // Runs in every direction and of no length, each pen from 2 to 7, the same run drawn from
+    // several starts (inside and across every edge of the bitmap) so that kept lines are used
+    // again and replaced; and lines too long to keep, across the bitmap and beside it.
+    constexpr int W = 40, H = 30;
+    struct Run {
+        long long dx, dy;
+    };
+    std::vector<Run> runs;
+    for (long long dx = -13; dx <= 13; dx += 3)
+        for (long long dy = -11; dy <= 11; dy += 4)
+            runs.push_back({dx, dy});
+    runs.push_back({0, 0});
+    runs.push_back({20, 0});
+    runs.push_back({0, -17});
+    const POINT starts[] = {{20, 15}, {2, 1}, {38, 28}, {-3, 14}, {20, -2}, {45, 10}};
+    struct Line {
+        long long x0, y0, x1, y1;
+    };
+    std::vector<Line> lines;
+    for (const Run& r : runs)
+        for (const POINT& p : starts)
+            lines.push_back({p.x, p.y, p.x + r.dx, p.y + r.dy});
+    lines.push_back({-100000, 5, 100000, 20});
+    lines.push_back({-100000, -100000, 100000, 100000});
+    lines.push_back({-300, 40, 300, 35});
+    for (int width : {2, 3, 4, 5, 7})
+        for (const Line& l : lines) {
+            Canvas canvas(W, H);
+            CPen pen(PS_SOLID, width, PEN);
+            canvas.dc.SelectObject(&pen);
+            canvas.dc.MoveToEx(static_cast<int>(l.x0), static_cast<int>(l.y0));
+            ASSERT_TRUE(canvas.dc.LineTo(static_cast<int>(l.x1), static_cast<int>(l.y1)));
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    ASSERT_EQ(canvas.At(x, y), WidePenCovers(l.x0, l.y0, l.x1, l.y1, width, x, y) ? PEN : BLACK)
+                        << "width " << width << " from " << l.x0 << "," << l.y0 << " to " << l.x1 << "," << l.y1
+                        << ": pixel " << x << "," << y;
+        }
 }
 
 TEST(GdiLine, WideDiagonalIsSymmetricAboutTheLine)
