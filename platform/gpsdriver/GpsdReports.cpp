@@ -26,10 +26,10 @@ void TakeFixPart(const FixDetails& from, FixDetails& to)
 }
 
 // The text of a string member of one of gpsd's JSON reports ("path":"/dev/ttyS0"),
-// or nothing. gpsd writes its reports in one fixed form, without spaces.
-std::optional<std::string_view> StringMember(std::string_view json, std::string_view name)
+// or nothing; `key` is the member's name with its quotes, colon and opening quote
+// ("path":"). gpsd writes its reports in one fixed form, without spaces.
+std::optional<std::string_view> StringMember(std::string_view json, std::string_view key)
 {
-    const std::string key = "\"" + std::string(name) + "\":\"";
     const std::size_t start = json.find(key);
     if (start == std::string_view::npos)
         return std::nullopt;
@@ -83,28 +83,31 @@ bool GpsdReports::Receive(std::string_view line, Clock::time_point now)
     const std::string_view kind = ClassOf(line);
     const bool sky = kind == "SKY";
     if (sky || kind == "TPV") {
-        Held held;
-        held.json.assign(line);
-        held.at = now;
-        held.device.assign(StringMember(line, "device").value_or(""));
-        held.sky = sky;
-        held.live = !sky && HasLiveMode(line);
-        const auto same = std::find_if(m_held.begin(), m_held.end(), [&](const Held& h) {
-            return h.sky == held.sky && h.device == held.device;
-        });
-        if (same != m_held.end()) {
-            if (!held.live) {
-                if (same->live) {
-                    held.liveBefore = true;
-                    held.liveBeforeAt = same->at;
-                } else if (same->liveBefore) {
-                    held.liveBefore = true;
-                    held.liveBeforeAt = same->liveBeforeAt;
-                }
+        const std::string_view device = StringMember(line, R"("device":")").value_or("");
+        const bool live = !sky && HasLiveMode(line);
+        auto same = std::find_if(m_held.begin(), m_held.end(),
+                                 [&](const Held& h) { return h.sky == sky && h.device == device; });
+        if (same == m_held.end()) {
+            Held& added = m_held.emplace_back();
+            added.device.assign(device);
+            added.sky = sky;
+            same = m_held.end() - 1;
+        } else {
+            // A fix this report replaces unread still counts as the last fix.
+            if (live) {
+                same->liveBefore = false;
+            } else if (same->live) {
+                same->liveBefore = true;
+                same->liveBeforeAt = same->at;
             }
-            m_held.erase(same);
+            // Kept in the order of arrival: the replaced one's place moves to the end. The
+            // text is written over the one before, in the buffer it already has.
+            std::rotate(same, same + 1, m_held.end());
+            same = m_held.end() - 1;
         }
-        m_held.push_back(std::move(held));
+        same->json.assign(line);
+        same->at = now;
+        same->live = live;
         return true;
     }
     Settle();
@@ -163,7 +166,7 @@ void GpsdReports::Deactivated(std::string_view path)
 void GpsdReports::Absorb(const gps_data_t& data, std::string_view json, Clock::time_point now)
 {
     if (IsDeactivation(json)) {
-        const std::string_view path = StringMember(json, "path").value_or("");
+        const std::string_view path = StringMember(json, R"("path":")").value_or("");
         if (Follows(path))
             Deactivated(path);
         return;

@@ -8,14 +8,18 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -31,6 +35,9 @@ constexpr std::size_t MAX_LINE = 20480;
 // libgps looks its protocol up with getprotobyname, whose result is one static
 // buffer: two sessions must not be inside gps_open at once.
 std::mutex g_openMutex;
+
+// Queries closer than this to the last read take what it read.
+constexpr std::chrono::milliseconds QUERY_READ_GAP{5};
 
 } // namespace
 
@@ -60,6 +67,18 @@ struct GpsdSession::State {
     bool reachable = false;
     std::chrono::steady_clock::time_point reachableSince{};
     GpsdReports reports;
+    // The socket of the connection being followed, while Follow runs (-1 otherwise), what
+    // was read of it past the last whole line, and whether its end (or a line longer than
+    // any report) was seen. `shared` once gpsd answered: from then on a query reads the
+    // socket too, so it never waits for the thread's next read to see the newest report.
+    int socketFd = -1;
+    bool shared = false;
+    bool socketEnded = false;
+    bool overLong = false;
+    std::string pending;
+    std::chrono::steady_clock::time_point lastRead{};
+    // A second of 10 Hz reports with a large sky in one read.
+    std::array<char, 65536> block{};
 
     // Waits up to `delay` (forever when negative); true when a stop was requested.
     bool WaitForStop(std::chrono::milliseconds delay)
@@ -91,28 +110,103 @@ struct GpsdSession::State {
         return reachable;
     }
 
-    // Takes in the whole lines at the start of `text`, all received at `now`, and drops them
-    // from it. The first line that answers the watch makes gpsd reachable, in the same step
-    // as the report is taken in; true then.
-    bool Receive(std::string& text, std::chrono::steady_clock::time_point now)
+    // Reads what waits on the followed socket and takes in its whole lines; the caller holds
+    // the mutex. Every read is made under the mutex, by the thread or by a query, so the
+    // bytes stay in order. Each line is taken as received when the kernel received the
+    // last segment of the read that completed it (gpsd writes a report in one piece), so a
+    // report's age does not depend on when it was read. The first line that answers the
+    // watch makes gpsd reachable, in the same step as the report is taken in. Whether
+    // anything was read.
+    bool DrainLocked(std::chrono::steady_clock::time_point now)
     {
-        bool nowReachable = false;
-        std::size_t from = 0;
-        std::lock_guard lock(mutex);
-        for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1) {
-            if (reports.Receive(std::string_view(text).substr(from, end - from), now) && !reachable) {
-                reachable = true;
-                reachableSince = now;
-                nowReachable = true;
+        if (socketFd < 0 || socketEnded || overLong)
+            return false;
+        // What arrived since the last read arrived after that read began, and before now.
+        const auto earliest = std::exchange(lastRead, now);
+        const auto wallNow = std::chrono::system_clock::now();
+        bool read = false;
+        for (;;) {
+            iovec into{block.data(), block.size()};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+            msghdr message{};
+            message.msg_iov = &into;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            const ssize_t n = recvmsg(socketFd, &message, 0);
+            if (n > 0) {
+                const std::size_t kept = pending.size();
+                pending.append(block.data(), static_cast<std::size_t>(n));
+                read = true;
+                TakeLines(kept, Arrival(message, now, wallNow, earliest));
+                // A short read took all there was: no second call to learn it.
+                if (static_cast<std::size_t>(n) < block.size())
+                    break;
+                continue;
             }
+            if (n < 0 && errno == EINTR)
+                continue;
+            // 0: gpsd closed the connection (stopped or restarting); an error other than
+            // "nothing more yet": the socket failed. The thread sees it and ends the connection.
+            socketEnded = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
         }
-        text.erase(0, from);
-        return nowReachable;
+        if (pending.size() > MAX_LINE) {
+            overLong = true;
+            // Wakes the thread, whose poll may be waiting for the next report.
+            shutdown(socketFd, SHUT_RD);
+        }
+        return read;
     }
 
-    // The reports as a query sees them: what arrived decoded.
-    GpsdReports& Settled()
+    // When the read's last segment arrived, on the steady clock: the kernel's receive time
+    // (SO_TIMESTAMPNS, the system clock), kept between the previous read and now, so a step
+    // of the system clock meanwhile moves it no further than that; now without one.
+    static std::chrono::steady_clock::time_point Arrival(const msghdr& message,
+                                                         std::chrono::steady_clock::time_point now,
+                                                         std::chrono::system_clock::time_point wallNow,
+                                                         std::chrono::steady_clock::time_point earliest)
     {
+        for (const cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr;
+             c = CMSG_NXTHDR(const_cast<msghdr*>(&message), const_cast<cmsghdr*>(c))) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS
+                || c->cmsg_len < CMSG_LEN(sizeof(timespec)))
+                continue;
+            timespec stamp;
+            std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+            const auto wall = std::chrono::system_clock::time_point(std::chrono::duration_cast<
+                std::chrono::system_clock::duration>(std::chrono::seconds(stamp.tv_sec)
+                                                     + std::chrono::nanoseconds(stamp.tv_nsec)));
+            const auto before = std::chrono::duration_cast<std::chrono::steady_clock::duration>(wallNow - wall);
+            return std::clamp(now - before, std::min(earliest, now), now);
+        }
+        return now;
+    }
+
+    // Takes in the whole lines of `pending` that end past `from`, and drops every whole line.
+    void TakeLines(std::size_t from, std::chrono::steady_clock::time_point at)
+    {
+        const std::size_t firstEnd = pending.find('\n', from);
+        if (firstEnd == std::string::npos)
+            return;
+        std::size_t start = 0;
+        for (std::size_t end = firstEnd; end != std::string::npos; end = pending.find('\n', start)) {
+            if (reports.Receive(std::string_view(pending).substr(start, end - start), at) && !reachable) {
+                reachable = true;
+                reachableSince = at;
+            }
+            start = end + 1;
+        }
+        pending.erase(0, start);
+    }
+
+    // The reports as a query sees them: what waits on the socket read, what arrived decoded.
+    // The queries of one refresh follow each other within microseconds: the first reads,
+    // the others see what it saw.
+    GpsdReports& Settled(std::chrono::steady_clock::time_point now)
+    {
+        if (shared && now - lastRead >= QUERY_READ_GAP)
+            DrainLocked(now);
         reports.Settle();
         return reports;
     }
@@ -123,12 +217,14 @@ struct GpsdSession::State {
         Lost,     // gpsd was reachable on this connection and has gone
     };
 
-    // Reads reports until gpsd goes away or a stop is requested. Sleeps in poll()
-    // between reports, with no timeout once gpsd has answered: the thread wakes
-    // when gpsd sends something or Stop signals. The first report that answers
-    // the watch makes gpsd reachable ("connected" is said then, not when the
-    // connect returned: a socket to an address that never answers connects
-    // nothing, and a server that only greets us is no gpsd to follow).
+    // Reads reports until gpsd goes away or a stop is requested. The first report that
+    // answers the watch makes gpsd reachable ("connected" is said then, not when the
+    // connect returned: a socket to an address that never answers connects nothing, and a
+    // server that only greets us is no gpsd to follow). Until then each arrival is read at
+    // once, with FIRST_REPORT_WAIT for it. From then on the queries read the socket, and
+    // the thread does not wake for reports at all: it sleeps until the connection ends
+    // (POLLRDHUP, an error) or Stop, and reads only when nothing has read for READ_HOLD
+    // (looking every READ_CHECK), so the socket never fills when no query comes.
     Ending Follow(gps_data_t& data)
     {
         const int fd = data.gps_fd;
@@ -137,21 +233,43 @@ struct GpsdSession::State {
         const int flags = fcntl(fd, F_GETFL);
         if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0)
             return Ending::NoReport;
+        // Each read says when its data arrived (without it, a report is as old as its read).
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+        {
+            std::lock_guard lock(mutex);
+            socketFd = fd;
+            lastRead = std::chrono::steady_clock::now();
+            shared = false;
+            socketEnded = false;
+            overLong = false;
+            pending.clear();
+        }
+        struct Unpublish {
+            State& state;
+            ~Unpublish()
+            {
+                std::lock_guard lock(state.mutex);
+                state.socketFd = -1;
+                state.shared = false;
+                state.pending.clear();
+            }
+        } unpublish{*this};
         const auto giveUp = std::chrono::steady_clock::now() + FIRST_REPORT_WAIT;
         bool answered = false;
         const auto ended = [&] { return answered ? Ending::Lost : Ending::NoReport; };
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        std::string text;
-        char block[4096];
+        pollfd fds[2] = {{fd, POLLIN | POLLRDHUP, 0}, {wakeFd, POLLIN, 0}};
         for (;;) {
-            int timeout = -1;
-            if (!answered) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    giveUp - std::chrono::steady_clock::now());
-                if (left.count() <= 0)
-                    return Ending::NoReport;
-                timeout = PollMillis(left);
-            }
+            const auto now = std::chrono::steady_clock::now();
+            // Once gpsd answered, a look every READ_CHECK: the queries' reads keep moving
+            // lastRead, and a wake for each would cost more than the reads.
+            const std::chrono::steady_clock::time_point until = answered ? now + READ_CHECK : giveUp;
+            if (!answered && now >= giveUp)
+                return Ending::NoReport;
+            // Rounded up: a poll that ends a moment early would only sleep again.
+            const int timeout = PollMillis(std::chrono::ceil<std::chrono::milliseconds>(until - now));
+            // Once gpsd answered, the arrival of a report wakes nothing.
+            fds[0].events = answered ? POLLRDHUP : POLLIN | POLLRDHUP;
             const int ready = poll(fds, 2, timeout);
             if (ready < 0) {
                 if (errno == EINTR)
@@ -160,30 +278,26 @@ struct GpsdSession::State {
             }
             if (fds[1].revents != 0)
                 return Ending::Stopped;
-            if (ready == 0 || fds[0].revents == 0)
+            if (ready == 0 && !answered)
                 continue;
-            // Everything that waits on the socket, then the whole lines of it at once.
-            bool closed = false;
-            for (;;) {
-                const ssize_t n = recv(fd, block, sizeof block, 0);
-                if (n > 0) {
-                    text.append(block, static_cast<std::size_t>(n));
-                    if (static_cast<std::size_t>(n) < sizeof block)
-                        break;
-                    continue;
-                }
-                if (n < 0 && errno == EINTR)
-                    continue;
-                // 0: gpsd closed the connection (stopped or restarting); an error other
-                // than "nothing more yet": the socket failed.
-                closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-                break;
+            bool gone;
+            bool nowAnswered;
+            {
+                std::lock_guard lock(mutex);
+                // After a timeout, read only when no query has read for READ_HOLD.
+                const auto at = std::chrono::steady_clock::now();
+                if (ready > 0 || at >= lastRead + READ_HOLD)
+                    DrainLocked(at);
+                gone = socketEnded || overLong;
+                nowAnswered = !answered && reachable;
+                if (nowAnswered)
+                    shared = true; // queries read the socket from now on
             }
-            if (text.find('\n') != std::string::npos && Receive(text, std::chrono::steady_clock::now())) {
+            if (nowAnswered) {
                 answered = true;
                 Notice("connected to gpsd at " + where);
             }
-            if (closed || text.size() > MAX_LINE)
+            if (gone)
                 return ended();
         }
     }
@@ -287,7 +401,7 @@ GpsSourceState GpsdSession::SourceState() const
     const auto now = std::chrono::steady_clock::now();
     GpsSourceState state;
     std::lock_guard lock(m_state->mutex);
-    m_state->Settled().Ages(state, now);
+    m_state->Settled(now).Ages(state, now);
     state.reachable = m_state->reachable;
     if (state.reachable)
         state.reachableForMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_state->reachableSince).count();
@@ -299,21 +413,21 @@ std::vector<SatelliteInfo> GpsdSession::Satellites(std::chrono::milliseconds max
 {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_state->mutex);
-    return m_state->Settled().Satellites(now, maxAge);
+    return m_state->Settled(now).Satellites(now, maxAge);
 }
 
 FixDetails GpsdSession::Details(std::chrono::milliseconds maxAge) const
 {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_state->mutex);
-    return m_state->Settled().Details(now, maxAge);
+    return m_state->Settled(now).Details(now, maxAge);
 }
 
 void GpsdSession::Snapshot(GPS_POSITION& record, std::chrono::milliseconds maxAge) const
 {
     const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_state->mutex);
-    m_state->Settled().Fill(record, now, maxAge);
+    m_state->Settled(now).Fill(record, now, maxAge);
 }
 
 void GpsdSession::Run(std::shared_ptr<State> state)

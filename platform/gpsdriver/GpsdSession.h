@@ -31,8 +31,8 @@ public:
     bool IsConnected() const;
 
     // Asks the thread to end and waits for it. The thread sleeps in poll() on the
-    // gpsd socket (or, between attempts and while a connection is tried, on the
-    // wake-up descriptor too), and the request wakes it at once, except inside a
+    // gpsd socket and the wake-up descriptor (between attempts on the descriptor
+    // alone), and the request wakes it at once, except inside a
     // name lookup: after STOP_WAIT the thread is left to finish by itself (it
     // owns what it uses).
     void Stop();
@@ -45,6 +45,12 @@ public:
     // follows after RECONNECT_DELAY.
     static constexpr std::chrono::milliseconds FIRST_REPORT_WAIT{5000};
     static constexpr std::chrono::milliseconds STOP_WAIT{2000};
+    // Once gpsd has answered, the queries read its reports from the socket, and the thread,
+    // looking every READ_CHECK, reads them only when none has for READ_HOLD (more than the
+    // dashboard's refresh period): a report wakes no thread at any rate gpsd sends it. Each
+    // report is aged from its arrival (the kernel's receive time), not from its read.
+    static constexpr std::chrono::milliseconds READ_HOLD{1500};
+    static constexpr std::chrono::milliseconds READ_CHECK{2000};
 
 private:
     struct State;
