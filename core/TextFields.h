@@ -28,15 +28,23 @@ void SplitLikeWcstok(std::wstring_view text, wchar_t delimiter, std::vector<std:
 // decimal digits up to the first other character; 0 when there are no digits.
 // Values beyond the 32-bit range saturate instead of overflowing.
 std::int32_t ParseLongLikeWtol(std::wstring_view text);
+// The same on bytes, each read as the character of its value (as BytesToWide
+// makes them): the same result as on the widened text.
+std::int32_t ParseLongLikeWtol(std::string_view text);
 
 // True for space, tab, carriage return, line feed, vertical tab and form feed.
 inline bool IsFieldSpace(wchar_t c)
 {
     return c == L' ' || (c >= L'\t' && c <= L'\r'); // tab, line feed, vertical tab, form feed, carriage return
 }
+inline bool IsFieldSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // Removes IsFieldSpace characters from both ends.
-inline std::wstring_view TrimFieldSpace(std::wstring_view text)
+template <class Char>
+std::basic_string_view<Char> TrimFieldSpace(std::basic_string_view<Char> text)
 {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -45,4 +53,12 @@ inline std::wstring_view TrimFieldSpace(std::wstring_view text)
     while (end > begin && IsFieldSpace(text[end - 1]))
         --end;
     return text.substr(begin, end - begin);
+}
+inline std::wstring_view TrimFieldSpace(std::wstring_view text)
+{
+    return TrimFieldSpace<wchar_t>(text);
+}
+inline std::string_view TrimFieldSpace(std::string_view text)
+{
+    return TrimFieldSpace<char>(text);
 }

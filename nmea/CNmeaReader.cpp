@@ -9,6 +9,7 @@
 #include "platform/device/DeviceFiles.h"
 #include "platform/serial/ReaderThread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,7 @@ constexpr std::size_t GGA_FIELDS_READ = 10;
 constexpr std::size_t VTG_FIELDS_READ = 8;
 constexpr std::size_t RMC_FIELDS_READ = 9;
 constexpr std::size_t GSV_FIELDS_READ = 3;
+constexpr std::size_t MOST_FIELDS_READ = std::max({GGA_FIELDS_READ, VTG_FIELDS_READ, RMC_FIELDS_READ, GSV_FIELDS_READ});
 
 } // namespace
 
@@ -97,13 +99,18 @@ int CNmeaReader::ReaderThreadProc(CNmeaReader* reader)
 {
     try {
         reader->ResetReaderState();
-        std::uint8_t byte = 0;
-        while (g_serialPort.ReadByte(&byte)) {
-            reader->HandleByte(byte);
+        const std::uint8_t* bytes = nullptr;
+        std::size_t count = 0;
+        while (g_serialPort.ReadBlock(&bytes, &count)) {
+            // Line by line, as ReadByte would hand them out byte by byte: once
+            // the port is closed, what is left of the block is dropped.
+            std::size_t used = 0;
+            do
+                used += reader->HandleBytes(bytes + used, count - used);
+            while (used < count && g_serialPort.BufferIsFromOpenPort());
             // Once per block read, not per byte: the user interface still gets
             // the processor whenever the reader has caught up.
-            if (!g_serialPort.HasBufferedBytes())
-                std::this_thread::yield();
+            std::this_thread::yield();
         }
     } catch (...) {
         // Memory exhaustion while handling a line ends the thread quietly.
@@ -139,84 +146,91 @@ void CNmeaReader::ResetReaderState()
     m_nGsvMessageNumber = -1;
 }
 
+std::size_t CNmeaReader::HandleBytes(const std::uint8_t* bytes, std::size_t count)
+{
+    const void* found = std::memchr(bytes, CARRIAGE_RETURN, count);
+    const std::size_t taken =
+        found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes) + 1 : count;
+    // What fits in the buffer is stored; a byte past it makes the line too long.
+    const std::size_t stored = std::min(taken, LINE_BUFFER_SIZE - m_nLineCount);
+    std::memcpy(m_rgLine + m_nLineCount, bytes, stored);
+    m_nLineCount += stored;
+    if (stored < taken)
+        m_bLineTooLong = true;
+    if (found)
+        EndLine();
+    return taken;
+}
+
 // The carriage return of HandleByte: the line is handled (unless it was too
-// long) and the next one starts clean.
+// long) and the next one starts clean. Lines are handled by count, not up to
+// the first zero byte, so the buffer needs no clearing.
 void CNmeaReader::EndLine()
 {
-    bool tooLong = m_bLineTooLong;
-    std::wstring line;
-    if (!tooLong) {
-        // By count, not up to the first zero byte: every received byte is kept.
-        line = TakeOldestLineIfFull();
-        BytesToWide(std::string_view(reinterpret_cast<const char*>(m_rgLine), m_nLineCount), line);
-    }
-    std::memset(m_rgLine, 0, sizeof m_rgLine);
+    const bool tooLong = m_bLineTooLong;
+    const std::string_view line(reinterpret_cast<const char*>(m_rgLine), m_nLineCount);
     m_nLineCount = 0;
     m_bLineTooLong = false;
     if (!tooLong)
-        HandleLine(std::move(line));
+        HandleLine(line); // the bytes stay in the buffer until the next line
     // Only this thread writes the count: no read-modify-write needed.
     m_nLinesEnded.store(m_nLinesEnded.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
-// A full log gives up its oldest line, whose storage then holds the new one,
-// so a long run adds lines to the log without allocating for them.
-std::wstring CNmeaReader::TakeOldestLineIfFull()
-{
-    std::wstring oldest;
-    if (m_nLogCapacity > 0 && m_sentenceLog.size() >= static_cast<std::size_t>(m_nLogCapacity)) {
-        oldest = std::move(m_sentenceLog.front());
-        m_sentenceLog.pop_front();
-    }
-    return oldest;
-}
-
-void CNmeaReader::HandleLine(std::wstring line)
+// Decoding reads the received bytes themselves, each the character of its
+// value, exactly as the rules of NmeaFields.h read the widened line; only the
+// log and the stored GSV and GSA sentences are made wide.
+void CNmeaReader::HandleLine(std::string_view line)
 {
     // The log keeps every byte; decoding reads the line as text, which ends at
     // a zero byte. No checksum is verified: "*hh" stays part of the last field.
-    std::wstring_view text(line);
-    text = text.substr(0, text.find(L'\0'));
-    SentenceKind kind = ClassifySentence(text);
-    if (kind != SentenceKind::Other)
-        FillEmptyFields(text, m_strFilled);
+    const void* zero = std::memchr(line.data(), '\0', line.size());
+    const std::string_view text =
+        zero ? line.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - line.data())) : line;
+    const SentenceKind kind = ClassifySentence(text);
+    LogLine(line);
+    if (kind == SentenceKind::Other)
+        return;
+    m_nSentencesDecoded.store(m_nSentencesDecoded.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 
-    m_sentenceLog.push_back(std::move(line)); // text is not used from here on
-    while (m_sentenceLog.size() > static_cast<std::size_t>(m_nLogCapacity))
-        m_sentenceLog.pop_front();
-
-    if (kind != SentenceKind::Other)
-        m_nSentencesDecoded.store(m_nSentencesDecoded.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    // Only the fields a sentence's decoding reads are found.
+    std::string_view fields[MOST_FIELDS_READ];
+    const auto first = [&](std::size_t count) { return Fields(fields, FilledFields(text, std::span(fields, count))); };
     switch (kind) {
-    case SentenceKind::Gsa: StoreGsa(m_strFilled); break;
-    case SentenceKind::Gsv: StoreGsv(FilledFields(GSV_FIELDS_READ), m_strFilled); break;
-    case SentenceKind::Gga: DecodeGga(FilledFields(GGA_FIELDS_READ)); break;
-    case SentenceKind::Vtg: DecodeVtg(FilledFields(VTG_FIELDS_READ)); break;
-    case SentenceKind::Rmc: DecodeRmc(FilledFields(RMC_FIELDS_READ)); break;
+    case SentenceKind::Gsa: StoreGsa(text); break;
+    case SentenceKind::Gsv: StoreGsv(first(GSV_FIELDS_READ), text); break;
+    case SentenceKind::Gga: DecodeGga(first(GGA_FIELDS_READ)); break;
+    case SentenceKind::Vtg: DecodeVtg(first(VTG_FIELDS_READ)); break;
+    case SentenceKind::Rmc: DecodeRmc(first(RMC_FIELDS_READ)); break;
     case SentenceKind::Other: break;
     }
 }
 
-// The first `count` fields of the filled line, split the way wcstok does,
-// each trimmed. Fields past those a sentence's decoding reads are not split.
-const std::vector<std::wstring_view>& CNmeaReader::FilledFields(std::size_t count)
+// A full log gives up its oldest line, whose storage then holds the new one,
+// so a long run adds lines to the log without allocating for them.
+void CNmeaReader::LogLine(std::string_view line)
 {
-    SplitLikeWcstok(m_strFilled, L',', m_fields, count);
-    for (std::wstring_view& field : m_fields)
-        field = TrimFieldSpace(field);
-    return m_fields;
+    std::wstring entry;
+    if (m_nLogCapacity > 0 && m_sentenceLog.size() >= static_cast<std::size_t>(m_nLogCapacity)) {
+        entry = std::move(m_sentenceLog.front());
+        m_sentenceLog.pop_front();
+    }
+    BytesToWide(line, entry);
+    m_sentenceLog.push_back(std::move(entry));
+    while (m_sentenceLog.size() > static_cast<std::size_t>(m_nLogCapacity))
+        m_sentenceLog.pop_front();
 }
 
 // $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47
 // Fields a shorter sentence lacks leave their readings unchanged.
-void CNmeaReader::DecodeGga(const std::vector<std::wstring_view>& fields)
+void CNmeaReader::DecodeGga(Fields fields)
 {
     // The hemisphere applies to the coordinate just read; both are published
     // together so no reading ever shows the wrong sign.
     if (fields.size() > 2)
-        m_dLatitude = SignedCoordinate(fields, 2, L'S');
+        m_dLatitude = SignedCoordinate(fields, 2, 'S');
     if (fields.size() > 4)
-        m_dLongitude = SignedCoordinate(fields, 4, L'W');
+        m_dLongitude = SignedCoordinate(fields, 4, 'W');
     if (fields.size() > 6)
         m_nGgaQuality = ParseLongLikeWtol(fields[6]);
     if (fields.size() > 7)
@@ -224,12 +238,12 @@ void CNmeaReader::DecodeGga(const std::vector<std::wstring_view>& fields)
     if (fields.size() > 9) {
         // Below sea level is a negative altitude, unlike other decimal fields.
         double altitude = ParseDecimal(fields[9]);
-        m_dAltitude = (!fields[9].empty() && fields[9].front() == L'-') ? -altitude : altitude;
+        m_dAltitude = (!fields[9].empty() && fields[9].front() == '-') ? -altitude : altitude;
     }
 }
 
 // $GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48
-void CNmeaReader::DecodeVtg(const std::vector<std::wstring_view>& fields)
+void CNmeaReader::DecodeVtg(Fields fields)
 {
     m_bVtgSeen = true;
     if (fields.size() > 1)
@@ -241,11 +255,11 @@ void CNmeaReader::DecodeVtg(const std::vector<std::wstring_view>& fields)
 // $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A
 // Once a VTG has been seen, its km/h figure is preferred and RMC's speed and
 // course are ignored; its status is read all the same.
-void CNmeaReader::DecodeRmc(const std::vector<std::wstring_view>& fields)
+void CNmeaReader::DecodeRmc(Fields fields)
 {
     // The receiver's own word on its fix, whichever sentence gives the speed.
     if (fields.size() > 2 && !fields[2].empty())
-        m_nRmcStatus = static_cast<std::int32_t>(fields[2].front());
+        m_nRmcStatus = static_cast<unsigned char>(fields[2].front()); // the character of the byte's value
     if (m_bVtgSeen)
         return;
     if (fields.size() > 7)
@@ -259,38 +273,56 @@ void CNmeaReader::DecodeRmc(const std::vector<std::wstring_view>& fields)
 // receiver's copy is always a whole group. If the last message never comes
 // the lock stays held while the thread runs; the receiver bounds its wait and
 // keeps its previous table, and the thread releases the lock when it ends.
-void CNmeaReader::StoreGsv(const std::vector<std::wstring_view>& fields, const std::wstring& stored)
+void CNmeaReader::StoreGsv(Fields fields, std::string_view text)
 {
     if (fields.size() > 1)
         m_nGsvMessageCount = ParseLongLikeWtol(fields[1]);
     if (fields.size() > 2)
         m_nGsvMessageNumber = ParseLongLikeWtol(fields[2]);
 
+    // The stored form is made before the lock is taken, in the storage of a
+    // message stored earlier.
+    std::wstring stored;
+    if (!m_spareGsvSentences.empty()) {
+        stored = std::move(m_spareGsvSentences.back());
+        m_spareGsvSentences.pop_back();
+    }
+    FillEmptyFields(text, stored);
+
     TakeGroupLock();
     // A one-message group (4 satellites or fewer in view) is a whole group
     // like any other: it replaces the stored one and ends at once.
     if (m_nGsvMessageNumber == 1)
-        m_gsvSentences.clear();
-    AppendGsv(stored);
+        ClearGsv();
+    // A group has at most nine messages (its count is one digit). A garbled
+    // stream whose numbers never reach 1 or the count would otherwise keep
+    // appending for as long as it runs; the messages past the ninth are dropped.
+    if (m_gsvSentences.size() < GSV_GROUP_MAX_MESSAGES)
+        m_gsvSentences.push_back(std::move(stored));
+    else
+        m_spareGsvSentences.push_back(std::move(stored));
     if (m_nGsvMessageNumber == m_nGsvMessageCount)
         ReleaseGroupLock();
 }
 
-// A group has at most nine messages (its count is one digit). A garbled
-// stream whose numbers never reach 1 or the count would otherwise keep
-// appending for as long as it runs; the messages past the ninth are dropped.
-void CNmeaReader::AppendGsv(const std::wstring& stored)
+// Empties the stored group under m_lock, keeping its strings' storage for the
+// messages to come.
+void CNmeaReader::ClearGsv()
 {
-    if (m_gsvSentences.size() < GSV_GROUP_MAX_MESSAGES)
-        m_gsvSentences.push_back(stored);
+    for (std::wstring& sentence : m_gsvSentences)
+        m_spareGsvSentences.push_back(std::move(sentence));
+    m_gsvSentences.clear();
 }
 
 // $GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39
-void CNmeaReader::StoreGsa(const std::wstring& stored)
+void CNmeaReader::StoreGsa(std::string_view text)
 {
+    // Filled outside the lock; under it the stored sentence only changes places
+    // with the new one, whose storage the next GSA then reuses.
+    FillEmptyFields(text, m_strFilled);
     bool heldForGroup = m_groupLock.owns_lock();
     TakeGroupLock();
-    m_strGsaSentence = stored;
+    m_strGsaSentence.swap(m_strFilled);
     if (!heldForGroup)
         ReleaseGroupLock();
 }

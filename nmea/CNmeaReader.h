@@ -1,12 +1,14 @@
 #pragma once
-// The serial NMEA 0183 source: a thread that reads the port a byte at a time,
+// The serial NMEA 0183 source: a thread that reads the port a block at a time,
 // logs every line, decodes GGA, VTG and RMC into readings and keeps the latest
 // GSV group and GSA sentence as text for the receiver to parse.
 #include "core/CriticalSection.h"
 
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -69,8 +71,8 @@ public:
 
     // The reader thread's steps, callable without a port or thread (tests, the
     // fuzz target): ResetReaderState is what the thread does as it starts,
-    // HandleByte one turn of its loop, ReleaseGroupLock what it does as it ends.
-    // Call them from one thread at a time.
+    // HandleByte one byte of its loop (HandleBytes the same for a run of bytes),
+    // ReleaseGroupLock what it does as it ends. Call them from one thread at a time.
     void ResetReaderState();
     void HandleByte(std::uint8_t byte)
     {
@@ -83,6 +85,10 @@ public:
         if (byte == CARRIAGE_RETURN)
             EndLine();
     }
+    // The bytes up to and including the first carriage return (all of them when
+    // none is one), handled exactly as HandleByte would handle them one by one;
+    // returns how many it took. The thread hands out a block read line by line.
+    std::size_t HandleBytes(const std::uint8_t* bytes, std::size_t count);
     void ReleaseGroupLock();
 
     // The thread's entry: runs the loop until a read fails.
@@ -97,16 +103,17 @@ private:
     static constexpr std::size_t GSV_GROUP_MAX_MESSAGES = 9;
     static constexpr std::uint8_t CARRIAGE_RETURN = 13;
 
+    using Fields = std::span<const std::string_view>;
+
     void EndLine();
-    void HandleLine(std::wstring line);
-    std::wstring TakeOldestLineIfFull();
-    const std::vector<std::wstring_view>& FilledFields(std::size_t count);
-    void DecodeGga(const std::vector<std::wstring_view>& fields);
-    void DecodeVtg(const std::vector<std::wstring_view>& fields);
-    void DecodeRmc(const std::vector<std::wstring_view>& fields);
-    void StoreGsv(const std::vector<std::wstring_view>& fields, const std::wstring& stored);
-    void AppendGsv(const std::wstring& stored);
-    void StoreGsa(const std::wstring& stored);
+    void HandleLine(std::string_view line);
+    void LogLine(std::string_view line);
+    void DecodeGga(Fields fields);
+    void DecodeVtg(Fields fields);
+    void DecodeRmc(Fields fields);
+    void StoreGsv(Fields fields, std::string_view text);
+    void ClearGsv();
+    void StoreGsa(std::string_view text);
     void TakeGroupLock();
     void StopThread();
     void ZeroReadings();
@@ -119,9 +126,11 @@ private:
     std::int32_t m_nGsvMessageNumber = -1;
     // m_lock while this thread holds it for a GSV group.
     std::unique_lock<CCriticalSection> m_groupLock{m_lock, std::defer_lock};
-    // Kept from line to line so that handling a line allocates nothing.
+    // Kept from line to line so that handling a line allocates nothing: the
+    // stored form of the next GSA, and the storage of GSV messages that left
+    // m_gsvSentences, for the next ones.
     std::wstring m_strFilled;
-    std::vector<std::wstring_view> m_fields; // views into m_strFilled
+    std::vector<std::wstring> m_spareGsvSentences;
 
     std::atomic<bool> m_bReading{false};
     std::thread m_thread;

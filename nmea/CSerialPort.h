@@ -38,6 +38,31 @@ public:
         return RefillAndReadByte(byte);
     }
 
+    // ReadByte for every byte at once: hands out all the buffered bytes, or
+    // those of one wait and one read when none are buffered (*count > 0 then).
+    // False (and *count = 0) as ReadByte gives false. The bytes stay valid until
+    // the next read or close of the port.
+    bool ReadBlock(const std::uint8_t** bytes, std::size_t* count)
+    {
+        if (m_nReadPos == m_nReadCount || m_hPort.load(std::memory_order_relaxed) != m_hBufferedPort) {
+            std::uint8_t first = 0;
+            if (!RefillAndReadByte(&first)) {
+                *count = 0;
+                return false;
+            }
+            --m_nReadPos; // the block is handed out whole, its first byte too
+        }
+        *bytes = m_rgReadBuffer + m_nReadPos;
+        *count = m_nReadCount - m_nReadPos;
+        m_nReadPos = m_nReadCount;
+        return true;
+    }
+
+    // True while the bytes handed out last came from the port that is open: a
+    // reader of a block stops handing them on once this turns false, as
+    // ReadByte would hand out no more of them.
+    bool BufferIsFromOpenPort() const { return m_hPort.load(std::memory_order_relaxed) == m_hBufferedPort; }
+
     // True while ReadByte can hand out a byte without reading the device.
     bool HasBufferedBytes() const { return m_nReadPos < m_nReadCount; }
 

@@ -3,6 +3,8 @@
 #include "core/TextFields.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -46,9 +48,72 @@ std::int32_t FieldValue(const std::vector<std::wstring_view>& fields, std::size_
     return k < fields.size() ? ParseLongLikeWtol(fields[k]) : absent;
 }
 
-bool IsLetter(std::wstring_view field, wchar_t upper)
+template <class Char>
+bool IsLetter(std::basic_string_view<Char> field, Char upper)
 {
-    return field.size() == 1 && (field[0] == upper || field[0] == upper + (L'a' - L'A'));
+    return field.size() == 1 && (field[0] == upper || field[0] == upper + ('a' - 'A'));
+}
+
+// Each rule once for both widths: a byte reads as the character of its value,
+// so the same arithmetic in the same order gives the same result bit for bit.
+template <class Char>
+double ParseDecimalOf(std::basic_string_view<Char> text)
+{
+    double value = 0.0;
+    double scale = 10.0;
+    bool pointSeen = false;
+    for (Char c : text) {
+        if (!pointSeen) {
+            if (c == Char('.'))
+                pointSeen = true;
+            else if (c >= Char('0') && c <= Char('9'))
+                value = value * 10.0 + (c - Char('0'));
+        } else if (c >= Char('0') && c <= Char('9')) {
+            value = value + (c - Char('0')) / scale;
+            scale = scale * 10.0;
+        }
+    }
+    return value;
+}
+
+// The degrees are truncated as a double, so an absurdly long field cannot
+// overflow an integer conversion.
+template <class Char>
+double ParseCoordinateOf(std::basic_string_view<Char> field)
+{
+    double value = ParseDecimalOf(field);
+    double degrees = std::trunc(value * 0.01);
+    double minutes = value - degrees * 100.0;
+    return degrees + minutes * ONE_SIXTIETH;
+}
+
+template <class Field, class Char>
+double SignedCoordinateOf(std::span<const Field> fields, std::size_t index, Char negative)
+{
+    double value = ParseCoordinateOf(fields[index]);
+    if (fields.size() > index + 1 && IsLetter(fields[index + 1], negative))
+        value = -value;
+    return value;
+}
+
+// One pass giving the text of three left-to-right passes that each replace
+// non-overlapping ",," by ",0,": the first pass leaves no run of more than two
+// commas, the second fills those, the third finds nothing. Either way every
+// two adjacent commas get one "0" between them.
+template <class Char>
+void FillEmptyFieldsOf(std::basic_string_view<Char> line, std::wstring& filled)
+{
+    // At most one "0" per character: room enough for any line.
+    filled.resize(2 * line.size());
+    wchar_t* out = filled.data();
+    const std::size_t size = line.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        // Through the unsigned type: a byte above 0x7F is the character of its value.
+        *out++ = static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(line[i]));
+        if (line[i] == Char(',') && i + 1 < size && line[i + 1] == Char(','))
+            *out++ = L'0';
+    }
+    filled.resize(static_cast<std::size_t>(out - filled.data()));
 }
 
 } // namespace
@@ -72,59 +137,86 @@ SentenceKind ClassifySentence(std::wstring_view line)
     return SentenceKind::Other;
 }
 
-// One pass giving the text of three left-to-right passes that each replace
-// non-overlapping ",," by ",0,": the first pass leaves no run of more than two
-// commas, the second fills those, the third finds nothing. Either way every
-// two adjacent commas get one "0" between them.
+SentenceKind ClassifySentence(std::string_view line)
+{
+    if (line.size() < 7 || line[1] != '$')
+        return SentenceKind::Other;
+    std::uint64_t key = 0;
+    for (char c : line.substr(1, 6))
+        key = key << 8 | static_cast<unsigned char>(c);
+    for (const TagKind& entry : SENTENCE_TAGS) {
+        if (key == entry.key)
+            return entry.kind;
+    }
+    return SentenceKind::Other;
+}
+
 void FillEmptyFields(std::wstring_view line, std::wstring& filled)
 {
-    // At most one "0" per character: room enough for any line.
-    filled.resize(2 * line.size());
-    wchar_t* out = filled.data();
-    const std::size_t size = line.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        *out++ = line[i];
-        if (line[i] == L',' && i + 1 < size && line[i + 1] == L',')
-            *out++ = L'0';
-    }
-    filled.resize(static_cast<std::size_t>(out - filled.data()));
+    FillEmptyFieldsOf(line, filled);
+}
+
+void FillEmptyFields(std::string_view line, std::wstring& filled)
+{
+    FillEmptyFieldsOf(line, filled);
 }
 
 double ParseDecimal(std::wstring_view text)
 {
-    double value = 0.0;
-    double scale = 10.0;
-    bool pointSeen = false;
-    for (wchar_t c : text) {
-        if (!pointSeen) {
-            if (c == L'.')
-                pointSeen = true;
-            else if (c >= L'0' && c <= L'9')
-                value = value * 10.0 + (c - L'0');
-        } else if (c >= L'0' && c <= L'9') {
-            value = value + (c - L'0') / scale;
-            scale = scale * 10.0;
-        }
-    }
-    return value;
+    return ParseDecimalOf(text);
 }
 
-// The degrees are truncated as a double, so an absurdly long field cannot
-// overflow an integer conversion.
+double ParseDecimal(std::string_view text)
+{
+    return ParseDecimalOf(text);
+}
+
 double ParseCoordinate(std::wstring_view field)
 {
-    double value = ParseDecimal(field);
-    double degrees = std::trunc(value * 0.01);
-    double minutes = value - degrees * 100.0;
-    return degrees + minutes * ONE_SIXTIETH;
+    return ParseCoordinateOf(field);
+}
+
+double ParseCoordinate(std::string_view field)
+{
+    return ParseCoordinateOf(field);
 }
 
 double SignedCoordinate(const std::vector<std::wstring_view>& fields, std::size_t index, wchar_t negative)
 {
-    double value = ParseCoordinate(fields[index]);
-    if (fields.size() > index + 1 && IsLetter(fields[index + 1], negative))
-        value = -value;
-    return value;
+    return SignedCoordinateOf(std::span<const std::wstring_view>(fields), index, negative);
+}
+
+double SignedCoordinate(std::span<const std::string_view> fields, std::size_t index, char negative)
+{
+    return SignedCoordinateOf(fields, index, negative);
+}
+
+// The filled line's fields straight from the line: it is cut at every comma;
+// an empty piece between two commas is a filled "0", while an empty piece
+// before the first comma or after the last is no field at all (wcstok skips
+// leading and trailing delimiters).
+std::size_t FilledFields(std::string_view line, std::span<std::string_view> fields)
+{
+    static constexpr std::string_view FILLED_EMPTY_FIELD = "0";
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    std::size_t count = 0;
+    bool first = true;
+    while (count < fields.size()) {
+        const void* found = std::memchr(at, ',', static_cast<std::size_t>(end - at));
+        const char* comma = found ? static_cast<const char*>(found) : end;
+        if (at != comma)
+            fields[count++] = TrimFieldSpace(std::string_view(at, static_cast<std::size_t>(comma - at)));
+        else if (comma == end)
+            break; // nothing after the last comma
+        else if (!first)
+            fields[count++] = FILLED_EMPTY_FIELD;
+        if (comma == end)
+            break;
+        first = false;
+        at = comma + 1;
+    }
+    return count;
 }
 
 std::vector<std::wstring_view> GsvFields(std::wstring_view sentence)

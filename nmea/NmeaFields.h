@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,24 @@ double ParseCoordinate(std::wstring_view field);
 // The coordinate at fields[index], negative when the hemisphere field after
 // it is the letter `negative` (either case).
 double SignedCoordinate(const std::vector<std::wstring_view>& fields, std::size_t index, wchar_t negative);
+
+// The same rules on a received line's bytes, each byte read as the character
+// of its value (the line's wide text, as the log keeps it): the reader thread
+// decodes straight from its line buffer, giving exactly what these rules give
+// on the widened line.
+SentenceKind ClassifySentence(std::string_view line);
+void FillEmptyFields(std::string_view line, std::wstring& filled);
+double ParseDecimal(std::string_view text);
+double ParseCoordinate(std::string_view field);
+
+// The first fields.size() (at most) fields of the line with its empty fields
+// filled, split the way wcstok does and each trimmed of white space, as views
+// into the line (a filled empty field is "0"), without making the filled text.
+// Returns how many fields the line has, up to fields.size().
+std::size_t FilledFields(std::string_view line, std::span<std::string_view> fields);
+
+// SignedCoordinate on fields of the line's bytes.
+double SignedCoordinate(std::span<const std::string_view> fields, std::size_t index, char negative);
 
 // GSV fields (text before the checksum): a run of commas is one separator, so
 // an empty field moves the later ones down.
