@@ -107,3 +107,37 @@ TEST(ByteWideConversion, IntoAReusedStringKeepsOnlyTheNewBytes)
     BytesToWide("", text);
     EXPECT_TRUE(text.empty());
 }
+
+// The byte forms read each byte as the character of its value: on the same
+// text they give what the wide forms give, bytes above 0x7F included.
+TEST(ByteForms, AgreeWithTheWideForms)
+{
+    const std::string texts[] = {
+        "",     "07",  "  42", "\t-12x", "+5",  "00*4A", "abc",        "- 5",        "2147483648",
+        "-2147483648",         "99999999999999999999",  "\v\f\r\n 9", "\x80" "5",  "5\xff",
+        "-\xb0" "3",           "\xa0 7",                " 1 \x85",    "+-3",        "\t\t",
+    };
+    for (const std::string& text : texts) {
+        const std::wstring wide = BytesToWide(text);
+        EXPECT_EQ(ParseLongLikeWtol(std::string_view(text)), ParseLongLikeWtol(wide)) << text;
+        EXPECT_EQ(WideToBytes(TrimFieldSpace(wide)), std::string(TrimFieldSpace(std::string_view(text)))) << text;
+    }
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(IsFieldSpace(static_cast<char>(b)), IsFieldSpace(static_cast<wchar_t>(b))) << b;
+}
+
+// Lines are widened sixteen bytes at a time with the rest one by one: every
+// length around those steps keeps every byte in its place.
+TEST(ByteWideConversion, EveryLengthKeepsEveryByte)
+{
+    std::wstring text;
+    for (std::size_t length = 0; length <= 50; ++length) {
+        std::string bytes;
+        for (std::size_t i = 0; i < length; ++i)
+            bytes.push_back(static_cast<char>(0xFF - 7 * i));
+        BytesToWide(bytes, text);
+        ASSERT_EQ(text.size(), length);
+        for (std::size_t i = 0; i < length; ++i)
+            ASSERT_EQ(text[i], static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]))) << length << " " << i;
+    }
+}

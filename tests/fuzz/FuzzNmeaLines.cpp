@@ -1,12 +1,19 @@
 // How every sentence is read (nmea/NmeaFields): bytes from a serial line
 // through the reader's line handling (each sentence's kind, filling, decoding),
-// then the stored satellite sentences through the receiver's GSV and GSA
+// handed on in blocks line by line as the reader thread does, and held after
+// every line against the plain reference (tests/support/NmeaReferenceReader.h):
+// any difference in a reading's bits, a stored sentence or the log aborts.
+// Then the stored satellite sentences go through the receiver's GSV and GSA
 // parsing; the input's lines are also read directly by every field rule and
 // parsed as GSV and GSA text, so the rules see text the reader would never
 // have stored or filled.
 #include "gps/CGpsReceiver.h"
 #include "nmea/NmeaFields.h"
 #include "platform/device/ActiveDevice.h"
+#include "tests/support/NmeaReferenceReader.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include <cstddef>
 #include <cstdint>
@@ -71,8 +78,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.m_sentenceLog.clear();
     reader.m_gsvSentences.clear();
     reader.m_strGsaSentence.clear();
-    for (std::size_t i = 0; i < size; ++i)
-        reader.HandleByte(data[i]);
+    // Blocks of a size the input's length picks, as reads of the port would cut it.
+    NmeaReferenceReader expected;
+    expected.linesEnded = reader.m_nLinesEnded.load();
+    expected.sentencesDecoded = reader.m_nSentencesDecoded.load();
+    const std::size_t block = 1 + size % 97;
+    for (std::size_t at = 0; at < size; at += block) {
+        const std::size_t count = std::min(block, size - at);
+        for (std::size_t used = 0; used < count;) {
+            const std::size_t taken = reader.HandleBytes(data + at + used, count - used);
+            expected.HandleBytes(std::string_view(reinterpret_cast<const char*>(data + at + used), taken));
+            used += taken;
+            if (const std::string difference = DifferencesFrom(reader, expected, LogCheck::Newest); !difference.empty()) {
+                std::fputs(difference.c_str(), stderr);
+                std::abort();
+            }
+        }
+    }
+    if (!DifferencesFrom(reader, expected).empty())
+        std::abort();
     std::vector<std::wstring> gsv = reader.m_gsvSentences;
     std::wstring gsa = reader.m_strGsaSentence;
     reader.ReleaseGroupLock();

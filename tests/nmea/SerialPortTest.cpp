@@ -354,4 +354,77 @@ TEST_F(SerialPortTest, RepeatedCloseWhileReading)
     }
 }
 
+// ReadBlock hands out what ReadByte would, byte for byte, a block at a time:
+// mixed with ReadByte, across many blocks, and bytes arriving meanwhile.
+TEST_F(SerialPortTest, BlocksHandOutTheBytesInOrderExactly)
+{
+    ASSERT_TRUE(port.Open(L"COM4:"));
+    ASSERT_TRUE(port.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS));
+    std::string sent;
+    for (int i = 0; i < 3000; ++i)
+        sent += static_cast<char>((i * 7 + i / 256) & 0xFF);
+    auto writing = std::async(std::launch::async, [&] {
+        for (std::size_t at = 0; at < sent.size(); at += 300)
+            pty.Write(std::string_view(sent).substr(at, 300));
+    });
+    std::string got;
+    for (int turn = 0; got.size() < sent.size(); ++turn) {
+        if (turn % 3 == 0) {
+            std::uint8_t byte = 0;
+            ASSERT_TRUE(port.ReadByte(&byte));
+            got += static_cast<char>(byte);
+            continue;
+        }
+        const std::uint8_t* bytes = nullptr;
+        std::size_t count = 0;
+        ASSERT_TRUE(port.ReadBlock(&bytes, &count));
+        ASSERT_GT(count, 0u);
+        ASSERT_LE(count, CSerialPort::READ_BLOCK_SIZE);
+        got.append(reinterpret_cast<const char*>(bytes), count);
+        EXPECT_FALSE(port.HasBufferedBytes()) << "a block hands out all that is buffered";
+        EXPECT_TRUE(port.BufferIsFromOpenPort());
+    }
+    writing.get();
+    EXPECT_EQ(got, sent);
+}
+
+TEST_F(SerialPortTest, BlockAfterCloseOrReopenHandsOutNoOldBytes)
+{
+    ASSERT_TRUE(port.Open(L"COM4:"));
+    ASSERT_TRUE(port.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS));
+    pty.Write("abcdef");
+    ASSERT_TRUE(WaitUntilWaiting(pty, 6));
+    std::uint8_t byte = 0;
+    ASSERT_TRUE(port.ReadByte(&byte));
+    EXPECT_TRUE(port.BufferIsFromOpenPort());
+    port.Close();
+    EXPECT_FALSE(port.BufferIsFromOpenPort()) << "the buffered bytes came from a port now closed";
+    const std::uint8_t* bytes = nullptr;
+    std::size_t count = 99;
+    EXPECT_FALSE(port.ReadBlock(&bytes, &count));
+    EXPECT_EQ(count, 0u);
+
+    ASSERT_TRUE(port.Open(L"COM4:"));
+    ASSERT_TRUE(port.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS));
+    pty.Write("xyz");
+    ASSERT_TRUE(port.ReadBlock(&bytes, &count));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), count).substr(0, 1), "x");
+}
+
+TEST_F(SerialPortTest, CloseReleasesABlockedBlockRead)
+{
+    ASSERT_TRUE(port.Open(L"COM4:"));
+    ASSERT_TRUE(port.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS));
+    std::size_t count = 99;
+    auto reading = std::async(std::launch::async, [&] {
+        const std::uint8_t* bytes = nullptr;
+        return port.ReadBlock(&bytes, &count);
+    });
+    EXPECT_EQ(reading.wait_for(200ms), std::future_status::timeout) << "a read with no data must wait";
+    port.Close();
+    ASSERT_EQ(reading.wait_for(10s), std::future_status::ready) << "still blocked 10 s after close";
+    EXPECT_FALSE(reading.get());
+    EXPECT_EQ(count, 0u);
+}
+
 } // namespace
