@@ -72,7 +72,6 @@ void CDashboardDlg::DrawDetailView()
         m_chkMetric.SendMessage(BM_GETCHECK) == BST_CHECKED ? DisplayUnits::Metric : m_uncheckedUnits;
     DrawDetailScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_readings, units, m_artwork,
                      m_screenBase);
-    m_artwork.AfterFrame(m_screenBase);
 }
 
 void CDashboardDlg::DrawSatelliteView()
@@ -81,7 +80,6 @@ void CDashboardDlg::DrawSatelliteView()
     DrawScreenFrame(FALSE);
     DrawSatelliteScreen(m_dcMem, ScreenArea(*this), m_bLargeScreen != FALSE, m_readings, m_satellites, m_artwork,
                         m_screenBase);
-    m_artwork.AfterFrame(m_screenBase);
 }
 
 void CDashboardDlg::DrawHomeView()

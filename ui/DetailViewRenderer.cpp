@@ -341,6 +341,7 @@ void DrawDetailScreen(CDC& buffer, const ScreenRect& window, bool largeScreen, c
         const ScreenRect hub = frame.HubBounds();
         if (CDC* cover = base.RebuildCover(hub))
             frame.Draw(*cover, Pass::CoverOnly, {hub.left, hub.top});
+        artwork.BaseDrawn(key.pictures);
     }
     if (!overBase || !base.Holds(key)) {
         base.ForgetBuffer();

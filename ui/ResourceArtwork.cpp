@@ -1,6 +1,5 @@
 #include "res/LoadResourceBitmap.h"
 #include "ui/ScreenArtwork.h"
-#include "ui/ScreenBase.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -65,8 +64,6 @@ struct DashboardArtwork::Impl {
         bool letGo = false;
     };
     std::map<int, Entry> pictures;
-    int rebuilds = -1;     // of the base at the last frame
-    bool readied = false; // since the last frame
 
     Entry* Find(const CBitmap* picture)
     {
@@ -96,7 +93,6 @@ CBitmap* DashboardArtwork::Picture(int id)
 
 void DashboardArtwork::Ready(std::span<const CBitmap* const> pictures)
 {
-    m_impl->readied = true;
     for (const CBitmap* picture : pictures) {
         Impl::Entry* entry = picture ? m_impl->Find(picture) : nullptr;
         if (entry && entry->letGo) {
@@ -106,17 +102,10 @@ void DashboardArtwork::Ready(std::span<const CBitmap* const> pictures)
     }
 }
 
-void DashboardArtwork::AfterFrame(const ScreenBase& base)
+void DashboardArtwork::BaseDrawn(std::span<const CBitmap* const> pictures)
 {
-    const bool rebuilt = base.Rebuilds() != m_impl->rebuilds;
-    const bool drawnBesides = m_impl->readied && !rebuilt;
-    m_impl->rebuilds = base.Rebuilds();
-    m_impl->readied = false;
-    const ScreenBaseKey* held = base.HeldKey();
-    if (!held || held->artwork != this || drawnBesides)
-        return;
     bool freed = false;
-    for (const CBitmap* picture : held->pictures) {
+    for (const CBitmap* picture : pictures) {
         Impl::Entry* entry = picture ? m_impl->Find(picture) : nullptr;
         if (entry && !entry->letGo) {
             LetGoOfPixels(*entry->picture);

@@ -189,6 +189,7 @@ void DrawSatelliteScreen(CDC& buffer, const ScreenRect& window, bool largeScreen
         }
         FillScreenFrame(*still, window, largeScreen);
         frame.DrawStill(*still);
+        artwork.BaseDrawn(key.pictures);
     }
     base.Restore(buffer);
     // As the frame's fills leave it.

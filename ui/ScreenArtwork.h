@@ -4,17 +4,19 @@
 #include <span>
 
 class CBitmap;
-class ScreenBase;
 
 class ScreenArtwork {
 public:
     virtual ~ScreenArtwork() = default;
     // The picture of a resource id, or nullptr when there is none (the element is skipped).
     // Its address and size stay for the artwork's life. Its pixels may have been let go
-    // (DashboardArtwork): whoever draws from a picture of a screen's base calls Ready first.
+    // (BaseDrawn): whoever draws from a picture of a screen's base calls Ready first.
     virtual CBitmap* Picture(int id) = 0;
     // `pictures` are about to be drawn: brings back the pixels of any that were let go.
     virtual void Ready(std::span<const CBitmap* const> pictures) { static_cast<void>(pictures); }
+    // A screen's base was drawn from `pictures` and now holds what they show: the artwork may
+    // let their pixels go until they are Ready again.
+    virtual void BaseDrawn(std::span<const CBitmap* const> pictures) { static_cast<void>(pictures); }
 };
 
 // The program's own pictures, each loaded on first use and kept whole for later frames.
@@ -33,11 +35,8 @@ public:
 
     CBitmap* Picture(int id) override;
     void Ready(std::span<const CBitmap* const> pictures) override;
+    void BaseDrawn(std::span<const CBitmap* const> pictures) override;
 
-    // After each frame drawn over `base`: lets go of the pixels of the pictures `base` is
-    // made of, unless this frame drew from them besides drawing the base anew (a screen
-    // whose moving pieces do not stay on top is drawn whole every tick).
-    void AfterFrame(const ScreenBase& base);
     // Pictures whose pixels are let go now (tests).
     int PicturesLetGo() const;
 

@@ -36,8 +36,6 @@ public:
     ScreenBase& operator=(const ScreenBase&) = delete;
 
     bool Holds(const ScreenBaseKey& key) const { return m_bHeld && m_key == key; }
-    // The key of the base held, or nullptr.
-    const ScreenBaseKey* HeldKey() const { return m_bHeld ? &m_key : nullptr; }
     // A context to draw the base of `key` into, over the window's area from (0, 0) (its width
     // by its bottom) and black; the base counts as held from now on. nullptr when no bitmap of
     // that size can be made, and then nothing is held.

@@ -7,8 +7,11 @@
 // deleted handle would be on the platform.
 #include "platform/gdi/GdiTypes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 class CDC;
@@ -23,17 +26,26 @@ public:
     PixelStore(const PixelStore& other) { *this = other; }
     PixelStore& operator=(const PixelStore& other)
     {
-        if (this != &other) // a copy owns its pixels
-            Own(std::vector<std::uint32_t>(other.begin(), other.end()));
+        if (this != &other) { // a copy owns its pixels
+            Own(other.m_size);
+            std::copy(other.begin(), other.end(), m_data);
+        }
         return *this;
     }
 
-    // Own memory of n pixels, each `value`.
-    void assign(std::size_t n, std::uint32_t value) { Own(std::vector<std::uint32_t>(n, value)); }
+    // Own memory of n pixels, each `value`. Zeros are the system's zeroed pages, which take
+    // no memory until they are written: a frame buffer made at the start is resident only
+    // from its first drawing on.
+    void assign(std::size_t n, std::uint32_t value)
+    {
+        Own(n);
+        if (value != 0)
+            std::fill(begin(), end(), value);
+    }
     // n pixels at `memory`, which `keeper` holds alive; not freed here.
     void Borrow(std::uint32_t* memory, std::size_t n, std::shared_ptr<void> keeper)
     {
-        std::vector<std::uint32_t>().swap(m_own);
+        m_own.reset();
         m_data = memory;
         m_size = memory ? n : 0;
         m_keeper = std::move(keeper);
@@ -52,16 +64,28 @@ public:
     const std::uint32_t* end() const { return m_data + m_size; }
 
 private:
-    void Own(std::vector<std::uint32_t> pixels)
+    struct Free {
+        void operator()(std::uint32_t* pixels) const { std::free(pixels); }
+    };
+    // n zeroed pixels of its own (the old ones go first).
+    void Own(std::size_t n)
     {
-        m_own = std::move(pixels);
-        m_data = m_own.empty() ? nullptr : m_own.data();
-        m_size = m_own.size();
+        m_own.reset();
         m_keeper.reset();
         m_borrowed = false;
+        if (n > 0) {
+            m_own.reset(static_cast<std::uint32_t*>(std::calloc(n, sizeof(std::uint32_t))));
+            if (!m_own) {
+                m_data = nullptr;
+                m_size = 0;
+                throw std::bad_alloc();
+            }
+        }
+        m_data = m_own.get();
+        m_size = m_own ? n : 0;
     }
 
-    std::vector<std::uint32_t> m_own;
+    std::unique_ptr<std::uint32_t[], Free> m_own;
     std::uint32_t* m_data = nullptr;
     std::size_t m_size = 0;
     std::shared_ptr<void> m_keeper;

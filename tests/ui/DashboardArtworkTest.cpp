@@ -52,7 +52,6 @@ protected:
             RenderSatelliteView(whole.dc, whole.window, large, readings, sky, ResourceArtwork());
             DrawSatelliteScreen(overBase.dc, overBase.window, large, readings, sky, m_artwork, m_base);
         }
-        m_artwork.AfterFrame(m_base);
         long differ = 0;
         for (int y = 0; y < t.height; ++y)
             for (int x = 0; x < t.width; ++x)
@@ -92,8 +91,9 @@ TEST_F(DashboardArtworkTest, ThePicturesOfAHeldBaseLetTheirPixelsGoAndComeBackWh
         // background, which keep their pixels.
         {"a narrow detail view", Kind::Detail, 120, 320, 1, 8},
         {"and its next tick", Kind::Detail, 120, 320, 0, 8},
-        // The satellite view's base is still held: nothing is drawn from the background.
-        {"the satellite view once more", Kind::Satellite, 480, 640, 1, 9},
+        // The satellite view's base is still held: nothing is drawn from its pictures, and the
+        // background stays as the narrow view left it.
+        {"the satellite view once more", Kind::Satellite, 480, 640, 1, 8},
         {"the small satellite view", Kind::Satellite, 240, 320, 1, 11},
     };
     for (const Tick& t : ticks)
