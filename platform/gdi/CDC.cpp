@@ -483,6 +483,12 @@ void TransferBlock(BitmapSurface& destination, const BitmapSurface* source, long
     std::vector<std::uint32_t> scratch(style.conversion.kind == Conversion::Kind::None ? 0 : count);
     std::uint32_t* out = destination.pixels.data() + static_cast<std::size_t>(y0) * destination.width +
                          static_cast<std::size_t>(x0);
+    if (source && style.operation == Operation::Copy && style.conversion.kind == Conversion::Kind::None) {
+        // The copy of a tick's small blocks (a base put back, a paint): the rows themselves.
+        for (std::size_t r = 0; r < rows; ++r, out += destination.width)
+            pixelspans::Copy(out, in.origin + r * in.stride, count);
+        return;
+    }
     for (std::size_t r = 0; r < rows; ++r, out += destination.width) {
         const std::uint32_t* run = source ? Convert(style.conversion, in.origin + r * in.stride, scratch.data(), count)
                                           : nullptr;
