@@ -90,8 +90,17 @@ void ScreenBase::DrewOver(CDC& buffer, std::vector<ScreenRect> rects)
     m_bufferBitmap = buffer.GetCurrentBitmap();
     m_drawnOver = std::move(rects);
     if (m_restored) {
+        // A piece that did not move covers what it covered last tick: that rectangle is
+        // listed once (mostly the same step of the tick before, so looked for there first).
+        const std::size_t restored = m_restored->size();
         m_changes = std::move(m_restored);
-        m_changes->insert(m_changes->end(), m_drawnOver.begin(), m_drawnOver.end());
+        for (std::size_t k = 0; k < m_drawnOver.size(); ++k) {
+            const ScreenRect& r = m_drawnOver[k];
+            const auto begin = m_changes->begin(), end = begin + static_cast<std::ptrdiff_t>(restored);
+            const bool listed = (k < restored && (*m_changes)[k] == r) || std::find(begin, end, r) != end;
+            if (!listed)
+                m_changes->push_back(r);
+        }
     } else {
         m_changes.reset();
     }
