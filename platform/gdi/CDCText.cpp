@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,12 +68,123 @@ struct Box {
     }
 };
 
+// A run of thresholded text as one mask of its ink, kept per thread by font and text: the
+// labels and a plate's unchanged text are drawn again tick after tick, and copying the mask
+// costs a fraction of drawing glyph after glyph. Every pixel a glyph covers takes the text
+// colour, whatever covers it first, so the mask gives the same pixels.
+struct RunPicture {
+    std::uint64_t font = 0;
+    std::size_t hash = 0;
+    std::wstring text;
+    bool usable = false;      // every glyph thresholded
+    long long advance = 0;    // the run's width
+    // The mask's corner from the pen's start on the baseline, and its size.
+    long long left = 0, top = 0;
+    long long width = 0, height = 0;
+    std::vector<std::uint8_t> ink;  // width x height, 1 where a glyph covers the pixel
+    // Each glyph's box from the pen's start on the baseline: what the run counts as drawn.
+    std::vector<std::array<long long, 4>> boxes;
+};
+
+void MakeRunPicture(RunPicture& p, const FontRasterizer& font, std::wstring_view text)
+{
+    p.usable = true;
+    p.advance = 0;
+    p.boxes.clear();
+    long long left = 0, top = 0, right = 0, bottom = 0;
+    bool any = false;
+    for (wchar_t ch : text) {
+        const GlyphImage& glyph = font.Glyph(ch);
+        const long long l = p.advance + glyph.left, t = glyph.top;
+        p.boxes.push_back({l, t, l + glyph.width, t + glyph.height});
+        if (glyph.width > 0 && glyph.height > 0) {
+            left = any ? std::min(left, l) : l;
+            top = any ? std::min(top, t) : t;
+            right = any ? std::max(right, l + glyph.width) : l + glyph.width;
+            bottom = any ? std::max(bottom, t + glyph.height) : t + glyph.height;
+            any = true;
+        }
+        p.advance += glyph.advance;
+    }
+    p.left = left;
+    p.top = top;
+    p.width = right - left;
+    p.height = bottom - top;
+    p.ink.assign(static_cast<std::size_t>(p.width * p.height), 0);
+    long long pen = 0;
+    for (wchar_t ch : text) {
+        const GlyphImage& glyph = font.Glyph(ch);
+        for (const GlyphSpan& span : glyph.spans) {
+            if (span.coverage != 255) {
+                p.usable = false;
+                return;
+            }
+            const long long row = glyph.top + span.row - p.top;
+            const long long column = pen + glyph.left + span.first - p.left;
+            std::fill_n(p.ink.begin() + static_cast<std::ptrdiff_t>(row * p.width + column), span.end - span.first,
+                        std::uint8_t{1});
+        }
+        pen += glyph.advance;
+    }
+}
+
+constexpr std::size_t KEPT_RUNS = 48;
+
+const RunPicture& KeptRunPicture(const FontRasterizer& font, std::wstring_view text)
+{
+    thread_local std::vector<RunPicture> kept;
+    thread_local std::size_t next = 0;
+    const std::uint64_t serial = font.Serial();
+    const std::size_t hash = std::hash<std::wstring_view>{}(text);
+    for (const RunPicture& p : kept)
+        if (p.hash == hash && p.font == serial && p.text == text)
+            return p;
+    if (kept.size() < KEPT_RUNS) {
+        kept.emplace_back();
+        next = kept.size() - 1;
+    }
+    RunPicture& p = kept[next];
+    next = (next + 1) % KEPT_RUNS;
+    p.font = serial;
+    p.hash = hash;
+    p.text.assign(text);
+    MakeRunPicture(p, font, text);
+    return p;
+}
+
+// The kept run with its pen's start at `x` on `baseline`, within the clip, in `foreground`.
+void DrawRunPicture(RasterTarget& target, const RunPicture& p, long long x, long long baseline,
+                    std::uint32_t foreground, const Clip& clip, Box& drawn)
+{
+    for (const auto& b : p.boxes)
+        drawn.Add(std::max(x + b[0], clip.left), std::max(baseline + b[1], clip.top), std::min(x + b[2], clip.right),
+                  std::min(baseline + b[3], clip.bottom));
+    const long long left = x + p.left, top = baseline + p.top;
+    const long long c0 = std::max<long long>(clip.left - left, 0), c1 = std::min(clip.right - left, p.width);
+    const long long r0 = std::max<long long>(clip.top - top, 0), r1 = std::min(clip.bottom - top, p.height);
+    if (c0 >= c1)
+        return;
+    const auto count = static_cast<std::size_t>(c1 - c0);
+    for (long long r = r0; r < r1; ++r) {
+        std::uint32_t* out = target.Row(top + r) + (left + c0);
+        const std::uint8_t* ink = p.ink.data() + static_cast<std::size_t>(r * p.width + c0);
+        pixelspans::InBlocks(count, [=](std::size_t i) { out[i] = ink[i] != 0 ? foreground : out[i]; });
+    }
+}
+
 // Draws one run with its cell's top-left corner at (x, y); returns its advance width and adds
 // what it drew to `drawn`.
 long long DrawRun(RasterTarget& target, const FontRasterizer& font, long long x, long long y,
                   std::wstring_view text, const int* dx, const RunStyle& style, const Clip& clip, Box& drawn)
 {
     const FontMetrics& metrics = font.Metrics();
+    if (dx == nullptr && !style.opaque && !style.underline && !style.strikeOut && font.Thresholded()) {
+        const RunPicture& picture = KeptRunPicture(font, text);
+        if (picture.usable) {
+            DrawRunPicture(target, picture, x, y + metrics.ascent, target.ValueOf(style.text), clip, drawn);
+            return picture.advance;
+        }
+    }
     // The run's glyphs, looked up once (on the stack for a plate's or a label's text).
     constexpr std::size_t KEPT = 64;
     std::array<const GlyphImage*, KEPT> kept;

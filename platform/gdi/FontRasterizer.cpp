@@ -26,6 +26,7 @@ struct FontRasterizer::Impl {
     // The glyphs of the first 256 characters once rendered, read without the lock: an element
     // of the map keeps its address, and is published here only once it is whole.
     mutable std::array<std::atomic<const GlyphImage*>, 256> latin{};
+    std::uint64_t serial = 0;
 
     ~Impl()
     {
@@ -179,6 +180,8 @@ std::shared_ptr<FontRasterizer> FontRasterizer::Create(const FontRequest& reques
         impl->renderMode = FT_RENDER_MODE_MONO;
     }
 
+    static std::atomic<std::uint64_t> serials{0};
+    impl->serial = ++serials;
     std::shared_ptr<FontRasterizer> rasterizer(new FontRasterizer(std::move(impl)));
     std::lock_guard<std::mutex> guard(cache.m_lock);
     if (cache.m_fonts.size() >= 64)
@@ -213,6 +216,8 @@ ScopedFontCache::~ScopedFontCache()
 
 const ResolvedFace& FontRasterizer::Face() const { return m_impl->face; }
 const FontMetrics& FontRasterizer::Metrics() const { return m_impl->metrics; }
+std::uint64_t FontRasterizer::Serial() const { return m_impl->serial; }
+bool FontRasterizer::Thresholded() const { return m_impl->renderMode == FT_RENDER_MODE_MONO; }
 
 const GlyphImage& FontRasterizer::Glyph(wchar_t ch) const
 {

@@ -100,6 +100,10 @@ public:
 
     const ResolvedFace& Face() const;
     const FontMetrics& Metrics() const;
+    // A number no other rasteriser of the process has, for caches of what it drew.
+    std::uint64_t Serial() const;
+    // Every glyph's coverage is 0 or 255.
+    bool Thresholded() const;
 
     // The glyph of one character (a missing character draws the face's missing-glyph box).
     // Glyphs are cached; safe to call from several threads.

@@ -21,6 +21,11 @@ public:
     }
 
     std::uint32_t At(int x, int y) const { return m_surface.pixels[Index(x, y)]; }
+    // The first pixel of row y (not checked).
+    std::uint32_t* Row(long long y)
+    {
+        return m_surface.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_surface.width);
+    }
     void Put(int x, int y, std::uint32_t value) { m_surface.pixels[Index(x, y)] = value; }
     void PutChecked(long long x, long long y, std::uint32_t value)
     {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <set>
 #include <string>
@@ -270,51 +271,80 @@ TEST(GdiText, GlyphRunsAreTheCoverageAndDrawAsEachPixelWould)
                     ASSERT_EQ(std::max(seen[i], 0), glyph.coverage[i]) << "glyph " << int(ch) << " pixel " << i;
             }
 
-            // Over a background of many colours, so every mix of coverage shows.
+            // Over a background of many colours, so every mix of coverage shows. Each text is
+            // drawn twice (a thresholded run is kept and the second comes from what was kept),
+            // and texts that differ in one character follow each other, so none is shown stale;
+            // clipped by the bitmap, by the call's rectangle and by the context's rectangles.
             constexpr int W = 150, H = 30;
+            const std::wstring texts[] = {text, L"12.3 km/h", L"12.4 km/h", L"12.3 km/h", L"G07"};
             const struct {
                 int x, y;
                 RECT clip;
-            } places[] = {{3, 2, {0, 0, W, H}}, {-9, -5, {0, 0, W, H}}, {60, 18, {0, 0, W, H}},
-                          {2, 3, {11, 6, 70, 14}}};
-            for (const auto& at : places) {
-                Canvas drawn(W, H), expected(W, H);
-                for (Canvas* c : {&drawn, &expected})
-                    for (int y = 0; y < H; ++y)
-                        for (int x = 0; x < W; ++x)
-                            c->dc.SetPixel(x, y, RGB(x * 5 % 256, y * 11 % 256, (x + y) * 3 % 256));
-                LOGFONTW lf = Description(height);
-                lf.lfQuality = antialiased ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
-                CFont cfont;
-                ASSERT_TRUE(cfont.CreateFontIndirectW(&lf));
-                drawn.dc.SelectObject(&cfont);
-                drawn.dc.SetTextColor(ORANGE);
-                drawn.dc.SetBkMode(TRANSPARENT);
-                ASSERT_TRUE(drawn.dc.ExtTextOutW(at.x, at.y, ETO_CLIPPED, &at.clip, text.c_str(),
-                                                 static_cast<UINT>(text.size()), nullptr));
+                std::vector<RECT> clipRects;
+            } places[] = {{3, 2, {0, 0, W, H}, {}},
+                          {-9, -5, {0, 0, W, H}, {}},
+                          {60, 18, {0, 0, W, H}, {}},
+                          {2, 3, {11, 6, 70, 14}, {}},
+                          {1, 4, {0, 0, W, H}, {{0, 0, 20, 30}, {24, 8, 60, 12}, {70, 0, 150, 30}}}};
+            LOGFONTW lf = Description(height);
+            lf.lfQuality = antialiased ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
+            CFont cfont;
+            ASSERT_TRUE(cfont.CreateFontIndirectW(&lf));
+            for (const auto& at : places)
+                for (const std::wstring& shown : texts)
+                    for (int time = 0; time < 2; ++time) {
+                        Canvas drawn(W, H), expected(W, H);
+                        for (Canvas* c : {&drawn, &expected})
+                            for (int y = 0; y < H; ++y)
+                                for (int x = 0; x < W; ++x)
+                                    c->dc.SetPixel(x, y, RGB(x * 5 % 256, y * 11 % 256, (x + y) * 3 % 256));
+                        drawn.dc.SelectObject(&cfont);
+                        drawn.dc.SetTextColor(ORANGE);
+                        drawn.dc.SetBkMode(TRANSPARENT);
+                        if (!at.clipRects.empty())
+                            drawn.dc.SelectClipRects(at.clipRects);
+                        drawn.dc.SetBoundsRect(nullptr, DCB_ENABLE | DCB_RESET);
+                        ASSERT_TRUE(drawn.dc.ExtTextOutW(at.x, at.y, ETO_CLIPPED, &at.clip, shown.c_str(),
+                                                         static_cast<UINT>(shown.size()), nullptr));
+                        RECT bounds{};
+                        drawn.dc.GetBoundsRect(&bounds, 0);
 
-                BitmapSurface& surface = *expected.bitmap.Surface();
-                RasterTarget target(surface);
-                long long pen = at.x;
-                for (wchar_t ch : text) {
-                    const GlyphImage& glyph = font->Glyph(ch);
-                    for (int gy = 0; gy < glyph.height; ++gy)
-                        for (int gx = 0; gx < glyph.width; ++gx) {
-                            const long long px = pen + glyph.left + gx;
-                            const long long py = at.y + font->Metrics().ascent + glyph.top + gy;
-                            const std::uint8_t coverage = glyph.coverage[static_cast<std::size_t>(gy) * glyph.width + gx];
+                        auto inside = [&](long long px, long long py) {
                             if (px < at.clip.left || px >= at.clip.right || py < at.clip.top || py >= at.clip.bottom)
-                                continue;
-                            target.Blend(px, py, ORANGE, coverage);
+                                return false;
+                            return at.clipRects.empty() || std::any_of(at.clipRects.begin(), at.clipRects.end(),
+                                                                       [&](const RECT& r) {
+                                                                           return px >= r.left && px < r.right &&
+                                                                                  py >= r.top && py < r.bottom;
+                                                                       });
+                        };
+                        BitmapSurface& surface = *expected.bitmap.Surface();
+                        RasterTarget target(surface);
+                        long long pen = at.x;
+                        for (wchar_t ch : shown) {
+                            const GlyphImage& glyph = font->Glyph(ch);
+                            for (int gy = 0; gy < glyph.height; ++gy)
+                                for (int gx = 0; gx < glyph.width; ++gx) {
+                                    const long long px = pen + glyph.left + gx;
+                                    const long long py = at.y + font->Metrics().ascent + glyph.top + gy;
+                                    const std::uint8_t coverage =
+                                        glyph.coverage[static_cast<std::size_t>(gy) * glyph.width + gx];
+                                    if (inside(px, py) && px >= 0 && py >= 0 && px < W && py < H)
+                                        target.Blend(px, py, ORANGE, coverage);
+                                }
+                            pen += glyph.advance;
                         }
-                    pen += glyph.advance;
-                }
-                for (int y = 0; y < H; ++y)
-                    for (int x = 0; x < W; ++x)
-                        ASSERT_EQ(drawn.At(x, y), expected.At(x, y))
-                            << (antialiased ? "antialiased " : "thresholded ") << height << " at " << at.x << ","
-                            << at.y << ": pixel " << x << "," << y;
-            }
+                        for (int y = 0; y < H; ++y)
+                            for (int x = 0; x < W; ++x) {
+                                ASSERT_EQ(drawn.At(x, y), expected.At(x, y))
+                                    << (antialiased ? "antialiased " : "thresholded ") << height << " at " << at.x
+                                    << "," << at.y << " time " << time << ": pixel " << x << "," << y;
+                                const bool changed = drawn.At(x, y) != RGB(x * 5 % 256, y * 11 % 256, (x + y) * 3 % 256);
+                                ASSERT_TRUE(!changed || (x >= bounds.left && x < bounds.right && y >= bounds.top &&
+                                                         y < bounds.bottom))
+                                    << "a drawn pixel outside the bounds: " << x << "," << y;
+                            }
+                    }
         }
 }
 
