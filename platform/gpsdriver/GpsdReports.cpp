@@ -74,7 +74,95 @@ bool HasLiveMode(std::string_view json)
     return (mode == '2' || mode == '3') && (next >= json.size() || json[next] == ',' || json[next] == '}');
 }
 
+// The objects of the array member `key` ("tpv":[) of a report, each as its text; none
+// when the member is missing or its array does not end. Strings are skipped whole, so a
+// brace inside one is no object's end.
+std::vector<std::string_view> ArrayObjects(std::string_view json, std::string_view key)
+{
+    std::vector<std::string_view> objects;
+    const std::size_t at = json.find(key);
+    if (at == std::string_view::npos)
+        return objects;
+    int depth = 0;
+    bool inString = false;
+    std::size_t start = 0;
+    for (std::size_t i = at + key.size(); i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{') {
+            if (depth++ == 0)
+                start = i;
+        } else if (c == '}') {
+            if (depth == 0)
+                break;
+            if (--depth == 0)
+                objects.push_back(json.substr(start, i - start + 1));
+        } else if (c == ']' && depth == 0) {
+            return objects;
+        }
+    }
+    return {}; // no end of the array: not one of gpsd's
+}
+
 } // namespace
+
+std::optional<std::int64_t> GpsdTimeMs(std::string_view text)
+{
+    // 2026-12-24T22:06:29.000Z: fixed places, the fraction optional and of any length.
+    const auto digits = [&](std::size_t from, std::size_t count) -> std::optional<int> {
+        if (from + count > text.size())
+            return std::nullopt;
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return std::nullopt;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':'
+        || text[16] != ':' || text.back() != 'Z')
+        return std::nullopt;
+    const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    const auto hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
+    if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 || *day < 1
+        || *hour > 23 || *minute > 59 || *second > 60)
+        return std::nullopt;
+    static constexpr int DAYS_IN_MONTH[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+    if (*day > DAYS_IN_MONTH[*month - 1] || (*month == 2 && *day == 29 && !leap))
+        return std::nullopt;
+    std::int64_t millis = 0;
+    std::size_t end = 19;
+    if (text[end] == '.') {
+        int scale = 100;
+        for (++end; end < text.size() - 1; ++end) {
+            if (text[end] < '0' || text[end] > '9')
+                return std::nullopt;
+            millis += (text[end] - '0') * scale;
+            scale /= 10;
+        }
+    }
+    if (end != text.size() - 1)
+        return std::nullopt;
+    // Days from 1970-01-01 to the civil date (Howard Hinnant's days_from_civil).
+    const int y = *year - (*month <= 2 ? 1 : 0);
+    const int era = y / 400;
+    const int yoe = y - era * 400;
+    const int mp = (*month + 9) % 12;
+    const int doy = (153 * mp + 2) / 5 + *day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
+    return ((days * 24 + *hour) * 60 + *minute) * 60000 + std::int64_t{*second} * 1000 + millis;
+}
 
 bool GpsdReports::Receive(std::string_view line, Clock::time_point now)
 {
@@ -83,36 +171,97 @@ bool GpsdReports::Receive(std::string_view line, Clock::time_point now)
     const std::string_view kind = ClassOf(line);
     const bool sky = kind == "SKY";
     if (sky || kind == "TPV") {
-        const std::string_view device = StringMember(line, R"("device":")").value_or("");
-        const bool live = !sky && HasLiveMode(line);
-        auto same = std::find_if(m_held.begin(), m_held.end(),
-                                 [&](const Held& h) { return h.sky == sky && h.device == device; });
-        if (same == m_held.end()) {
-            Held& added = m_held.emplace_back();
-            added.device.assign(device);
-            added.sky = sky;
-            same = m_held.end() - 1;
-        } else {
-            // A fix this report replaces unread still counts as the last fix.
-            if (live) {
-                same->liveBefore = false;
-            } else if (same->live) {
-                same->liveBefore = true;
-                same->liveBeforeAt = same->at;
-            }
-            // Kept in the order of arrival: the replaced one's place moves to the end. The
-            // text is written over the one before, in the buffer it already has.
-            std::rotate(same, same + 1, m_held.end());
-            same = m_held.end() - 1;
-        }
-        same->json.assign(line);
-        same->at = now;
-        same->live = live;
+        Hold(line, sky, now);
+        return true;
+    }
+    if (kind == "POLL") {
+        TakePoll(line, now);
         return true;
     }
     Settle();
     Decode(line, now);
     return kind == "DEVICES" || kind == "WATCH" || kind == "DEVICE";
+}
+
+void GpsdReports::Hold(std::string_view json, bool sky, Clock::time_point at)
+{
+    const std::string_view device = StringMember(json, R"("device":")").value_or("");
+    const bool live = !sky && HasLiveMode(json);
+    auto same = std::find_if(m_held.begin(), m_held.end(),
+                             [&](const Held& h) { return h.sky == sky && h.device == device; });
+    if (same == m_held.end()) {
+        Held& added = m_held.emplace_back();
+        added.device.assign(device);
+        added.sky = sky;
+        same = m_held.end() - 1;
+    } else {
+        // A fix this report replaces unread still counts as the last fix.
+        if (live) {
+            same->liveBefore = false;
+        } else if (same->live) {
+            same->liveBefore = true;
+            same->liveBeforeAt = same->at;
+        }
+        // Kept in the order of arrival: the replaced one's place moves to the end. The
+        // text is written over the one before, in the buffer it already has.
+        std::rotate(same, same + 1, m_held.end());
+        same = m_held.end() - 1;
+    }
+    same->json.assign(json);
+    same->at = at;
+    same->live = live;
+}
+
+bool GpsdReports::HasReport(std::string_view device, bool sky) const
+{
+    if (std::any_of(m_held.begin(), m_held.end(), [&](const Held& h) { return h.sky == sky && h.device == device; }))
+        return true;
+    // What was decoded is the followed device's (or the one receiver's) alone.
+    return sky ? m_hasSky : m_hasFix;
+}
+
+void GpsdReports::TakePoll(std::string_view json, Clock::time_point now)
+{
+    // The POLL's own time comes before its arrays.
+    const std::size_t arrays = json.find('[');
+    const auto polled = GpsdTimeMs(StringMember(json.substr(0, arrays), R"("time":")").value_or(""));
+    if (!polled)
+        return;
+    // How old a report was when gpsd answered, by gpsd's times; nothing when it has no
+    // time or one that does not fit.
+    const auto ageOf = [&](std::string_view report) -> std::optional<std::chrono::milliseconds> {
+        const auto at = GpsdTimeMs(StringMember(report, R"("time":")").value_or(""));
+        if (!at || *at > *polled || *polled - *at > POLL_MAX_AGE.count())
+            return std::nullopt;
+        return std::chrono::milliseconds(*polled - *at);
+    };
+    std::vector<std::pair<std::string_view, std::chrono::milliseconds>> positionAges;
+    for (const std::string_view tpv : ArrayObjects(json, R"("tpv":[)")) {
+        if (ClassOf(tpv) != "TPV")
+            continue;
+        const std::string_view device = StringMember(tpv, R"("device":")").value_or("");
+        const auto age = ageOf(tpv);
+        if (!age)
+            continue;
+        positionAges.emplace_back(device, *age);
+        if (!HasReport(device, false))
+            Hold(tpv, false, now - *age);
+    }
+    for (const std::string_view sky : ArrayObjects(json, R"("sky":[)")) {
+        if (ClassOf(sky) != "SKY")
+            continue;
+        const std::string_view device = StringMember(sky, R"("device":")").value_or("");
+        // A sky without a time of its own is as old as its device's position.
+        std::optional<std::chrono::milliseconds> age;
+        if (StringMember(sky, R"("time":")"))
+            age = ageOf(sky);
+        else if (auto p = std::find_if(positionAges.begin(), positionAges.end(),
+                                       [&](const auto& known) { return known.first == device; });
+                 p != positionAges.end())
+            age = p->second;
+        if (age && !HasReport(device, true))
+            Hold(sky, true, now - *age);
+    }
 }
 
 void GpsdReports::Settle()

@@ -12,15 +12,23 @@
 #include <gps.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// Milliseconds since 1970 of one of gpsd's times (2026-12-24T22:06:29.000Z, UTC); nothing
+// for any other text.
+std::optional<std::int64_t> GpsdTimeMs(std::string_view text);
+
 class GpsdReports {
 public:
     using Clock = std::chrono::steady_clock;
+    // The oldest report of a poll's answer that is taken: the dashboard's maximum age.
+    static constexpr std::chrono::milliseconds POLL_MAX_AGE{3000};
 
     // `device`: the one receiver whose reports count; empty: every receiver.
     explicit GpsdReports(std::string device = {});
@@ -35,8 +43,13 @@ public:
     // as text, the newest of each device, and decoded by Settle: a reader wants only the
     // newest, and decoding is most of a client's cost at 10 Hz. Every other report (device
     // list, activation and deactivation, watch) is decoded at once, after what was kept.
-    // Whether the line answers a watch: a device list, the watch, a device, a position or
-    // a sky report (a greeting alone does not).
+    // gpsd's answer to a poll (?POLL;) carries its newest position and sky of each device:
+    // each is taken as if it had arrived when gpsd's own times say it was sent (the POLL's
+    // "time" less the report's; a sky without one as old as its device's position), and
+    // only where no report of its kind has come and it was at most POLL_MAX_AGE old; one
+    // without such a time is left out, so an old fix is never taken for a fresh one.
+    // Whether the line answers a watch: a device list, the watch, a device, a poll, a
+    // position or a sky report (a greeting alone does not).
     bool Receive(std::string_view line, Clock::time_point now);
     // Decodes what Receive kept, in the order it arrived, each at its own arrival time, so
     // the queries below see what they would have seen had every report been decoded on
@@ -70,6 +83,11 @@ private:
         bool live = false; // a position report of mode 2 or 3
     };
     void Decode(std::string_view json, Clock::time_point now);
+    // Keeps a position or sky report, received at `at`, in place of the device's last.
+    void Hold(std::string_view json, bool sky, Clock::time_point at);
+    // Whether a position (or sky) report of the device has come on this connection.
+    bool HasReport(std::string_view device, bool sky) const;
+    void TakePoll(std::string_view json, Clock::time_point now);
 
     // Whether a report naming `path` belongs to the device this session follows.
     bool Follows(std::string_view path) const;

@@ -357,8 +357,14 @@ struct GpsdSession::State {
         if (opened != 0)
             return Ending::NoReport;
         Ending ending = Ending::NoReport;
-        if (gps_stream(data.get(), watch, const_cast<char*>(device)) == 0)
+        if (gps_stream(data.get(), watch, const_cast<char*>(device)) == 0) {
+            // gpsd answers a poll at once with its newest position and sky, so the first
+            // frame need not wait for the receiver's next report (up to a second at 1 Hz).
+            // A failed send leaves the live reports, which follow anyway.
+            if (gps_send(data.get(), "?POLL;\n") != 0) {
+            }
             ending = Follow(*data);
+        }
         if (Reachable())
             SetReachable(false);
         gps_close(data.get());

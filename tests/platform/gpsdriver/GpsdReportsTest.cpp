@@ -384,15 +384,168 @@ TEST(GpsdReportsTest, TheLinesThatAnswerAWatch)
 {
     const std::string VERSION = R"({"class":"VERSION","release":"3.22","proto_major":3,"proto_minor":14})";
     const std::string WATCH = R"({"class":"WATCH","enable":true,"json":true})";
+    const std::string POLL_EMPTY = R"({"class":"POLL","time":"2026-12-24T22:06:30.000Z","active":0,"tpv":[],"sky":[]})";
     const struct {
         const std::string* json;
         bool answers;
     } cases[] = {
         {&VERSION, false}, {&WATCH, true},       {&DEVICES_AB, true}, {&DEVICE_A_ON, true}, {&DEVICE_A_OFF, true},
-        {&TPV_A, true},    {&SKY_A, true},       {&OVER_THE_TOP, false},
+        {&TPV_A, true},    {&SKY_A, true},       {&OVER_THE_TOP, false}, {&POLL_EMPTY, true},
     };
     for (const auto& c : cases) {
         GpsdReports reports;
         EXPECT_EQ(reports.Receive(*c.json, Clock::now()), c.answers) << *c.json;
     }
+}
+
+TEST(GpsdReportsTest, GpsdTimesAreReadAsUtcMilliseconds)
+{
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> ms;
+    } cases[] = {
+        {"1970-01-01T00:00:00.000Z", 0},
+        {"1970-01-01T00:00:01Z", 1000},
+        {"2026-12-24T22:06:29.031Z", 1798149989031LL},
+        {"2000-02-29T12:00:00.5Z", 951825600500LL},
+        {"2034-11-01T12:00:03.912345Z", 2045995203912LL},
+        {"1999-12-31T23:59:60.000Z", 946684800000LL}, // a leap second reads as the next
+        {"2001-02-29T00:00:00.000Z", std::nullopt},  // no such day
+        {"2026-13-01T00:00:00.000Z", std::nullopt},
+        {"2026-12-24T24:00:00.000Z", std::nullopt},
+        {"2026-12-24T22:06:29.000", std::nullopt},   // no zone
+        {"2026-12-24 22:06:29.000Z", std::nullopt},
+        {"2026-12-24T22:06:29.0x0Z", std::nullopt},
+        {"2026-12-24T22:06Z", std::nullopt},
+        {"", std::nullopt},
+        {"garbage garbage garbage", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(GpsdTimeMs(c.text), c.ms);
+    }
+}
+
+namespace {
+
+// gpsd's answer to ?POLL; with one device's position and sky, at gpsd's time `polled`.
+std::string PollAnswer(const std::string& polled, const std::string& tpv, const std::string& sky)
+{
+    return R"({"class":"POLL","time":")" + polled + R"(","active":1,"tpv":[)" + tpv + R"(],"gst":[)"
+        + R"({"class":"GST","device":"/dev/ttyA"}],"sky":[)" + sky + "]}";
+}
+
+std::string PolledTpv(const std::string& time, double latitude = 10.5, const std::string& device = "/dev/ttyA")
+{
+    std::string tpv = R"({"class":"TPV","device":")" + device + R"(","mode":3,)";
+    if (!time.empty())
+        tpv += R"("time":")" + time + R"(",)";
+    return tpv + R"("lat":)" + std::to_string(latitude) + R"(,"lon":20.25,"altMSL":100.0,"speed":1.0})";
+}
+
+std::string PolledSky(const std::string& device = "/dev/ttyA")
+{
+    return R"({"class":"SKY","device":")" + device + R"(","hdop":0.9,"satellites":[)"
+           R"({"PRN":2,"el":56.0,"az":39.0,"ss":47.0,"used":true},)"
+           R"({"PRN":5,"el":10.0,"az":200.0,"ss":30.0,"used":false}]})";
+}
+const std::string POLLED_SKY = PolledSky();
+const std::string POLLED_SKY_OLD_TIME = R"({"class":"SKY","device":"/dev/ttyA","time":"2026-12-24T22:06:20.000Z",)"
+                                        R"("satellites":[{"PRN":2,"el":56.0,"az":39.0,"ss":47.0,"used":true}]})";
+
+} // namespace
+
+// A poll's answer stands for reports sent when gpsd's own times say: taken aged so, and
+// only when at most the maximum age old by those times; anything else of it is left out.
+TEST(GpsdReportsTest, APollsReportsCountFromWhenGpsdSaysTheyWereSent)
+{
+    const std::string POLLED = "2026-12-24T22:06:30.000Z";
+    struct PollCase {
+        const char* name;
+        std::string answer;
+        std::int64_t fixAgeMs; // -1: the position is left out
+        std::int64_t skyAgeMs; // -1: the sky is left out
+    };
+    const PollCase cases[] = {
+        {"a fix 1 s old", PollAnswer(POLLED, PolledTpv("2026-12-24T22:06:29.000Z"), POLLED_SKY), 1000, 1000},
+        {"a fix exactly at the maximum age", PollAnswer(POLLED, PolledTpv("2026-12-24T22:06:27.000Z"), POLLED_SKY),
+         3000, 3000},
+        {"a fix just over it", PollAnswer(POLLED, PolledTpv("2026-12-24T22:06:26.999Z"), POLLED_SKY), -1, -1},
+        {"the fix of a receiver that lost it an hour ago",
+         PollAnswer(POLLED, PolledTpv("2026-12-24T21:06:30.000Z"), POLLED_SKY), -1, -1},
+        {"a fix after gpsd's time (the clocks disagree)",
+         PollAnswer(POLLED, PolledTpv("2026-12-24T22:06:31.000Z"), POLLED_SKY), -1, -1},
+        {"a fix without a time", PollAnswer(POLLED, PolledTpv(""), POLLED_SKY), -1, -1},
+        {"a fix with a garbled time", PollAnswer(POLLED, PolledTpv("2026-12-24T22:06:xx.000Z"), POLLED_SKY), -1, -1},
+        // Neither a brace nor a bracket (nor an escaped quote) in a string ends an object or the array.
+        {"a device path with braces, brackets and a quote",
+         PollAnswer(POLLED, PolledTpv("2026-12-24T22:06:29.000Z", 10.5, R"(/dev/a}]{[\"b)"),
+                    PolledSky(R"(/dev/a}]{[\"b)")),
+         1000, 1000},
+        {"a sky with an old time of its own",
+         PollAnswer(POLLED, PolledTpv("2026-12-24T22:06:29.500Z"), POLLED_SKY_OLD_TIME), 500, -1},
+        {"a poll with a garbled time", PollAnswer("yesterday", PolledTpv("2026-12-24T22:06:29.000Z"), POLLED_SKY),
+         -1, -1},
+        {"a poll without a time",
+         R"({"class":"POLL","active":1,"tpv":[)" + PolledTpv("2026-12-24T22:06:29.000Z") + "]}", -1, -1},
+        {"an array that never ends",
+         R"({"class":"POLL","time":")" + POLLED + R"(","tpv":[)" + PolledTpv("2026-12-24T22:06:29.000Z"), -1, -1},
+        {"an object that never ends",
+         R"({"class":"POLL","time":")" + POLLED + R"(","tpv":[{"class":"TPV","time":"2026-12-24T22:06:29.000Z")",
+         -1, -1},
+        {"no arrays", R"({"class":"POLL","time":")" + POLLED + R"("})", -1, -1},
+        {"something other than reports in the arrays",
+         R"({"class":"POLL","time":")" + POLLED + R"(","tpv":[1,"x",{"class":"SKY"}],"sky":[{}]})", -1, -1},
+    };
+    for (const PollCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Clock::time_point t0 = Clock::now();
+        GpsdReports reports;
+        EXPECT_TRUE(reports.Receive(c.answer, t0));
+        reports.Settle();
+        const Seen seen = SeenAt(reports, t0);
+        EXPECT_EQ(seen.state.reportAgeMs, c.fixAgeMs);
+        EXPECT_EQ(seen.state.fixAgeMs, c.fixAgeMs);
+        EXPECT_EQ(seen.state.skyAgeMs, c.skyAgeMs);
+        EXPECT_EQ((seen.record.dwValidFields & POSITION) == POSITION, c.fixAgeMs >= 0);
+        EXPECT_EQ(seen.satellites.empty(), c.skyAgeMs < 0);
+        if (c.fixAgeMs >= 0) {
+            EXPECT_DOUBLE_EQ(seen.record.dblLatitude, 10.5);
+            // Aged from then: gone once older than the maximum age.
+            const auto expiry = t0 + 3000ms - std::chrono::milliseconds(c.fixAgeMs);
+            EXPECT_NE(Filled(reports, expiry).dwValidFields & POSITION, 0u);
+            EXPECT_EQ(Filled(reports, expiry + 1ms).dwValidFields & POSITION, 0u);
+        }
+    }
+}
+
+// A poll's answer is older than any live report: it never replaces one, whether still held
+// or decoded already, while a device with no report yet takes it.
+TEST(GpsdReportsTest, APollNeverReplacesALiveReport)
+{
+    const std::string answer
+        = PollAnswer("2026-12-24T22:06:30.000Z", PolledTpv("2026-12-24T22:06:29.000Z", 10.5), POLLED_SKY);
+    for (const bool settledFirst : {false, true}) {
+        SCOPED_TRACE(settledFirst ? "the live report decoded" : "the live report held");
+        const Clock::time_point t0 = Clock::now();
+        GpsdReports reports;
+        reports.Receive(TPV_A, t0);
+        if (settledFirst)
+            reports.Settle();
+        reports.Receive(answer, t0 + 10ms);
+        reports.Settle();
+        const Seen seen = SeenAt(reports, t0 + 20ms);
+        EXPECT_DOUBLE_EQ(seen.record.dblLatitude, 48.5183) << "the live position";
+        EXPECT_EQ(seen.state.reportAgeMs, 20);
+        // The device had sent no sky: the poll's is taken, aged like its position.
+        EXPECT_EQ(seen.state.skyAgeMs, 1010);
+        EXPECT_EQ(seen.satellites.size(), 2u);
+    }
+    // A live report after the poll replaces the poll's.
+    const Clock::time_point t0 = Clock::now();
+    GpsdReports reports;
+    reports.Receive(answer, t0);
+    reports.Receive(TPV_A, t0 + 100ms);
+    reports.Settle();
+    EXPECT_DOUBLE_EQ(Filled(reports, t0 + 100ms).dblLatitude, 48.5183);
 }
