@@ -214,6 +214,9 @@ void CNmeaReader::LogLine(std::string_view line)
     if (m_nLogCapacity > 0 && m_sentenceLog.size() >= static_cast<std::size_t>(m_nLogCapacity)) {
         entry = std::move(m_sentenceLog.front());
         m_sentenceLog.pop_front();
+        // A slot too small for this line grows once to the longest line there is.
+        if (entry.capacity() < line.size())
+            entry.reserve(LINE_BUFFER_SIZE);
     }
     BytesToWide(line, entry);
     m_sentenceLog.push_back(std::move(entry));

@@ -2,6 +2,7 @@
 
 #include "core/TextFields.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -28,6 +29,27 @@ constexpr TagKind SENTENCE_TAGS[] = {
     {TagKey(L"$GPGSA"), SentenceKind::Gsa}, {TagKey(L"$GPGSV"), SentenceKind::Gsv},
     {TagKey(L"$GPGGA"), SentenceKind::Gga}, {TagKey(L"$GPVTG"), SentenceKind::Vtg},
     {TagKey(L"$GPRMC"), SentenceKind::Rmc},
+};
+
+// The same tags as six bytes copied into a zeroed 64-bit number, the way
+// ClassifySentence reads a line's tag on bytes.
+constexpr std::uint64_t ByteTagKey(std::wstring_view tag)
+{
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto byte = static_cast<std::uint64_t>(tag[i]) & 0xFF;
+        key |= byte << (std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i));
+    }
+    return key;
+}
+struct ByteTagKind {
+    std::uint64_t key;
+    SentenceKind kind;
+};
+constexpr ByteTagKind BYTE_SENTENCE_TAGS[] = {
+    {ByteTagKey(L"$GPGSA"), SentenceKind::Gsa}, {ByteTagKey(L"$GPGSV"), SentenceKind::Gsv},
+    {ByteTagKey(L"$GPGGA"), SentenceKind::Gga}, {ByteTagKey(L"$GPVTG"), SentenceKind::Vtg},
+    {ByteTagKey(L"$GPRMC"), SentenceKind::Rmc},
 };
 
 // Fields 4 to 19 of a GSV message: four satellites of four fields each.
@@ -116,6 +138,16 @@ void FillEmptyFieldsOf(std::basic_string_view<Char> line, std::wstring& filled)
     filled.resize(static_cast<std::size_t>(out - filled.data()));
 }
 
+// The high bit of each byte of the word that is a comma, and of no other: a
+// byte's low seven bits plus 0x7F carry into its high bit unless they are all
+// zero, and never into the next byte.
+std::uint64_t CommaBytes(std::uint64_t word)
+{
+    constexpr std::uint64_t LOW_SEVEN_BITS = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t x = word ^ (0x0101010101010101ull * static_cast<unsigned char>(','));
+    return ~(((x & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | x | LOW_SEVEN_BITS);
+}
+
 } // namespace
 
 // The first occurrence of a tag starts at index 1 exactly when the tag stands
@@ -141,10 +173,11 @@ SentenceKind ClassifySentence(std::string_view line)
 {
     if (line.size() < 7 || line[1] != '$')
         return SentenceKind::Other;
+    // The six bytes of the tag as they lie in memory, one load and one
+    // comparison per known tag.
     std::uint64_t key = 0;
-    for (char c : line.substr(1, 6))
-        key = key << 8 | static_cast<unsigned char>(c);
-    for (const TagKind& entry : SENTENCE_TAGS) {
+    std::memcpy(&key, line.data() + 1, 6);
+    for (const ByteTagKind& entry : BYTE_SENTENCE_TAGS) {
         if (key == entry.key)
             return entry.kind;
     }
@@ -156,9 +189,43 @@ void FillEmptyFields(std::wstring_view line, std::wstring& filled)
     FillEmptyFieldsOf(line, filled);
 }
 
+// As FillEmptyFieldsOf, eight bytes at a time wherever no two adjacent commas
+// start among them (most of a sentence): those are widened whole.
 void FillEmptyFields(std::string_view line, std::wstring& filled)
 {
-    FillEmptyFieldsOf(line, filled);
+    const auto* in = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t size = line.size();
+    filled.resize(2 * size);
+    wchar_t* out = filled.data();
+    std::size_t i = 0;
+    // in[i + 8] is read too: a pair may start at the eighth byte.
+    while (i + 8 < size) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, in + i, sizeof word);
+        const std::uint64_t commas = CommaBytes(word);
+        if ((commas & (commas >> 8)) == 0 && !(in[i + 7] == ',' && in[i + 8] == ',')) {
+            unsigned char chunk[8];
+            std::memcpy(chunk, in + i, sizeof chunk);
+            wchar_t wide[8];
+            for (std::size_t k = 0; k < 8; ++k)
+                wide[k] = static_cast<wchar_t>(chunk[k]);
+            std::memcpy(out, wide, sizeof wide);
+            out += 8;
+            i += 8;
+            continue;
+        }
+        for (const std::size_t end = i + 8; i < end; ++i) {
+            *out++ = static_cast<wchar_t>(in[i]);
+            if (in[i] == ',' && in[i + 1] == ',')
+                *out++ = L'0';
+        }
+    }
+    for (; i < size; ++i) {
+        *out++ = static_cast<wchar_t>(in[i]);
+        if (in[i] == ',' && i + 1 < size && in[i + 1] == ',')
+            *out++ = L'0';
+    }
+    filled.resize(static_cast<std::size_t>(out - filled.data()));
 }
 
 double ParseDecimal(std::wstring_view text)
@@ -203,8 +270,10 @@ std::size_t FilledFields(std::string_view line, std::span<std::string_view> fiel
     std::size_t count = 0;
     bool first = true;
     while (count < fields.size()) {
-        const void* found = std::memchr(at, ',', static_cast<std::size_t>(end - at));
-        const char* comma = found ? static_cast<const char*>(found) : end;
+        // Fields are a few characters long: a plain scan beats a library call.
+        const char* comma = at;
+        while (comma != end && *comma != ',')
+            ++comma;
         if (at != comma)
             fields[count++] = TrimFieldSpace(std::string_view(at, static_cast<std::size_t>(comma - at)));
         else if (comma == end)

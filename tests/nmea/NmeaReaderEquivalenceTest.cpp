@@ -326,6 +326,28 @@ TEST(FilledFieldsTest, AgreesWithFillingSplittingAndTrimming)
     }
 }
 
+// Every text of commas and one other character up to 17 long, so every run of
+// commas at every place around the eight-byte steps: the bytes filled as the
+// widened text is.
+TEST(FilledFieldsTest, FillingBytesMatchesFillingWideTextOnEveryShortText)
+{
+    std::wstring wide;
+    std::wstring fromBytes;
+    std::string text;
+    for (std::size_t length = 0; length <= 17; ++length) {
+        for (std::uint32_t pattern = 0; pattern < (1u << length); ++pattern) {
+            text.assign(length, 'a');
+            for (std::size_t k = 0; k < length; ++k) {
+                if (pattern & (1u << k))
+                    text[k] = ',';
+            }
+            FillEmptyFields(BytesToWide(text), wide);
+            FillEmptyFields(std::string_view(text), fromBytes);
+            ASSERT_EQ(fromBytes, wide) << text;
+        }
+    }
+}
+
 // HandleBytes stops at the first carriage return; over-long lines are
 // dropped whole whether their bytes come in one call or many.
 TEST(HandleBytesTest, TakesUpToTheFirstCarriageReturn)
