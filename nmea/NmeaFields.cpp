@@ -148,6 +148,27 @@ std::uint64_t CommaBytes(std::uint64_t word)
     return ~(((x & LOW_SEVEN_BITS) + LOW_SEVEN_BITS) | x | LOW_SEVEN_BITS);
 }
 
+// The first comma from `at` on, or `end`: eight bytes at a time while eight
+// remain (fields are a few characters long, too short for a library call).
+const char* FirstComma(const char* at, const char* const end)
+{
+    while (end - at >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        if (const std::uint64_t commas = CommaBytes(word); commas != 0) {
+            // The lowest-addressed comma's byte: the lowest flag on a little-endian
+            // machine, the highest on a big-endian one.
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(commas)
+                                                                         : std::countl_zero(commas);
+            return at + bit / 8;
+        }
+        at += 8;
+    }
+    while (at != end && *at != ',')
+        ++at;
+    return at;
+}
+
 } // namespace
 
 // The first occurrence of a tag starts at index 1 exactly when the tag stands
@@ -270,13 +291,14 @@ std::size_t FilledFields(std::string_view line, std::span<std::string_view> fiel
     std::size_t count = 0;
     bool first = true;
     while (count < fields.size()) {
-        // Fields are a few characters long: a plain scan beats a library call.
-        const char* comma = at;
-        while (comma != end && *comma != ',')
-            ++comma;
-        if (at != comma)
-            fields[count++] = TrimFieldSpace(std::string_view(at, static_cast<std::size_t>(comma - at)));
-        else if (comma == end)
+        const char* comma = FirstComma(at, end);
+        if (at != comma) {
+            std::string_view field(at, static_cast<std::size_t>(comma - at));
+            // Every white-space character is at most ' ': most fields need no trimming.
+            if (static_cast<unsigned char>(field.front()) <= ' ' || static_cast<unsigned char>(field.back()) <= ' ')
+                field = TrimFieldSpace(field);
+            fields[count++] = field;
+        } else if (comma == end)
             break; // nothing after the last comma
         else if (!first)
             fields[count++] = FILLED_EMPTY_FIELD;

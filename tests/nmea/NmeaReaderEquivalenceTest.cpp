@@ -326,24 +326,48 @@ TEST(FilledFieldsTest, AgreesWithFillingSplittingAndTrimming)
     }
 }
 
-// Every text of commas and one other character up to 17 long, so every run of
-// commas at every place around the eight-byte steps: the bytes filled as the
-// widened text is.
-TEST(FilledFieldsTest, FillingBytesMatchesFillingWideTextOnEveryShortText)
+// The filled wide text's fields, each trimmed, as bytes.
+std::vector<std::string> WideFilledFields(const std::string& text)
 {
+    std::wstring filled;
+    FillEmptyFields(BytesToWide(text), filled);
+    std::vector<std::string> fields;
+    for (std::wstring_view field : SplitLikeWcstok(filled, L','))
+        fields.push_back(WideToBytes(TrimFieldSpace(field)));
+    return fields;
+}
+
+// Every text of commas and one other character up to 17 long, and of commas,
+// letters and spaces up to 10, so every run of commas and spaces at every
+// place around the eight-byte steps: the bytes filled as the widened text is,
+// and their fields found as the filled wide text splits.
+TEST(FilledFieldsTest, BytesMatchWideTextOnEveryShortText)
+{
+    struct Alphabet {
+        std::string symbols;
+        std::size_t longest;
+    };
+    const Alphabet alphabets[] = {{",a", 17}, {", a", 10}};
     std::wstring wide;
     std::wstring fromBytes;
     std::string text;
-    for (std::size_t length = 0; length <= 17; ++length) {
-        for (std::uint32_t pattern = 0; pattern < (1u << length); ++pattern) {
-            text.assign(length, 'a');
-            for (std::size_t k = 0; k < length; ++k) {
-                if (pattern & (1u << k))
-                    text[k] = ',';
+    std::string_view fields[20];
+    for (const Alphabet& alphabet : alphabets) {
+        const std::size_t base = alphabet.symbols.size();
+        for (std::size_t length = 0; length <= alphabet.longest; ++length) {
+            std::size_t patterns = 1;
+            for (std::size_t k = 0; k < length; ++k)
+                patterns *= base;
+            for (std::size_t pattern = 0; pattern < patterns; ++pattern) {
+                text.clear();
+                for (std::size_t k = 0, rest = pattern; k < length; ++k, rest /= base)
+                    text.push_back(alphabet.symbols[rest % base]);
+                FillEmptyFields(BytesToWide(text), wide);
+                FillEmptyFields(std::string_view(text), fromBytes);
+                ASSERT_EQ(fromBytes, wide) << "'" << text << "'";
+                const std::size_t count = FilledFields(text, fields);
+                ASSERT_EQ(std::vector<std::string>(fields, fields + count), WideFilledFields(text)) << "'" << text << "'";
             }
-            FillEmptyFields(BytesToWide(text), wide);
-            FillEmptyFields(std::string_view(text), fromBytes);
-            ASSERT_EQ(fromBytes, wide) << text;
         }
     }
 }
