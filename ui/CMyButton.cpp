@@ -17,13 +17,22 @@ BOOL CMyButton::ShowPictures(const ButtonPictureIds& ids)
 {
     if (m_shownNormal && ids == m_shownIds && m_bitmap.Surface() == m_shownNormal)
         return TRUE;
+    // A picture the set names twice (the focused one is the selected one; the Exit button's
+    // disabled one its normal one) is loaded once and drawn for both (SharedPicture).
     const BOOL loaded = LoadBitmaps(static_cast<UINT>(ids.normal), static_cast<UINT>(ids.selected),
-                                    static_cast<UINT>(ids.focused), static_cast<UINT>(ids.disabled));
+                                    static_cast<UINT>(ids.focused == ids.selected ? 0 : ids.focused),
+                                    static_cast<UINT>(ids.disabled == ids.normal ? 0 : ids.disabled));
     m_shownIds = ids;
     m_shownNormal = loaded ? m_bitmap.Surface() : nullptr;
     // New pictures show at the next paint even when nothing else invalidates the button.
     Invalidate(FALSE);
     return loaded;
+}
+
+CBitmap* CMyButton::SharedPicture(int id, int sameAs, CBitmap& own, CBitmap& other)
+{
+    const bool shown = m_shownNormal && m_bitmap.Surface() == m_shownNormal;
+    return shown && id != 0 && id == sameAs && !own.IsCreated() ? &other : &own;
 }
 
 void CMyButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
@@ -33,17 +42,19 @@ void CMyButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
     CDC* target = lpDrawItemStruct->hDC;
     const UINT state = lpDrawItemStruct->itemState;
 
+    CBitmap* const focused = SharedPicture(m_shownIds.focused, m_shownIds.selected, m_bitmapFocus, m_bitmapSel);
+    CBitmap* const disabled = SharedPicture(m_shownIds.disabled, m_shownIds.normal, m_bitmapDisabled, m_bitmap);
     CBitmap* picture = &m_bitmap;
     switch (ChooseButtonPicture((state & ODS_SELECTED) != 0, (state & ODS_FOCUS) != 0, (state & ODS_DISABLED) != 0,
-                                m_bitmapSel.IsCreated(), m_bitmapFocus.IsCreated(), m_bitmapDisabled.IsCreated())) {
+                                m_bitmapSel.IsCreated(), focused->IsCreated(), disabled->IsCreated())) {
     case ButtonPicture::Selected:
         picture = &m_bitmapSel;
         break;
     case ButtonPicture::Focused:
-        picture = &m_bitmapFocus;
+        picture = focused;
         break;
     case ButtonPicture::Disabled:
-        picture = &m_bitmapDisabled;
+        picture = disabled;
         break;
     case ButtonPicture::Normal:
         break;

@@ -15,6 +15,9 @@ public:
     BOOL ShowPictures(const ButtonPictureIds& ids);
 
 private:
+    // The picture drawn for `own`'s state: `other` where ShowPictures loaded it for both.
+    CBitmap* SharedPicture(int id, int sameAs, CBitmap& own, CBitmap& other);
+
     ButtonPictureIds m_shownIds;
     std::shared_ptr<BitmapSurface> m_shownNormal; // the normal picture those ids loaded
     // The picture last drawn, already scaled to the button, so that later draws copy it.

@@ -149,18 +149,19 @@ TEST_F(PatternedButton, PicturesAreLoadedAgainOnlyWhenTheirIdsOrThePicturesChang
     CMyButton button;
     const ButtonPictureIds small = BarButtonPictures(VIEW_BUTTON_ID, false);
     const ButtonPictureIds large = BarButtonPictures(VIEW_BUTTON_ID, true);
+    // Four pictures, the focused one the selected one's: three loads.
     EXPECT_TRUE(button.ShowPictures(small));
-    EXPECT_EQ(loads, 4);
+    EXPECT_EQ(loads, 3);
     EXPECT_TRUE(button.ShowPictures(small));
-    EXPECT_EQ(loads, 4) << "the same set is kept";
+    EXPECT_EQ(loads, 3) << "the same set is kept";
     EXPECT_TRUE(button.ShowPictures(large));
-    EXPECT_EQ(loads, 8);
+    EXPECT_EQ(loads, 6);
     EXPECT_EQ(button.m_bitmap.Width(), 98);
     // Pictures loaded behind its back are replaced by the set asked for.
     button.LoadBitmaps(129, 190, 190, 129);
     loads = 0;
     EXPECT_TRUE(button.ShowPictures(large));
-    EXPECT_EQ(loads, 4);
+    EXPECT_EQ(loads, 3);
     CMyButton reference;
     reference.LoadBitmaps(static_cast<UINT>(large.normal));
     EXPECT_EQ(button.m_bitmap.GetPixel(3, 3), reference.m_bitmap.GetPixel(3, 3));
@@ -173,8 +174,10 @@ TEST_F(PatternedButton, PicturesAreLoadedAgainOnlyWhenTheirIdsOrThePicturesChang
     EXPECT_EQ(loads, 2);
 }
 
-// A button that keeps its scaled picture draws what a fresh one would, through every change
-// of state, size and set.
+// A button that keeps its scaled picture, and loads a picture its set names twice once, draws
+// what a fresh one with all four pictures loaded would, through every change of state, size
+// and set, for a button whose focused picture is its selected one (View) and one whose
+// disabled picture is also its normal one (Exit).
 TEST_F(PatternedButton, KeptScaledPictureDrawsLikeAFreshStretch)
 {
     struct Draw {
@@ -187,23 +190,26 @@ TEST_F(PatternedButton, KeptScaledPictureDrawsLikeAFreshStretch)
         {true, ODS_DISABLED, 96}, {true, 0, 100},  {true, 0, 96},           {false, 0, 48},
         {false, ODS_FOCUS, 96},   {true, ODS_DISABLED, 40},
     };
-    CMyButton kept;
-    ScreenBuffer keptTarget(60, 60);
-    for (const Draw& d : draws) {
-        const ButtonPictureIds ids = BarButtonPictures(VIEW_BUTTON_ID, d.large);
-        kept.ShowPictures(ids);
-        DrawOnto(kept, keptTarget, d.state, d.side);
+    for (const int control : {VIEW_BUTTON_ID, EXIT_BUTTON_ID}) {
+        SCOPED_TRACE(control);
+        CMyButton kept;
+        ScreenBuffer keptTarget(60, 60);
+        for (const Draw& d : draws) {
+            const ButtonPictureIds ids = BarButtonPictures(control, d.large);
+            kept.ShowPictures(ids);
+            DrawOnto(kept, keptTarget, d.state, d.side);
 
-        CMyButton fresh;
-        fresh.LoadBitmaps(static_cast<UINT>(ids.normal), static_cast<UINT>(ids.selected),
-                          static_cast<UINT>(ids.focused), static_cast<UINT>(ids.disabled));
-        ScreenBuffer freshTarget(60, 60);
-        DrawOnto(fresh, freshTarget, d.state, d.side);
-        // The button's rectangle; what earlier, larger draws left outside it does not count.
-        for (int y = 7; y < 7 + d.side; ++y)
-            for (int x = 5; x < 5 + d.side; ++x)
-                ASSERT_EQ(keptTarget.At(x, y), freshTarget.At(x, y))
-                    << "large " << d.large << " state " << d.state << " side " << d.side << " at " << x << ", " << y;
+            CMyButton fresh;
+            fresh.LoadBitmaps(static_cast<UINT>(ids.normal), static_cast<UINT>(ids.selected),
+                              static_cast<UINT>(ids.focused), static_cast<UINT>(ids.disabled));
+            ScreenBuffer freshTarget(60, 60);
+            DrawOnto(fresh, freshTarget, d.state, d.side);
+            // The button's rectangle; what earlier, larger draws left outside it does not count.
+            for (int y = 7; y < 7 + d.side; ++y)
+                for (int x = 5; x < 5 + d.side; ++x)
+                    ASSERT_EQ(keptTarget.At(x, y), freshTarget.At(x, y))
+                        << "large " << d.large << " state " << d.state << " side " << d.side << " at " << x << ", " << y;
+        }
     }
 }
 
