@@ -156,17 +156,20 @@ void WideLine(RasterTarget& target, long long x0, long long y0, long long x1, lo
                    [&](long long px, long long py) { target.Put(static_cast<int>(px), static_cast<int>(py), value); });
 }
 
-// Fills the polygon by the alternate rule, sampling pixel centres with vertices on pixel
+// The polygon filled by the alternate rule, sampling pixel centres with vertices on pixel
 // centres; a crossing at x fills from ceil(x), so right and bottom edges stay unfilled.
-void FillPolygon(RasterTarget& target, const POINT* points, int count, std::uint32_t value)
+// `span(from, to, y)` is called for each run of columns [from, to) of each row y within
+// [minRow, maxRow) (unclipped: the caller clips).
+template <typename Span>
+void PolygonSpans(const POINT* points, int count, long long minRow, long long maxRow, Span span)
 {
     long long minY = points[0].y, maxY = points[0].y;
     for (int i = 1; i < count; ++i) {
         minY = std::min<long long>(minY, points[i].y);
         maxY = std::max<long long>(maxY, points[i].y);
     }
-    minY = std::max<long long>(minY, 0);
-    maxY = std::min<long long>(maxY, target.Height());
+    minY = std::max<long long>(minY, minRow);
+    maxY = std::min<long long>(maxY, maxRow);
     // Only edges that rise or fall cross a row; a many-vertex disc has few of them.
     struct Edge {
         POINT a, b;
@@ -195,9 +198,59 @@ void FillPolygon(RasterTarget& target, const POINT* points, int count, std::uint
         for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
             const long long from = static_cast<long long>(std::ceil(crossings[i]));
             const long long to = static_cast<long long>(std::ceil(crossings[i + 1]));
-            target.FillSpan(from, to, y, value);
+            span(from, to, y);
         }
     }
+}
+
+// The fills of the last few small polygons filled on this thread, by their vertices from
+// the corner of their box: a marker of one system is the same polygon wherever it lies.
+// Moved by whole pixels every crossing moves by as much and keeps its fraction (in a box
+// this small the fraction is never within rounding of a whole pixel), so the runs are the
+// same wherever the polygon lies.
+constexpr long long KEPT_POLYGON_SIZE = 256;
+constexpr int KEPT_POLYGON_VERTICES = 16;
+struct PolygonRun {
+    std::int32_t row = 0, from = 0, to = 0; // from the box's corner
+};
+struct KeptPolygon {
+    int count = 0;
+    std::array<POINT, KEPT_POLYGON_VERTICES> vertices{};
+    std::vector<PolygonRun> runs;
+};
+
+const KeptPolygon& KeptPolygonFill(const POINT* points, int count, long long left, long long top)
+{
+    thread_local std::array<KeptPolygon, 8> kept;
+    thread_local std::size_t next = 0;
+    std::array<POINT, KEPT_POLYGON_VERTICES> vertices{};
+    for (int i = 0; i < count; ++i)
+        vertices[static_cast<std::size_t>(i)] = {static_cast<LONG>(points[i].x - left),
+                                                 static_cast<LONG>(points[i].y - top)};
+    for (const KeptPolygon& k : kept)
+        if (k.count == count && k.vertices == vertices)
+            return k;
+    KeptPolygon& k = kept[next];
+    next = (next + 1) % kept.size();
+    k.count = count;
+    k.vertices = vertices;
+    k.runs.clear();
+    PolygonSpans(vertices.data(), count, 0, KEPT_POLYGON_SIZE + 1, [&k](long long from, long long to, long long y) {
+        k.runs.push_back({static_cast<std::int32_t>(y), static_cast<std::int32_t>(from), static_cast<std::int32_t>(to)});
+    });
+    return k;
+}
+
+void FillPolygon(RasterTarget& target, const POINT* points, int count, long long left, long long top, long long right,
+                 long long bottom, std::uint32_t value)
+{
+    if (count <= KEPT_POLYGON_VERTICES && right - left <= KEPT_POLYGON_SIZE && bottom - top <= KEPT_POLYGON_SIZE) {
+        for (const PolygonRun& r : KeptPolygonFill(points, count, left, top).runs)
+            target.FillSpan(left + r.from, left + r.to, top + r.row, value);
+        return;
+    }
+    PolygonSpans(points, count, 0, target.Height(),
+                 [&](long long from, long long to, long long y) { target.FillSpan(from, to, y, value); });
 }
 
 } // namespace
@@ -255,8 +308,16 @@ bool CDC::Polygon(const POINT* points, int count)
         AddBounds(left - reach, top - reach, right + reach + 1, bottom + reach + 1);
         clip.emplace(*this, left - reach, top - reach, right + reach + 1, bottom + reach + 1);
     }
-    if (!m_bBrushHollow)
-        FillPolygon(target, points, count, target.ValueOf(m_crBrush));
+    if (!m_bBrushHollow) {
+        long long left = points[0].x, top = points[0].y, right = points[0].x, bottom = points[0].y;
+        for (int i = 1; i < count; ++i) {
+            left = std::min<long long>(left, points[i].x);
+            top = std::min<long long>(top, points[i].y);
+            right = std::max<long long>(right, points[i].x);
+            bottom = std::max<long long>(bottom, points[i].y);
+        }
+        FillPolygon(target, points, count, left, top, right, bottom, target.ValueOf(m_crBrush));
+    }
     if (m_nPenStyle == PS_NULL)
         return true;
     const std::uint32_t value = target.ValueOf(m_crPen);

@@ -327,6 +327,67 @@ TEST(GdiPolygon, RepeatedVerticesDrawTheSameWideOutline)
     EXPECT_EQ(dot.At(17, 15), BLACK);
 }
 
+// Whether the alternate rule fills a pixel, tested on its own: an odd count of the edges
+// crossing its row (lower end in, upper end out) whose crossing rounds up to at most its
+// column. The drawing keeps small polygons' runs and moves them; it must give exactly these.
+bool AlternateRuleFills(const std::vector<POINT>& polygon, long long px, long long py)
+{
+    int crossings = 0;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const POINT& a = polygon[i];
+        const POINT& b = polygon[(i + 1) % polygon.size()];
+        if (a.y == b.y || py < std::min(a.y, b.y) || py >= std::max(a.y, b.y))
+            continue;
+        const double run = static_cast<double>(b.x) - a.x;
+        const double rise = static_cast<double>(b.y) - a.y;
+        const double x = a.x + static_cast<double>(py - a.y) * run / rise;
+        if (static_cast<long long>(std::ceil(x)) <= px)
+            ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
+TEST(GdiPolygon, FillsGiveThePixelsOfTheTestOfEachPixel)
+{
+    // Shapes of every kind (the markers' diamond, triangle and square, a thin needle, a star
+    // whose edges cross, repeated and collinear vertices), each filled at several places
+    // inside and across every edge, so kept fills are used again and replaced; and polygons
+    // too large to keep.
+    constexpr int W = 40, H = 30;
+    const std::vector<std::vector<POINT>> shapes = {
+        {{10, 2}, {18, 10}, {10, 18}, {2, 10}},
+        {{10, 1}, {19, 17}, {1, 17}},
+        {{3, 3}, {15, 3}, {15, 15}, {3, 15}},
+        {{0, 0}, {2, 1}, {23, 13}, {1, 2}},
+        {{10, 0}, {16, 19}, {0, 7}, {20, 7}, {4, 19}},
+        {{5, 5}, {5, 5}, {12, 9}, {12, 9}, {7, 14}, {5, 5}},
+        {{2, 2}, {8, 8}, {14, 14}, {2, 14}},
+        {{0, 0}, {7, 3}},
+    };
+    const POINT moves[] = {{6, 4}, {-8, 3}, {30, 12}, {11, -9}, {25, 20}, {-5, -5}};
+    std::vector<std::vector<POINT>> polygons;
+    for (const auto& shape : shapes)
+        for (const POINT& m : moves) {
+            std::vector<POINT> moved;
+            for (const POINT& p : shape)
+                moved.push_back({p.x + m.x, p.y + m.y});
+            polygons.push_back(moved);
+        }
+    polygons.push_back({{-300, -10}, {100, 20}, {-50, 400}});
+    polygons.push_back({{20, -1000}, {25, 1000}, {-400, 15}});
+    for (const auto& polygon : polygons) {
+        Canvas canvas(W, H);
+        CBrush brush(FILL);
+        canvas.dc.SelectStockObject(NULL_PEN);
+        canvas.dc.SelectObject(&brush);
+        ASSERT_TRUE(canvas.dc.Polygon(polygon.data(), static_cast<int>(polygon.size())));
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(canvas.At(x, y), AlternateRuleFills(polygon, x, y) ? FILL : BLACK)
+                    << "polygon from " << polygon[0].x << "," << polygon[0].y << ": pixel " << x << "," << y;
+    }
+}
+
 TEST(GdiPolygon, RefusesFewerThanTwoPoints)
 {
     ShapeCanvas c;
