@@ -68,20 +68,24 @@ struct Box {
     }
 };
 
-// A run of thresholded text as one mask of its ink, kept per thread by font and text: the
-// labels and a plate's unchanged text are drawn again tick after tick, and copying the mask
-// costs a fraction of drawing glyph after glyph. Every pixel a glyph covers takes the text
-// colour, whatever covers it first, so the mask gives the same pixels.
+// A run of thresholded text as the runs of its ink row by row, kept per thread by font and
+// text: the labels and a plate's unchanged text are drawn again tick after tick, and filling
+// the runs of the whole text costs a fraction of drawing glyph after glyph. Every pixel a
+// glyph covers takes the text colour, whatever covers it first, so the runs give the same
+// pixels.
+struct InkRun {
+    std::int32_t first = 0, end = 0; // columns [first, end) from the pen's start
+};
 struct RunPicture {
     std::uint64_t font = 0;
     std::size_t hash = 0;
     std::wstring text;
     bool usable = false;      // every glyph thresholded
     long long advance = 0;    // the run's width
-    // The mask's corner from the pen's start on the baseline, and its size.
-    long long left = 0, top = 0;
-    long long width = 0, height = 0;
-    std::vector<std::uint8_t> ink;  // width x height, 1 where a glyph covers the pixel
+    long long top = 0;        // the first row's distance from the baseline
+    // Row r (from `top`) holds runs [rowStart[r], rowStart[r + 1]), left to right, apart.
+    std::vector<std::uint32_t> rowStart;
+    std::vector<InkRun> runs;
     // Each glyph's box from the pen's start on the baseline: what the run counts as drawn.
     std::vector<std::array<long long, 4>> boxes;
 };
@@ -91,41 +95,44 @@ void MakeRunPicture(RunPicture& p, const FontRasterizer& font, std::wstring_view
     p.usable = true;
     p.advance = 0;
     p.boxes.clear();
-    long long left = 0, top = 0, right = 0, bottom = 0;
-    bool any = false;
+    p.rowStart.clear();
+    p.runs.clear();
+    // Every glyph's runs, by row from the baseline.
+    struct Placed {
+        long long row, first, end;
+    };
+    std::vector<Placed> placed;
     for (wchar_t ch : text) {
         const GlyphImage& glyph = font.Glyph(ch);
         const long long l = p.advance + glyph.left, t = glyph.top;
         p.boxes.push_back({l, t, l + glyph.width, t + glyph.height});
-        if (glyph.width > 0 && glyph.height > 0) {
-            left = any ? std::min(left, l) : l;
-            top = any ? std::min(top, t) : t;
-            right = any ? std::max(right, l + glyph.width) : l + glyph.width;
-            bottom = any ? std::max(bottom, t + glyph.height) : t + glyph.height;
-            any = true;
-        }
-        p.advance += glyph.advance;
-    }
-    p.left = left;
-    p.top = top;
-    p.width = right - left;
-    p.height = bottom - top;
-    p.ink.assign(static_cast<std::size_t>(p.width * p.height), 0);
-    long long pen = 0;
-    for (wchar_t ch : text) {
-        const GlyphImage& glyph = font.Glyph(ch);
         for (const GlyphSpan& span : glyph.spans) {
             if (span.coverage != 255) {
                 p.usable = false;
                 return;
             }
-            const long long row = glyph.top + span.row - p.top;
-            const long long column = pen + glyph.left + span.first - p.left;
-            std::fill_n(p.ink.begin() + static_cast<std::ptrdiff_t>(row * p.width + column), span.end - span.first,
-                        std::uint8_t{1});
+            placed.push_back({t + span.row, l + span.first, l + span.end});
         }
-        pen += glyph.advance;
+        p.advance += glyph.advance;
     }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.row != b.row ? a.row < b.row : a.first < b.first;
+    });
+    p.top = placed.empty() ? 0 : placed.front().row;
+    const long long rows = placed.empty() ? 0 : placed.back().row - p.top + 1;
+    p.rowStart.assign(static_cast<std::size_t>(rows) + 1, 0);
+    std::size_t k = 0;
+    for (long long r = 0; r < rows; ++r) {
+        p.rowStart[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(p.runs.size());
+        for (; k < placed.size() && placed[k].row == p.top + r; ++k) {
+            // Runs that touch or overlap (glyphs that meet) become one.
+            if (p.runs.size() > p.rowStart[static_cast<std::size_t>(r)] && placed[k].first <= p.runs.back().end)
+                p.runs.back().end = std::max<std::int32_t>(p.runs.back().end, static_cast<std::int32_t>(placed[k].end));
+            else
+                p.runs.push_back({static_cast<std::int32_t>(placed[k].first), static_cast<std::int32_t>(placed[k].end)});
+        }
+    }
+    p.rowStart[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(p.runs.size());
 }
 
 constexpr std::size_t KEPT_RUNS = 48;
@@ -159,16 +166,18 @@ void DrawRunPicture(RasterTarget& target, const RunPicture& p, long long x, long
     for (const auto& b : p.boxes)
         drawn.Add(std::max(x + b[0], clip.left), std::max(baseline + b[1], clip.top), std::min(x + b[2], clip.right),
                   std::min(baseline + b[3], clip.bottom));
-    const long long left = x + p.left, top = baseline + p.top;
-    const long long c0 = std::max<long long>(clip.left - left, 0), c1 = std::min(clip.right - left, p.width);
-    const long long r0 = std::max<long long>(clip.top - top, 0), r1 = std::min(clip.bottom - top, p.height);
-    if (c0 >= c1)
-        return;
-    const auto count = static_cast<std::size_t>(c1 - c0);
+    const long long top = baseline + p.top;
+    const long long rows = static_cast<long long>(p.rowStart.size()) - 1;
+    const long long r0 = std::max<long long>(clip.top - top, 0), r1 = std::min(clip.bottom - top, rows);
+    const long long c0 = clip.left - x, c1 = clip.right - x;
     for (long long r = r0; r < r1; ++r) {
-        std::uint32_t* out = target.Row(top + r) + (left + c0);
-        const std::uint8_t* ink = p.ink.data() + static_cast<std::size_t>(r * p.width + c0);
-        pixelspans::InBlocks(count, [=](std::size_t i) { out[i] = ink[i] != 0 ? foreground : out[i]; });
+        std::uint32_t* row = target.Row(top + r);
+        for (std::uint32_t k = p.rowStart[static_cast<std::size_t>(r)]; k < p.rowStart[static_cast<std::size_t>(r) + 1];
+             ++k) {
+            const long long a = std::max<long long>(p.runs[k].first, c0), b = std::min<long long>(p.runs[k].end, c1);
+            for (long long i = a; i < b; ++i)
+                row[x + i] = foreground;
+        }
     }
 }
 
