@@ -1,6 +1,7 @@
 // The NMEA reader's line handling over every real capture: time and heap
 // allocations per line. Each iteration hands the reader one line, byte by
-// byte, cycling through the captures, so the time column is per line.
+// byte (HandleByte) or whole as the reader thread hands on a block
+// (HandleBytes), cycling through the captures, so the time column is per line.
 #include "bench/CaptureStream.h"
 #include "nmea/CNmeaReader.h"
 #include "platform/device/ActiveDevice.h"
@@ -45,7 +46,7 @@ std::vector<std::string> CaptureLines()
     return lines;
 }
 
-void BM_CaptureLineHandling(benchmark::State& state)
+void CaptureLineHandling(benchmark::State& state, bool wholeLines)
 {
     DeviceProfile profile;
     profile.deviceRoot = "/nonexistent-kelvane-bench-root"; // no log file is written
@@ -73,8 +74,13 @@ void BM_CaptureLineHandling(benchmark::State& state)
     std::size_t next = 0;
     const std::uint64_t allocationsBefore = g_allocations.load();
     for (auto _ : state) {
-        for (char c : lines[next])
-            reader.HandleByte(static_cast<std::uint8_t>(c));
+        const std::string& line = lines[next];
+        if (wholeLines) {
+            reader.HandleBytes(reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+        } else {
+            for (char c : line)
+                reader.HandleByte(static_cast<std::uint8_t>(c));
+        }
         if (++next == lines.size())
             next = 0;
     }
@@ -84,7 +90,17 @@ void BM_CaptureLineHandling(benchmark::State& state)
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     state.counters["lines"] = static_cast<double>(lines.size());
 }
+void BM_CaptureLineHandling(benchmark::State& state)
+{
+    CaptureLineHandling(state, false);
+}
 BENCHMARK(BM_CaptureLineHandling);
+
+void BM_CaptureLineHandlingWholeLines(benchmark::State& state)
+{
+    CaptureLineHandling(state, true);
+}
+BENCHMARK(BM_CaptureLineHandlingWholeLines);
 
 } // namespace
 
