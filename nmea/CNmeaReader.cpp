@@ -18,11 +18,13 @@ namespace {
 const wchar_t* const SENTENCE_LOG_PATH = L"\\Program Files\\Wayfen\\GPSdata.txt";
 
 // How many fields, counted from the tag's, each decoding reads: GGA up to the
-// altitude (9), VTG up to the speed (7), RMC up to the course (8), GSV up to
-// the message number (2). A decoder that reads a later field raises its count.
+// altitude (9), VTG up to the speed (7), RMC up to the course (8), or only up
+// to its status (2) once a VTG has been seen, GSV up to the message number (2).
+// A decoder that reads a later field raises its count.
 constexpr std::size_t GGA_FIELDS_READ = 10;
 constexpr std::size_t VTG_FIELDS_READ = 8;
 constexpr std::size_t RMC_FIELDS_READ = 9;
+constexpr std::size_t RMC_STATUS_FIELDS_READ = 3;
 constexpr std::size_t GSV_FIELDS_READ = 3;
 constexpr std::size_t MOST_FIELDS_READ = std::max({GGA_FIELDS_READ, VTG_FIELDS_READ, RMC_FIELDS_READ, GSV_FIELDS_READ});
 
@@ -201,7 +203,7 @@ void CNmeaReader::HandleLine(std::string_view line)
     case SentenceKind::Gsv: StoreGsv(first(GSV_FIELDS_READ), text); break;
     case SentenceKind::Gga: DecodeGga(first(GGA_FIELDS_READ)); break;
     case SentenceKind::Vtg: DecodeVtg(first(VTG_FIELDS_READ)); break;
-    case SentenceKind::Rmc: DecodeRmc(first(RMC_FIELDS_READ)); break;
+    case SentenceKind::Rmc: DecodeRmc(first(m_bVtgSeen ? RMC_STATUS_FIELDS_READ : RMC_FIELDS_READ)); break;
     case SentenceKind::Other: break;
     }
 }
