@@ -173,7 +173,9 @@ for n in $(seq "$starts"); do
             t[n + 1] = 3500
             for (i = 2; i <= n; ++i) if (t[i + 1] > 2500) held[c[i]] += t[i + 1] - (t[i] > 2500 ? t[i] : 2500)
             best = ""; for (k in held) if (best == "" || held[k] > held[best]) best = k
-            for (i = 2; i <= n; ++i) if (c[i] == best) { print t[i]; exit }
+            # From the first change on: what the band showed at the start is the run before it
+            # (a closed window leaves its pixels on the root), never a frame of this one.
+            for (i = 3; i <= n; ++i) if (c[i] == best) { print t[i]; exit }
             print "none"
         }' "$work/probe$n")
     first_frames+=("$ms")
