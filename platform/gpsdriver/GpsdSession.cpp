@@ -222,9 +222,9 @@ struct GpsdSession::State {
     // connect returned: a socket to an address that never answers connects nothing, and a
     // server that only greets us is no gpsd to follow). Until then each arrival is read at
     // once, with FIRST_REPORT_WAIT for it. From then on the queries read the socket, and
-    // the thread does not wake for reports at all: it sleeps until the connection ends
-    // (POLLRDHUP, an error) or Stop, and reads only when nothing has read for READ_HOLD
-    // (looking every READ_CHECK), so the socket never fills when no query comes.
+    // the thread wakes only for the connection's end (POLLRDHUP, an error), Stop, or
+    // READ_LOW_WATER bytes left unread, so the socket never fills when no query comes
+    // (gpsd drops a client whose socket cannot take a whole report).
     Ending Follow(gps_data_t& data)
     {
         const int fd = data.gps_fd;
@@ -260,16 +260,14 @@ struct GpsdSession::State {
         const auto ended = [&] { return answered ? Ending::Lost : Ending::NoReport; };
         pollfd fds[2] = {{fd, POLLIN | POLLRDHUP, 0}, {wakeFd, POLLIN, 0}};
         for (;;) {
-            const auto now = std::chrono::steady_clock::now();
-            // Once gpsd answered, a look every READ_CHECK: the queries' reads keep moving
-            // lastRead, and a wake for each would cost more than the reads.
-            const std::chrono::steady_clock::time_point until = answered ? now + READ_CHECK : giveUp;
-            if (!answered && now >= giveUp)
-                return Ending::NoReport;
-            // Rounded up: a poll that ends a moment early would only sleep again.
-            const int timeout = PollMillis(std::chrono::ceil<std::chrono::milliseconds>(until - now));
-            // Once gpsd answered, the arrival of a report wakes nothing.
-            fds[0].events = answered ? POLLRDHUP : POLLIN | POLLRDHUP;
+            int timeout = -1;
+            if (!answered) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    giveUp - std::chrono::steady_clock::now());
+                if (left.count() <= 0)
+                    return Ending::NoReport;
+                timeout = PollMillis(left);
+            }
             const int ready = poll(fds, 2, timeout);
             if (ready < 0) {
                 if (errno == EINTR)
@@ -278,16 +276,13 @@ struct GpsdSession::State {
             }
             if (fds[1].revents != 0)
                 return Ending::Stopped;
-            if (ready == 0 && !answered)
+            if (ready == 0 || fds[0].revents == 0)
                 continue;
             bool gone;
             bool nowAnswered;
             {
                 std::lock_guard lock(mutex);
-                // After a timeout, read only when no query has read for READ_HOLD.
-                const auto at = std::chrono::steady_clock::now();
-                if (ready > 0 || at >= lastRead + READ_HOLD)
-                    DrainLocked(at);
+                DrainLocked(std::chrono::steady_clock::now());
                 gone = socketEnded || overLong;
                 nowAnswered = !answered && reachable;
                 if (nowAnswered)
@@ -296,6 +291,12 @@ struct GpsdSession::State {
             if (nowAnswered) {
                 answered = true;
                 Notice("connected to gpsd at " + where);
+                // From now on the socket wakes the thread only when READ_LOW_WATER bytes
+                // wait (or at its end): the queries read the reports before that at any
+                // rate a dashboard shows them. Without it every report wakes the thread,
+                // as before the answer.
+                const int lowWater = static_cast<int>(READ_LOW_WATER);
+                setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &lowWater, sizeof lowWater);
             }
             if (gone)
                 return ended();

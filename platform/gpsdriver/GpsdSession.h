@@ -4,6 +4,7 @@
 #include "platform/gpsdriver/GpsdBackend.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -45,12 +46,12 @@ public:
     // follows after RECONNECT_DELAY.
     static constexpr std::chrono::milliseconds FIRST_REPORT_WAIT{5000};
     static constexpr std::chrono::milliseconds STOP_WAIT{2000};
-    // Once gpsd has answered, the queries read its reports from the socket, and the thread,
-    // looking every READ_CHECK, reads them only when none has for READ_HOLD (more than the
-    // dashboard's refresh period): a report wakes no thread at any rate gpsd sends it. Each
-    // report is aged from its arrival (the kernel's receive time), not from its read.
-    static constexpr std::chrono::milliseconds READ_HOLD{1500};
-    static constexpr std::chrono::milliseconds READ_CHECK{2000};
+    // Once gpsd has answered, the queries read its reports from the socket, and the thread
+    // reads them only when this many bytes wait unread (a second and a half of 10 Hz reports
+    // of a large sky; far below what the socket holds): a report wakes no thread at the
+    // rates gpsd sends them. Each report is aged from its arrival (the kernel's receive
+    // time), not from its read.
+    static constexpr std::size_t READ_LOW_WATER = 32768;
 
 private:
     struct State;

@@ -235,6 +235,39 @@ TEST(GpsdSessionReadingTest, AReportReadLateIsAsOldAsItsArrival)
     EXPECT_DOUBLE_EQ(session.Position().dblLatitude, 20.5);
 }
 
+// Reports the queries leave unread do not pile up on the socket: once a good many wait the
+// session reads them itself (gpsd drops a client whose socket cannot take a whole report).
+// Twelve megabytes sent at once with no query (more than both ends of a socket hold) go
+// through, and the newest report is the one kept.
+TEST(GpsdSessionReadingTest, ReportsLeftUnreadByQueriesAreReadBeforeTheyFillTheSocket)
+{
+    PacedGpsd gpsd("");
+    ASSERT_TRUE(gpsd.Ok());
+    TemporaryDirectory directory("kelvane-gpsd-flood");
+    StderrCapture captured(directory.Path() / "stderr.txt");
+    Session session(gpsd);
+    ASSERT_NE(session.handle, nullptr);
+    ASSERT_TRUE(Eventually([&] { return session.State().receivers == 1; }));
+    std::string sky = R"({"class":"SKY","device":"/dev/ttyA","satellites":[)";
+    for (int prn = 1; prn <= 30; ++prn)
+        sky += (prn > 1 ? "," : "") + std::string(R"({"PRN":)") + std::to_string(prn)
+            + R"(,"el":45.0,"az":90.0,"ss":40.0,"used":true,"gnssid":0,"svid":)" + std::to_string(prn) + "}";
+    sky += "]}\n";
+    std::string flood;
+    while (flood.size() < 12000000)
+        flood += LIVE_TPV + sky;
+    const std::string last = R"({"class":"TPV","device":"/dev/ttyA","mode":3,"time":"2026-12-24T22:07:00.000Z",)"
+                             R"("lat":-40.5,"lon":30.25})" "\n";
+    gpsd.Send(flood + last);
+    // Sent whole only if the session read it: no query meanwhile.
+    EXPECT_TRUE(Eventually([&] { return gpsd.Sent() == 1; })) << "the session left the reports unread";
+    EXPECT_TRUE(session.backend.IsConnected(session.handle));
+    EXPECT_TRUE(Eventually([&] { return session.Position().dblLatitude == -40.5; }));
+    EXPECT_EQ(session.Satellites().size(), 30u);
+    const std::string where = "127.0.0.1:" + gpsd.Port();
+    EXPECT_EQ(captured.Count("kelvane: connection to gpsd at " + where + " lost, retrying"), 0);
+}
+
 // The session does not wake for each report, but the connection's end wakes it (or is
 // found by a query's read): gpsd closing, or a line longer than any report. Without
 // queries the session reads by itself, so an over-long line is found all the same.
