@@ -435,13 +435,22 @@ void EllipseRows(long long left, long long top, long long width, long long heigh
 
 // Fills one row of an ellipse moved right by `dx`: the ring in the pen's value, the inside in
 // the brush's unless it is hollow.
+// Row y lies on the bitmap; the columns are clipped to it here.
 void FillEllipseRow(RasterTarget& target, long long y, long long dx, const EllipseRow& r, std::uint32_t penValue,
                     std::uint32_t brushValue, bool hollow)
 {
-    target.FillSpan(dx + r.outerFirst, dx + r.innerFirst, y, penValue);
-    target.FillSpan(dx + r.innerEnd, dx + r.outerEnd, y, penValue);
+    std::uint32_t* row = target.Row(y);
+    const long long width = target.Width();
+    auto fill = [row, width](long long from, long long to, std::uint32_t value) {
+        from = std::max<long long>(from, 0);
+        to = std::min(to, width);
+        for (long long x = from; x < to; ++x)
+            row[x] = value;
+    };
+    fill(dx + r.outerFirst, dx + r.innerFirst, penValue);
+    fill(dx + r.innerEnd, dx + r.outerEnd, penValue);
     if (!hollow)
-        target.FillSpan(dx + r.innerFirst, dx + r.innerEnd, y, brushValue);
+        fill(dx + r.innerFirst, dx + r.innerEnd, brushValue);
 }
 
 // The rows of the ellipses drawn last on this thread, by size and pen: a marker or a lamp is
