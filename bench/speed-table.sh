@@ -147,6 +147,9 @@ u1=$(ui_ns "$k1") j1=$(jiffies "$k1") jp1=$(jiffies "$p1")
 t1=$(date +%s.%N)
 hwm=$(awk '/^VmHWM:/ {print $2}' "/proc/$k1/status")
 private=$(awk '/^Private_/ {n += $2} END {print n}' "/proc/$k1/smaps_rollup")
+# The clean part is pages of files (libraries, the program) that no other process maps at that
+# moment: it follows what else runs on the machine. The dirty part is kelvane's own.
+dirty=$(awk '/^Private_Dirty:/ {print $2}' "/proc/$k1/smaps_rollup")
 hwm10=$(awk '/^VmHWM:/ {print $2}' "/proc/$k10/status")
 sats=$(grep -m 1 '"class":"SKY"' < <(timeout 5 gpspipe -w -n 12 "127.0.0.1:$port10" 2>/dev/null) \
     | grep -o '"PRN":' | wc -l || true)
@@ -226,7 +229,7 @@ fi
 
 awk -v secs="$(echo "$t1 - $t0" | bc)" -v k1="$((c1[$k1] - c0[$k1]))" -v k10="$((c1[$k10] - c0[$k10]))" \
     -v p1="$((c1[$p1] - c0[$p1]))" -v p10="$((c1[$p10] - c0[$p10]))" -v cg="$((c1[$cg] - c0[$cg]))" \
-    -v ui="$((u1 - u0))" -v jk="$((j1 - j0))" -v jp="$((jp1 - jp0))" -v hwm="$hwm" -v private="$private" \
+    -v ui="$((u1 - u0))" -v jk="$((j1 - j0))" -v jp="$((jp1 - jp0))" -v hwm="$hwm" -v private="$private" -v dirty="$dirty" \
     -v hwm10="$hwm10" -v hwm4k="$hwm4k" -v sats="$sats" -v firsts="${first_frames[*]}" -v cgpsf="${cgps_frames[*]}" 'BEGIN {
     printf "kelvane driver mode at 480x640, %.0f s after a %d s warm-up (CPU from schedstat)\n", secs, 5
     printf "  CPU at 1 Hz: kelvane %.1f ms/min, gpspipe -w %.1f ms/min, cgps %.1f ms/min\n", \
@@ -243,7 +246,8 @@ awk -v secs="$(echo "$t1 - $t0" | bc)" -v k1="$((c1[$k1] - c0[$k1]))" -v k10="$(
     cl = ""; for (i = 1; i <= m; ++i) cl = cl " " g[i]
     printf "  start to first frame with data (ms):  kelvane%s; cgps%s  (goal at most 400 ms)\n", line, cl
     printf "  peak RSS (VmHWM)                       %5.1f MiB (goal at most 15; 10 Hz run %.1f MiB)\n", hwm / 1024, hwm10 / 1024
-    printf "  private memory (smaps_rollup)          %5.1f MiB (goal at most 4.5)\n", private / 1024
+    printf "  private memory (smaps_rollup)          %5.1f MiB (goal at most 4.5; dirty %.1f, clean %.1f)\n", \
+        private / 1024, dirty / 1024, (private - dirty) / 1024
     printf "  peak RSS of a 3840x2160 kiosk          %5.1f MiB (goal at most 32)\n", hwm4k / 1024
 }'
 [ -n "$reader" ] && echo "  reader: $reader (goal at most 2,500 per line)"
