@@ -3,6 +3,7 @@
 
 #include "platform/gdi/ClipGuard.h"
 #include "platform/gdi/RasterTarget.h"
+#include "platform/gdi/RecentlyDrawn.h"
 
 #include <algorithm>
 #include <array>
@@ -120,13 +121,10 @@ struct KeptLine {
 
 const KeptLine& KeptLinePixels(long long dx, long long dy, int width)
 {
-    thread_local std::array<KeptLine, 8> kept;
-    thread_local std::size_t next = 0;
-    for (const KeptLine& k : kept)
-        if (k.width == width && k.dx == dx && k.dy == dy)
-            return k;
-    KeptLine& k = kept[next];
-    next = (next + 1) % kept.size();
+    thread_local RecentlyDrawn<KeptLine, 8> kept;
+    if (const KeptLine* found = kept.Find([&](const KeptLine& k) { return k.width == width && k.dx == dx && k.dy == dy; }))
+        return *found;
+    KeptLine& k = kept.Replace();
     k.dx = dx;
     k.dy = dy;
     k.width = width;
@@ -221,17 +219,15 @@ struct KeptPolygon {
 
 const KeptPolygon& KeptPolygonFill(const POINT* points, int count, long long left, long long top)
 {
-    thread_local std::array<KeptPolygon, 8> kept;
-    thread_local std::size_t next = 0;
+    thread_local RecentlyDrawn<KeptPolygon, 8> kept;
     std::array<POINT, KEPT_POLYGON_VERTICES> vertices{};
     for (int i = 0; i < count; ++i)
         vertices[static_cast<std::size_t>(i)] = {static_cast<LONG>(points[i].x - left),
                                                  static_cast<LONG>(points[i].y - top)};
-    for (const KeptPolygon& k : kept)
-        if (k.count == count && k.vertices == vertices)
-            return k;
-    KeptPolygon& k = kept[next];
-    next = (next + 1) % kept.size();
+    if (const KeptPolygon* found =
+            kept.Find([&](const KeptPolygon& k) { return k.count == count && k.vertices == vertices; }))
+        return *found;
+    KeptPolygon& k = kept.Replace();
     k.count = count;
     k.vertices = vertices;
     k.runs.clear();
@@ -466,13 +462,11 @@ struct KeptEllipse {
 
 const KeptEllipse& KeptEllipseRows(long long width, long long height, int penWidth)
 {
-    thread_local std::array<KeptEllipse, 8> kept;
-    thread_local std::size_t next = 0;
-    for (const KeptEllipse& k : kept)
-        if (k.width == width && k.height == height && k.penWidth == penWidth)
-            return k;
-    KeptEllipse& k = kept[next];
-    next = (next + 1) % kept.size();
+    thread_local RecentlyDrawn<KeptEllipse, 8> kept;
+    if (const KeptEllipse* found = kept.Find(
+            [&](const KeptEllipse& k) { return k.width == width && k.height == height && k.penWidth == penWidth; }))
+        return *found;
+    KeptEllipse& k = kept.Replace();
     k.width = width;
     k.height = height;
     k.penWidth = penWidth;

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/FontRasterizer.h"
 #include "platform/gdi/RasterTarget.h"
+#include "platform/gdi/RecentlyDrawn.h"
 
 #include <algorithm>
 #include <array>
@@ -139,19 +140,13 @@ constexpr std::size_t KEPT_RUNS = 48;
 
 const RunPicture& KeptRunPicture(const FontRasterizer& font, std::wstring_view text)
 {
-    thread_local std::vector<RunPicture> kept;
-    thread_local std::size_t next = 0;
+    thread_local RecentlyDrawn<RunPicture, KEPT_RUNS> kept;
     const std::uint64_t serial = font.Serial();
     const std::size_t hash = std::hash<std::wstring_view>{}(text);
-    for (const RunPicture& p : kept)
-        if (p.hash == hash && p.font == serial && p.text == text)
-            return p;
-    if (kept.size() < KEPT_RUNS) {
-        kept.emplace_back();
-        next = kept.size() - 1;
-    }
-    RunPicture& p = kept[next];
-    next = (next + 1) % KEPT_RUNS;
+    if (const RunPicture* found =
+            kept.Find([&](const RunPicture& p) { return p.hash == hash && p.font == serial && p.text == text; }))
+        return *found;
+    RunPicture& p = kept.Replace();
     p.font = serial;
     p.hash = hash;
     p.text.assign(text);
