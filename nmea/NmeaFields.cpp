@@ -2,10 +2,13 @@
 
 #include "core/TextFields.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -20,17 +23,6 @@ constexpr std::uint64_t TagKey(std::wstring_view tag)
     return key;
 }
 
-// Tried in this order; the first whose tag starts at index 1 decides.
-struct TagKind {
-    std::uint64_t key;
-    SentenceKind kind;
-};
-constexpr TagKind SENTENCE_TAGS[] = {
-    {TagKey(L"$GPGSA"), SentenceKind::Gsa}, {TagKey(L"$GPGSV"), SentenceKind::Gsv},
-    {TagKey(L"$GPGGA"), SentenceKind::Gga}, {TagKey(L"$GPVTG"), SentenceKind::Vtg},
-    {TagKey(L"$GPRMC"), SentenceKind::Rmc},
-};
-
 // The same tags as six bytes copied into a zeroed 64-bit number, the way
 // ClassifySentence reads a line's tag on bytes.
 constexpr std::uint64_t ByteTagKey(std::wstring_view tag)
@@ -42,15 +34,26 @@ constexpr std::uint64_t ByteTagKey(std::wstring_view tag)
     }
     return key;
 }
-struct ByteTagKind {
+
+// Tried in this order; the first whose tag starts at index 1 decides.
+struct TagKind {
     std::uint64_t key;
     SentenceKind kind;
 };
-constexpr ByteTagKind BYTE_SENTENCE_TAGS[] = {
-    {ByteTagKey(L"$GPGSA"), SentenceKind::Gsa}, {ByteTagKey(L"$GPGSV"), SentenceKind::Gsv},
-    {ByteTagKey(L"$GPGGA"), SentenceKind::Gga}, {ByteTagKey(L"$GPVTG"), SentenceKind::Vtg},
-    {ByteTagKey(L"$GPRMC"), SentenceKind::Rmc},
+constexpr std::pair<std::wstring_view, SentenceKind> SENTENCE_NAMES[] = {
+    {L"$GPGSA", SentenceKind::Gsa}, {L"$GPGSV", SentenceKind::Gsv}, {L"$GPGGA", SentenceKind::Gga},
+    {L"$GPVTG", SentenceKind::Vtg}, {L"$GPRMC", SentenceKind::Rmc},
 };
+// The tags keyed one way or the other, in the same order.
+constexpr auto KeyedTags(std::uint64_t (*keyOf)(std::wstring_view))
+{
+    std::array<TagKind, std::size(SENTENCE_NAMES)> keyed{};
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        keyed[i] = {keyOf(SENTENCE_NAMES[i].first), SENTENCE_NAMES[i].second};
+    return keyed;
+}
+constexpr auto SENTENCE_TAGS = KeyedTags(TagKey);
+constexpr auto BYTE_SENTENCE_TAGS = KeyedTags(ByteTagKey);
 
 // Fields 4 to 19 of a GSV message: four satellites of four fields each.
 constexpr std::size_t GSV_FIRST_SATELLITE_FIELD = 4;
@@ -198,7 +201,7 @@ SentenceKind ClassifySentence(std::string_view line)
     // comparison per known tag.
     std::uint64_t key = 0;
     std::memcpy(&key, line.data() + 1, 6);
-    for (const ByteTagKind& entry : BYTE_SENTENCE_TAGS) {
+    for (const TagKind& entry : BYTE_SENTENCE_TAGS) {
         if (key == entry.key)
             return entry.kind;
     }
