@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -291,29 +290,19 @@ bool CDC::Polygon(const POINT* points, int count)
     if (!m_bCreated || !m_surface || points == nullptr || count < 2)
         return false;
     RasterTarget target(*m_surface);
-    std::optional<ClipGuard> clip;
-    {
-        long long left = points[0].x, top = points[0].y, right = points[0].x, bottom = points[0].y;
-        for (int i = 1; i < count; ++i) {
-            left = std::min<long long>(left, points[i].x);
-            top = std::min<long long>(top, points[i].y);
-            right = std::max<long long>(right, points[i].x);
-            bottom = std::max<long long>(bottom, points[i].y);
-        }
-        const long long reach = m_nPenStyle == PS_NULL || m_nPenWidth <= 1 ? 0 : m_nPenWidth / 2 + 1;
-        AddBounds(left - reach, top - reach, right + reach + 1, bottom + reach + 1);
-        clip.emplace(*this, left - reach, top - reach, right + reach + 1, bottom + reach + 1);
+    // The vertices' box: the fill's, and with the pen's reach what the polygon may touch.
+    long long left = points[0].x, top = points[0].y, right = points[0].x, bottom = points[0].y;
+    for (int i = 1; i < count; ++i) {
+        left = std::min<long long>(left, points[i].x);
+        top = std::min<long long>(top, points[i].y);
+        right = std::max<long long>(right, points[i].x);
+        bottom = std::max<long long>(bottom, points[i].y);
     }
-    if (!m_bBrushHollow) {
-        long long left = points[0].x, top = points[0].y, right = points[0].x, bottom = points[0].y;
-        for (int i = 1; i < count; ++i) {
-            left = std::min<long long>(left, points[i].x);
-            top = std::min<long long>(top, points[i].y);
-            right = std::max<long long>(right, points[i].x);
-            bottom = std::max<long long>(bottom, points[i].y);
-        }
+    const long long reach = m_nPenStyle == PS_NULL || m_nPenWidth <= 1 ? 0 : m_nPenWidth / 2 + 1;
+    AddBounds(left - reach, top - reach, right + reach + 1, bottom + reach + 1);
+    const ClipGuard clip(*this, left - reach, top - reach, right + reach + 1, bottom + reach + 1);
+    if (!m_bBrushHollow)
         FillPolygon(target, points, count, left, top, right, bottom, target.ValueOf(m_crBrush));
-    }
     if (m_nPenStyle == PS_NULL)
         return true;
     const std::uint32_t value = target.ValueOf(m_crPen);

@@ -32,6 +32,24 @@ protected:
         return tio;
     }
 
+    // 3000 bytes of every value, more than one block of the port holds.
+    static std::string ManyBlocksOfBytes()
+    {
+        std::string bytes;
+        for (int i = 0; i < 3000; ++i)
+            bytes += static_cast<char>((i * 7 + i / 256) & 0xFF);
+        return bytes;
+    }
+
+    // Writes `bytes` into the terminal 300 at a time while the test reads.
+    std::future<void> WriteInPieces(const std::string& bytes)
+    {
+        return std::async(std::launch::async, [this, &bytes] {
+            for (std::size_t at = 0; at < bytes.size(); at += 300)
+                pty.Write(std::string_view(bytes).substr(at, 300));
+        });
+    }
+
     TestPseudoTerminal pty;
     DeviceWithPort device{pty.SlavePath()};
     CSerialPort port;
@@ -234,13 +252,8 @@ TEST_F(SerialPortTest, ReadsManyBlocksInOrderExactly)
 {
     ASSERT_TRUE(port.Open(L"COM4:"));
     ASSERT_TRUE(port.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS));
-    std::string sent;
-    for (int i = 0; i < 3000; ++i)
-        sent += static_cast<char>((i * 7 + i / 256) & 0xFF);
-    auto writing = std::async(std::launch::async, [&] {
-        for (std::size_t at = 0; at < sent.size(); at += 300)
-            pty.Write(std::string_view(sent).substr(at, 300));
-    });
+    const std::string sent = ManyBlocksOfBytes();
+    auto writing = WriteInPieces(sent);
     std::string got;
     std::uint8_t byte = 0;
     while (got.size() < sent.size() && port.ReadByte(&byte))
@@ -360,13 +373,8 @@ TEST_F(SerialPortTest, BlocksHandOutTheBytesInOrderExactly)
 {
     ASSERT_TRUE(port.Open(L"COM4:"));
     ASSERT_TRUE(port.Configure(4800, 8, 0, NOPARITY, TWOSTOPBITS));
-    std::string sent;
-    for (int i = 0; i < 3000; ++i)
-        sent += static_cast<char>((i * 7 + i / 256) & 0xFF);
-    auto writing = std::async(std::launch::async, [&] {
-        for (std::size_t at = 0; at < sent.size(); at += 300)
-            pty.Write(std::string_view(sent).substr(at, 300));
-    });
+    const std::string sent = ManyBlocksOfBytes();
+    auto writing = WriteInPieces(sent);
     std::string got;
     for (int turn = 0; got.size() < sent.size(); ++turn) {
         if (turn % 3 == 0) {
